@@ -1,0 +1,112 @@
+#include "conversion/SaveAsJPG.h"
+
+#include <turbojpeg.h>
+
+#include <cstring>
+#include <memory>
+
+#include <QSaveFile>
+
+#include "settings/Failure.h"
+
+namespace dw {
+
+namespace {
+
+struct TjHandleCloser {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+using TjHandle = std::unique_ptr<void, TjHandleCloser>;
+
+struct TjBufferFree {
+    void operator()(unsigned char* buffer) const { tjFree(buffer); }
+};
+using TjBuffer = std::unique_ptr<unsigned char, TjBufferFree>;
+
+[[noreturn]] void Fail(JpegStatus status) {
+    throw Failure(JpegSaveFailureText(status), kErrInvalidCall);
+}
+
+// Slides are flat colour and sharp text: full-resolution chroma keeps coloured text and thin
+// coloured rules crisp, at a modest size cost (measured in the JPEG benchmark).
+constexpr int kSubsampling = TJSAMP_444;
+
+struct PixelView {
+    QImage image;  // keeps converted pixels alive
+    int format;
+};
+
+PixelView PixelsFor(const QImage& picture) {
+    switch (picture.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            return {picture, Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB};
+        case QImage::Format_RGBX8888:
+        case QImage::Format_RGBA8888:
+        case QImage::Format_RGBA8888_Premultiplied:
+            return {picture, TJPF_RGBX};
+        case QImage::Format_RGB888:
+            return {picture, TJPF_RGB};
+        case QImage::Format_Grayscale8:
+            return {picture, TJPF_GRAY};
+        default: {
+            QImage converted = picture.convertToFormat(QImage::Format_RGB32);
+            if (converted.isNull()) {
+                Fail(JpegStatus::OutOfMemory);
+            }
+            return {std::move(converted), Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB};
+        }
+    }
+}
+
+bool IsOutOfMemory(void* handle) {
+    const char* message = tjGetErrorStr2(handle);
+    return message != nullptr && std::strstr(message, "emory") != nullptr;
+}
+
+}  // namespace
+
+QString JpegSaveFailureText(JpegStatus status) {
+    return QStringLiteral("Cannot save the image. GDI+ Error:") +
+           QString::number(static_cast<int>(status));
+}
+
+void SavePictureAsJPG(const QImage& picture, const QString& fileName, quint8 quality) {
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
+        Fail(JpegStatus::InvalidParameter);
+    }
+    if (picture.width() > kMaxJpegSide || picture.height() > kMaxJpegSide) {
+        Fail(JpegStatus::ValueOverflow);
+    }
+    const PixelView pixels = PixelsFor(picture);
+
+    const TjHandle handle(tjInitCompress());
+    if (!handle) {
+        Fail(JpegStatus::OutOfMemory);
+    }
+    unsigned char* raw = nullptr;
+    unsigned long size = 0;
+    const int q = qBound(1, static_cast<int>(quality), 100);
+    const int samp = pixels.format == TJPF_GRAY ? TJSAMP_GRAY : kSubsampling;
+    const int rc = tjCompress2(handle.get(), pixels.image.constBits(), pixels.image.width(),
+                               static_cast<int>(pixels.image.bytesPerLine()),
+                               pixels.image.height(), pixels.format, &raw, &size, samp, q,
+                               TJFLAG_ACCURATEDCT);
+    const TjBuffer jpeg(raw);
+    if (rc != 0) {
+        Fail(IsOutOfMemory(handle.get()) ? JpegStatus::OutOfMemory : JpegStatus::GenericError);
+    }
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Fail(JpegStatus::Win32Error);
+    }
+    const auto length = static_cast<qint64>(size);
+    if (file.write(reinterpret_cast<const char*>(jpeg.get()), length) != length ||
+        !file.commit()) {
+        Fail(JpegStatus::Win32Error);
+    }
+}
+
+}  // namespace dw

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace dw {
+
+// Conversions between stored texts and typed values. Each throws Failure ("Type mismatch",
+// 13, for a text that is no number or truth value; "Overflow", 6, outside the range), so a
+// trapped caller reports it at its step.
+qint16 ToInteger16(const QString& text);
+qint32 ToInteger32(const QString& text);
+bool ToTruth(const QString& text);
+
+// "True" or "False", the way truth values are stored.
+QString TruthWord(bool value);
+
+}  // namespace dw

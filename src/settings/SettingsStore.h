@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace dw {
+
+// The user's preferences: named texts in the section "Dapplewick" of an INI file. Nothing is
+// cached; every read and write goes to the file, so two running copies share their values.
+class SettingsStore {
+public:
+    // The store in the user's configuration folder (organisation "Morvane").
+    SettingsStore();
+    // A store in a file of the caller's choosing (tests use a temporary folder).
+    explicit SettingsStore(QString iniFile);
+
+    // The stored text, or defaultValue when the key is absent.
+    QString ReadSetting(const QString& key, const QString& defaultValue = {}) const;
+
+    // Stores text under key. False when the store could not be written.
+    bool WriteSetting(const QString& key, const QString& text) const;
+
+    const QString& fileName() const { return file_; }
+
+private:
+    QString file_;
+};
+
+}  // namespace dw

@@ -1,0 +1,23 @@
+#include "settings/StepTrap.h"
+
+namespace dw {
+
+QString StepTrap::DescriptionOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure& failure) {
+        return failure.description();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown failure");
+    }
+}
+
+void StepTrap::report(std::exception_ptr error) {
+    ReportApplicationError(dialogs_, location_, current_, DescriptionOf(error));
+}
+
+}  // namespace dw

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <exception>
+#include <utility>
+
+#include <QString>
+
+#include "settings/Dialogs.h"
+#include "settings/ErrorReport.h"
+#include "settings/Failure.h"
+
+namespace dw {
+
+// The trap every numbered procedure carries: a step that throws is reported with its number
+// and the procedure goes on with the next step; a test that throws counts as passed.
+class StepTrap {
+public:
+    StepTrap(Dialogs& dialogs, QString location)
+        : dialogs_(dialogs), location_(std::move(location)) {}
+
+    // Runs action as step n. Returns false when it failed (after the report).
+    template <typename Action>
+    bool step(int n, Action&& action) {
+        current_ = n;
+        try {
+            std::forward<Action>(action)();
+            return true;
+        } catch (...) {
+            report(std::current_exception());
+            return false;
+        }
+    }
+
+    // Runs predicate as step n: its value, or true when it failed (after the report).
+    template <typename Predicate>
+    bool test(int n, Predicate&& predicate) {
+        current_ = n;
+        try {
+            return static_cast<bool>(std::forward<Predicate>(predicate)());
+        } catch (...) {
+            report(std::current_exception());
+            return true;
+        }
+    }
+
+    // Runs producer as step n: its value, or fallback when it failed (after the report).
+    template <typename T, typename Producer>
+    T value(int n, T fallback, Producer&& producer) {
+        current_ = n;
+        try {
+            return std::forward<Producer>(producer)();
+        } catch (...) {
+            report(std::current_exception());
+            return fallback;
+        }
+    }
+
+    int currentStep() const { return current_; }
+    const QString& location() const { return location_; }
+    Dialogs& dialogs() const { return dialogs_; }
+
+    // The description a caught exception carries.
+    static QString DescriptionOf(std::exception_ptr error);
+
+private:
+    void report(std::exception_ptr error);
+
+    Dialogs& dialogs_;
+    QString location_;
+    int current_ = 0;
+};
+
+}  // namespace dw

@@ -1,0 +1,81 @@
+#include "util/ListFilesInFolder.h"
+
+#include <dirent.h>
+
+#include <memory>
+
+#include <QFile>
+
+#include "util/FileTests.h"
+#include "util/Paths.h"
+
+namespace dw {
+
+namespace {
+
+bool MatchFrom(QStringView name, QStringView pattern) {
+    // Iterative wildcard match with one backtrack point: linear in practice.
+    qsizetype n = 0, p = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == QLatin1Char('?') ||
+                    pattern[p].toCaseFolded() == name[n].toCaseFolded())) {
+            ++p;
+            ++n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+}  // namespace
+
+bool MatchesWildcard(const QString& name, const QString& pattern) {
+    if (pattern == QStringLiteral("*.*")) {
+        return true;
+    }
+    return MatchFrom(name, pattern);
+}
+
+QStringList ListFilesInFolder(const QString& folder, const QString& pattern) {
+    const QChar sep = Separator(NativePathStyle());
+    const QString prefix = folder.endsWith(sep) ? folder : folder + sep;
+
+    // Room for 100 names, grown by 50 at a time, as callers have always seen it.
+    QStringList names(1);
+    names.reserve(101);
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(prefix).constData()));
+    if (!dir) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name == QStringLiteral(".") || name == QStringLiteral("..")) {
+            continue;
+        }
+        if (!MatchesWildcard(name, pattern) || !IsExistingFile(prefix + name)) {
+            continue;
+        }
+        if (names.size() == names.capacity()) {
+            names.reserve(names.capacity() + 50);
+        }
+        names.append(name);
+    }
+    return names;
+}
+
+}  // namespace dw

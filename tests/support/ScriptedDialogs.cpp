@@ -1,0 +1,91 @@
+#include "support/ScriptedDialogs.h"
+
+#include "settings/Failure.h"
+
+namespace dw::test {
+
+namespace {
+
+template <typename T>
+std::optional<T> Take(std::deque<T>& answers) {
+    if (answers.empty()) {
+        return std::nullopt;
+    }
+    T answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+}  // namespace
+
+void ScriptedDialogs::message(const QString& text) { shown.push_back({QStringLiteral("message"), text}); }
+
+bool ScriptedDialogs::askYesNo(const QString& text) {
+    shown.push_back({QStringLiteral("yesno"), text});
+    return Take(yesNoAnswers).value_or(false);
+}
+
+void ScriptedDialogs::applicationError(const QString& reportText) {
+    shown.push_back({QStringLiteral("error"), reportText});
+}
+
+QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
+                                  const QString& defaultText) {
+    shown.push_back({QStringLiteral("input"), prompt});
+    inputCalls.push_back({prompt, title, defaultText});
+    return Take(inputAnswers).value_or(QString());
+}
+
+QString ScriptedDialogs::openFiles(const QString& title, const QString& filter) {
+    shown.push_back({QStringLiteral("open"), title + QLatin1Char('|') + filter});
+    QString answer = Take(openAnswers).value_or(QString());
+    if (answer == QStringLiteral("!toomany")) {
+        throw Failure(QStringLiteral("The file name buffer is too small."), kErrBufferTooSmall);
+    }
+    return answer;
+}
+
+QString ScriptedDialogs::pickFolder(const QString& prompt, const QString& startFolder) {
+    shown.push_back({QStringLiteral("folder"), prompt});
+    folderCalls.push_back({prompt, startFolder});
+    return Take(folderAnswers).value_or(QString());
+}
+
+std::optional<short> ScriptedDialogs::chooseCombineDirection() {
+    shown.push_back({QStringLiteral("direction"), QString()});
+    return Take(directionAnswers).value_or(std::nullopt);
+}
+
+void ScriptedDialogs::openFolder(const QString& folder) {
+    shown.push_back({QStringLiteral("openFolder"), folder});
+}
+
+QStringList ScriptedDialogs::errors() const {
+    QStringList out;
+    for (const Shown& s : shown) {
+        if (s.kind == QStringLiteral("error")) {
+            out << s.text;
+        }
+    }
+    return out;
+}
+
+QStringList ScriptedDialogs::messages() const {
+    QStringList out;
+    for (const Shown& s : shown) {
+        if (s.kind == QStringLiteral("message")) {
+            out << s.text;
+        }
+    }
+    return out;
+}
+
+QStringList ScriptedDialogs::kinds() const {
+    QStringList out;
+    for (const Shown& s : shown) {
+        out << s.kind;
+    }
+    return out;
+}
+
+}  // namespace dw::test

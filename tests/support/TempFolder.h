@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace dw::test {
+
+// A temporary folder removed with everything in it when the test ends.
+class TempFolder {
+public:
+    TempFolder();
+    const QString& path() const { return path_; }
+    // path + "/" + name
+    QString file(const QString& name) const;
+    // Creates a file (and its folders) holding bytes; returns its path.
+    QString write(const QString& name, const QByteArray& bytes = {}) const;
+    // Creates a folder (and its parents); returns its path.
+    QString mkdir(const QString& name) const;
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+}  // namespace dw::test
