@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include <QString>
 
 namespace dw {
@@ -33,9 +31,9 @@ public:
     // The folder chooser opened on startFolder (top level when empty); "" on cancel.
     virtual QString pickFolder(const QString& prompt, const QString& startFolder) = 0;
 
-    // The direction dialog: 1 top to bottom, 2 left to right; nothing when it was closed
-    // without confirming.
-    virtual std::optional<short> chooseCombineDirection() = 0;
+    // The direction dialog, modal. On OK it stores 1 (top to bottom) or 2 (left to right) in
+    // CombineDirection(); closed any other way it stores nothing.
+    virtual void showDirectionDialog() = 0;
 
     // Shows a folder in the platform's file browser.
     virtual void openFolder(const QString& folder) = 0;

@@ -1,5 +1,6 @@
 #include "support/ScriptedDialogs.h"
 
+#include "conversion/CombineDirection.h"
 #include "settings/Failure.h"
 
 namespace dw::test {
@@ -51,9 +52,11 @@ QString ScriptedDialogs::pickFolder(const QString& prompt, const QString& startF
     return Take(folderAnswers).value_or(QString());
 }
 
-std::optional<short> ScriptedDialogs::chooseCombineDirection() {
+void ScriptedDialogs::showDirectionDialog() {
     shown.push_back({QStringLiteral("direction"), QString()});
-    return Take(directionAnswers).value_or(std::nullopt);
+    if (const std::optional<qint16> answer = Take(directionAnswers).value_or(std::nullopt)) {
+        CombineDirection() = *answer;
+    }
 }
 
 void ScriptedDialogs::openFolder(const QString& folder) {

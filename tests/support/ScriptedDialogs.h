@@ -26,7 +26,7 @@ public:
                      const QString& defaultText) override;
     QString openFiles(const QString& title, const QString& filter) override;
     QString pickFolder(const QString& prompt, const QString& startFolder) override;
-    std::optional<short> chooseCombineDirection() override;
+    void showDirectionDialog() override;
     void openFolder(const QString& folder) override;
 
     // Prepared answers, used first in, first out.
@@ -34,7 +34,7 @@ public:
     std::deque<QString> inputAnswers;
     std::deque<QString> openAnswers;  // "!toomany" throws the buffer-too-small failure
     std::deque<QString> folderAnswers;
-    std::deque<std::optional<short>> directionAnswers;
+    std::deque<std::optional<qint16>> directionAnswers;  // stored in CombineDirection()
 
     std::vector<Shown> shown;
     QStringList errors() const;    // the report texts, in order

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+
+namespace dw {
+
+// The presentation application as the conversion procedures use it: one object per
+// converted file. Every operation that fails throws Failure with a description a user
+// understands (the application's own words where it gives them).
+class PresentationApp {
+public:
+    virtual ~PresentationApp() = default;
+
+    // Visible := true. Harmless for a helper that has no window.
+    virtual void setVisible(bool visible) = 0;
+
+    // Presentations.Open(full path, read-only false, untitled false, with window true).
+    virtual void open(const QString& path) = 0;
+
+    // Slides.Count of the open presentation; throws when none is open.
+    virtual qint32 slideCount() = 0;
+
+    // Slides.Item(index).Export at the default export size (the slide's size at 96 dots per
+    // inch), as pixels. Throws for an index outside 1..count or when none is open.
+    virtual QImage exportSlide(qint16 index) = 0;
+
+    // Closes the presentation without saving; throws when none is open.
+    virtual void close() = 0;
+
+    // Quit: the application is done with (a pooled helper goes back to its pool).
+    virtual void quit() = 0;
+
+    // The application's default property (its name).
+    virtual QString defaultProperty() = 0;
+};
+
+// Creates or attaches to the application by class name ("PowerPoint.Application").
+class PresentationAppFactory {
+public:
+    virtual ~PresentationAppFactory() = default;
+
+    // A new application object; throws Failure when none can be had.
+    virtual std::unique_ptr<PresentationApp> create(const QString& className) = 0;
+
+    // The running instance; throws Failure when none runs. Starts nothing.
+    virtual std::unique_ptr<PresentationApp> attach(const QString& className) = 0;
+};
+
+inline const QString kPresentationClassName = QStringLiteral("PowerPoint.Application");
+
+}  // namespace dw
