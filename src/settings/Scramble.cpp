@@ -1,0 +1,81 @@
+#include "settings/Scramble.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+
+#include "settings/Failure.h"
+
+namespace dw {
+
+namespace {
+
+// The longest text the scrambler takes; the sample list never comes near it.
+constexpr qsizetype kMaxLength = 32767;
+
+void Yield() {
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::processEvents();
+    }
+}
+
+QByteArray KeyBytes(const QString& key) {
+    QByteArray bytes = key.toUtf8();
+    if (bytes.isEmpty()) {
+        throw Failure(QStringLiteral("Invalid procedure call or argument"), kErrInvalidCall);
+    }
+    return bytes;
+}
+
+void CheckLength(qsizetype length) {
+    if (length > kMaxLength) {
+        throw Failure(QStringLiteral("Overflow"), kErrOverflow);
+    }
+}
+
+}  // namespace
+
+QString ScrambleText(const QString& text, const QString& key) {
+    const QByteArray plain = text.toUtf8();
+    const QByteArray keyBytes = KeyBytes(key);
+    CheckLength(plain.size());
+    QString result;
+    result.reserve(plain.size());
+    qsizetype k = 0;
+    for (const char byte : plain) {
+        Yield();
+        const int c = static_cast<unsigned char>(byte);
+        const int f = static_cast<unsigned char>(keyBytes.at(k));
+        k = (k + 1) % keyBytes.size();
+        int v = c + f;
+        if (v > 255) {
+            v -= 255;
+        }
+        result.append(QChar(static_cast<char16_t>(v)));
+    }
+    return result;
+}
+
+QString UnscrambleText(const QString& text, const QString& key) {
+    const QByteArray keyBytes = KeyBytes(key);
+    CheckLength(text.size());
+    QByteArray plain;
+    plain.reserve(text.size());
+    qsizetype k = 0;
+    for (const QChar ch : text) {
+        Yield();
+        const int d = ch.unicode();
+        if (d > 255) {
+            throw Failure(QStringLiteral("Invalid procedure call or argument"), kErrInvalidCall);
+        }
+        const int e = static_cast<unsigned char>(keyBytes.at(k));
+        int v = d - e;
+        if (v < 1) {
+            v += 255;
+        }
+        plain.append(static_cast<char>(v));
+        k = (k + 1) % keyBytes.size();
+    }
+    return QString::fromUtf8(plain);
+}
+
+}  // namespace dw
