@@ -1,0 +1,46 @@
+#include "filelist/DroppedPaths.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+#include "filelist/FileList.h"
+#include "filelist/FolderFiles.h"
+#include "filelist/FolderLister.h"
+#include "util/FileAttributes.h"
+
+namespace dw {
+
+QStringList LocalPathsOf(const QMimeData* data) {
+    QStringList paths;
+    if (data == nullptr || !data->hasUrls()) {
+        return paths;
+    }
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile()) {
+            const QString path = url.toLocalFile();
+            if (!path.isEmpty()) {
+                paths.append(path);
+            }
+        }
+    }
+    return paths;
+}
+
+void ExpandDroppedPaths(const QStringList& paths, FileList& list, Dialogs& dialogs,
+                        FolderLister& lister) {
+    for (const QString& path : paths) {
+        const int attributes = FileAttributes(path);
+        if (attributes >= 0 && (attributes & kAttrDirectory) != 0) {
+            AddFolderTree(path, QStringLiteral("*.*"), list, dialogs, lister);
+        } else {
+            list.AddToList(path);
+        }
+    }
+}
+
+void ExpandDroppedPaths(const QStringList& paths, FileList& list, Dialogs& dialogs) {
+    ExpandDroppedPaths(paths, list, dialogs, DefaultFolderLister());
+}
+
+}  // namespace dw

@@ -1,0 +1,131 @@
+#include "filelist/FolderLister.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <QFile>
+
+#include "settings/Failure.h"
+#include "util/FileAttributes.h"
+
+namespace dw {
+
+namespace {
+
+constexpr int kErrPathFileAccess = 75;
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+[[noreturn]] void ThrowForErrno(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            throw Failure(QStringLiteral("Permission denied"), kErrPermissionDenied);
+        case ENOENT:
+        case ENOTDIR:
+            throw Failure(QStringLiteral("Path not found"), kErrPathNotFound);
+        default:
+            throw Failure(QStringLiteral("Path/File access error: ") +
+                              QString::fromLocal8Bit(std::strerror(error)),
+                          kErrPathFileAccess);
+    }
+}
+
+QString WithoutTrailingSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    return path;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True when target is the folder itself or one of the folders on its path.
+bool LeadsBack(const struct stat& target, const QString& folder) {
+    QString path = WithoutTrailingSlash(folder);
+    while (!path.isEmpty()) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && SameFile(st, target)) {
+            return true;
+        }
+        if (path == QStringLiteral("/")) {
+            break;
+        }
+        const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
+        if (cut < 0) {
+            break;
+        }
+        path = cut == 0 ? QStringLiteral("/") : path.left(cut);
+    }
+    return false;
+}
+
+bool WindowsOrder(const QString& a, const QString& b) {
+    const int folded = a.compare(b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+}
+
+}  // namespace
+
+FolderLister::Folder PosixFolderLister::fetch(const QString& folder) {
+    const QString path = WithoutTrailingSlash(folder);
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        ThrowForErrno(path.isEmpty() ? ENOENT : errno);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        ThrowForErrno(ENOTDIR);
+    }
+    return {FileAttributes(path), path == QStringLiteral("/")};
+}
+
+QStringList PosixFolderLister::subfolderNames(const QString& folder) {
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(prefix).constData()));
+    if (!dir) {
+        ThrowForErrno(errno);
+    }
+    QStringList names;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const char* raw = entry->d_name;
+        if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) {
+            continue;
+        }
+        if (entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) {
+            continue;
+        }
+        const QString name = QFile::decodeName(raw);
+        if (entry->d_type != DT_DIR) {
+            struct stat target {};
+            if (::stat(QFile::encodeName(prefix + name).constData(), &target) != 0 ||
+                !S_ISDIR(target.st_mode)) {
+                continue;
+            }
+            struct stat self {};
+            const bool isLink = ::lstat(QFile::encodeName(prefix + name).constData(), &self) == 0 &&
+                                S_ISLNK(self.st_mode);
+            if (isLink && LeadsBack(target, prefix)) {
+                continue;
+            }
+        }
+        names.append(name);
+    }
+    std::sort(names.begin(), names.end(), WindowsOrder);
+    return names;
+}
+
+FolderLister& DefaultFolderLister() {
+    static PosixFolderLister lister;
+    return lister;
+}
+
+}  // namespace dw

@@ -1,0 +1,108 @@
+#include "filelist/GetSubDirectories2016.h"
+
+#include <QCoreApplication>
+
+#include "filelist/FolderLister.h"
+#include "filelist/HasUnsafeChars.h"
+#include "settings/Failure.h"
+#include "settings/Locations.h"
+#include "settings/StepTrap.h"
+#include "util/FileAttributes.h"
+#include "util/FileTests.h"
+#include "util/PathStyle.h"
+
+namespace dw {
+
+namespace {
+
+constexpr int kMaxPath = 260;
+constexpr int kHiddenSystemFolder = kAttrDirectory | kAttrHidden | kAttrSystem;  // 22
+constexpr int kHiddenSystemLink = kHiddenSystemFolder | kAttrReparsePoint;       // 1046
+
+bool MayEnter(const FolderLister::Folder& folder) {
+    return folder.isRoot ||
+           (folder.attributes != kHiddenSystemFolder && folder.attributes != kHiddenSystemLink);
+}
+
+void Yield() {
+    QCoreApplication::processEvents();
+}
+
+bool NameAccepted(const QString& name) {
+    return name.size() < kMaxPath && !HasUnsafeChars(name) && !name.contains(QLatin1Char('?')) &&
+           name != QStringLiteral(".") && name != QStringLiteral("..");
+}
+
+// A folder that cannot be listed because it is not there or may not be read is dropped, so
+// the scan lists none of its files; any other listing failure keeps it.
+void ForgetUnlistable(QStringList& folders, const QString& folder, int number) {
+    if (number == kErrPermissionDenied || number == kErrPathNotFound) {
+        const qsizetype at = folders.indexOf(folder);
+        if (at >= 0) {
+            folders.removeAt(at);
+        }
+    }
+}
+
+}  // namespace
+
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
+                           FolderLister& lister) {
+    StepTrap trap(dialogs, location::kGetSubDirectories2016);
+    const QChar sep = Separator(NativePathStyle());
+    QStringList nextLevel;
+
+    // The entries held when the loop begins; removals below do not disturb the loop.
+    const QStringList level = folders;
+    bool listingBranch = false;
+    for (const QString& v : level) {
+        if (!trap.test(108, [&] { return IsFolder(v); }) ||
+            !trap.test(110, [&] { return v.size() < kMaxPath; })) {
+            continue;
+        }
+        try {
+            FolderLister::Folder folder;
+            if (listingBranch) {
+                folder = lister.fetch(v);
+            } else if (!trap.step(112, [&] { folder = lister.fetch(v); })) {
+                continue;  // reported; nothing to test or list without the folder
+            }
+            Yield();
+            if (!MayEnter(folder)) {
+                continue;
+            }
+            listingBranch = true;
+            const QStringList names = lister.subfolderNames(v);
+            for (const QString& name : names) {
+                Yield();
+                if (NameAccepted(name)) {
+                    nextLevel.append(v + name + sep);
+                }
+            }
+        } catch (const Failure& failure) {
+            ForgetUnlistable(folders, v, failure.number());
+        } catch (const std::exception&) {
+            // Not a listing failure the walk knows: the folder stays.
+        }
+    }
+
+    if (recurse && !nextLevel.isEmpty()) {
+        trap.step(150, [&] { GetSubDirectories2016(nextLevel, true, dialogs, lister); });
+    }
+    for (const QString& w : nextLevel) {
+        if (!trap.test(154, [&] { return IsFolder(w); })) {
+            continue;
+        }
+        trap.step(156, Yield);
+        if (!trap.test(158, [&] { return MayEnter(lister.fetch(w)); })) {
+            continue;
+        }
+        trap.step(160, [&] { folders.append(w); });
+    }
+}
+
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs) {
+    GetSubDirectories2016(folders, recurse, dialogs, DefaultFolderLister());
+}
+
+}  // namespace dw

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringList>
+
+namespace dw {
+
+class Dialogs;
+class FolderLister;
+
+// The folder walk. folders holds folder paths that end in the separator; on return it holds
+// the entries it held on entry, less those whose subfolders could not be listed (permission
+// denied or vanished), followed by every accepted folder below them, level by level
+// (breadth-first: A, A/B, A/C, A/B/D). Hidden system folders (dot-folders) and folders whose
+// names hold control characters or "?" are left out with everything below them; paths of 260
+// characters or more are kept but not descended. Yields to the event loop once per folder
+// examined, per subfolder seen and per folder merged. Failures are reported through dialogs
+// with the walk's own location text.
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
+                           FolderLister& lister);
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs);
+
+}  // namespace dw

@@ -1,0 +1,220 @@
+#include "filelist/ListView1.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include "filelist/BusyState.h"
+#include "filelist/ClearList.h"
+#include "filelist/DroppedPaths.h"
+#include "filelist/MemoryFileList.h"
+
+namespace dw {
+
+namespace {
+
+// Screen heights of the scroll rule: above the first the list shows the row above the
+// dragged entry, from the second on the row below it; in between nothing scrolls.
+constexpr int kScrollUpBelowY = 305;
+constexpr int kScrollDownFromY = 365;
+
+}  // namespace
+
+const QString ListView1::kToolTip = QStringLiteral(
+    "Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
+    "window to reveal full names.");
+const QString ListView1::kColumnTitle = QStringLiteral("PowerPoint File(s)");
+
+ListView1::ListView1(Dialogs& dialogs, const BusyState* busy, const QString& programFolder,
+                     QWidget* parent)
+    : QTreeWidget(parent),
+      dialogs_(dialogs),
+      busy_(busy),
+      screenY_([] { return QCursor::pos().y(); }) {
+    setObjectName(QStringLiteral("ListView1"));
+    setColumnCount(1);
+    setHeaderLabels({kColumnTitle});
+    header()->setStretchLastSection(false);
+    header()->resizeSection(0, kColumnWidth);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setSortingEnabled(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    viewport()->setMouseTracking(true);
+    setToolTip(kToolTip);
+
+    QFont font(QStringLiteral("Liberation Sans"), 9, QFont::Bold);
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    setFont(font);
+
+    const QPixmap icon(QDir(programFolder).filePath(QStringLiteral("drag.ico")));
+    if (!icon.isNull()) {
+        dragPointer_ = QCursor(icon);
+        hasDragPointer_ = true;
+    }
+}
+
+void ListView1::AddToList(const QString& path) {
+    addTopLevelItem(new QTreeWidgetItem({path}));
+}
+
+bool ListView1::IsInList(const QString& path) const {
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (topLevelItem(i)->text(0) == path) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int ListView1::ListCount() const {
+    return topLevelItemCount();
+}
+
+QString ListView1::ListPathAt(int index) const {
+    CheckListIndex(index, ListCount());
+    return topLevelItem(index - 1)->text(0);
+}
+
+void ListView1::RemoveAt(int index) {
+    CheckListIndex(index, ListCount());
+    delete takeTopLevelItem(index - 1);
+}
+
+void ListView1::Clear() {
+    clear();
+}
+
+void ListView1::PushButton7_Click() {
+    static const FlagBusyState kNeverBusy;
+    ::dw::PushButton7_Click(dialogs_, *this, busy_ != nullptr ? *busy_ : kNeverBusy);
+}
+
+void ListView1::setScreenYSource(std::function<int()> source) {
+    screenY_ = std::move(source);
+}
+
+bool ListView1::isBusy() const {
+    return busy_ != nullptr && busy_->IsBusy();
+}
+
+void ListView1::RemoveSelected() {
+    if (isBusy() || ListCount() == 0) {
+        return;
+    }
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (selected.isEmpty()) {
+        return;
+    }
+    delete takeTopLevelItem(indexOfTopLevelItem(selected.first()));
+}
+
+void ListView1::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete) {
+        RemoveSelected();
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void ListView1::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Wherever it lands, also below the last row; never starts editing.
+    RemoveSelected();
+    event->accept();
+}
+
+void ListView1::ItemClick() {
+    if (hasDragPointer_) {
+        viewport()->setCursor(dragPointer_);
+    }
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    if (!selected.isEmpty()) {
+        dragItem_ = indexFromItem(selected.first());
+    }
+}
+
+void ListView1::mousePressEvent(QMouseEvent* event) {
+    QTreeWidget::mousePressEvent(event);
+    if (itemAt(event->position().toPoint()) != nullptr) {
+        ItemClick();
+    }
+    buttonIsDown_ = true;
+}
+
+void ListView1::mouseMoveEvent(QMouseEvent* event) {
+    if (!isBusy()) {
+        Q_EMIT windowPointerReset();
+    }
+    if (!buttonIsDown_) {
+        QTreeWidget::mouseMoveEvent(event);
+        return;
+    }
+    // The view's own drag-selection stays out of the way: the gesture moves the entry.
+    DragTo(event->position().toPoint());
+    event->accept();
+}
+
+void ListView1::DragTo(const QPoint& position) {
+    QTreeWidgetItem* hover = itemAt(position);
+    QTreeWidgetItem* dragged = dragItem_.isValid() ? itemFromIndex(dragItem_) : nullptr;
+    if (hover == nullptr || dragged == nullptr || hover->text(0) == dragged->text(0)) {
+        return;
+    }
+    const QString kept = dragged->text(0);
+    dragged->setText(0, hover->text(0));
+    hover->setText(0, kept);
+    setCurrentItem(hover);
+    dragItem_ = indexFromItem(hover);
+
+    const int hoverIndex = indexOfTopLevelItem(hover) + 1;
+    const int y = screenY_();
+    if (y < kScrollUpBelowY && hoverIndex >= 2) {
+        scrollToItem(topLevelItem(hoverIndex - 2));
+    } else if (y >= kScrollDownFromY && ListCount() >= hoverIndex + 1) {
+        scrollToItem(topLevelItem(hoverIndex));
+    }
+}
+
+void ListView1::mouseReleaseEvent(QMouseEvent* event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    buttonIsDown_ = false;
+    viewport()->setCursor(Qt::ArrowCursor);
+}
+
+void ListView1::dragEnterEvent(QDragEnterEvent* event) {
+    if (LocalPathsOf(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void ListView1::dragMoveEvent(QDragMoveEvent* event) {
+    if (LocalPathsOf(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void ListView1::dropEvent(QDropEvent* event) {
+    const QStringList paths = LocalPathsOf(event->mimeData());
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    ExpandDroppedPaths(paths, *this, dialogs_);
+}
+
+}  // namespace dw

@@ -1,0 +1,11 @@
+#include "filelist/PickFolder.h"
+
+#include "settings/Dialogs.h"
+
+namespace dw {
+
+QString PickFolder(Dialogs& dialogs, const QString& prompt, const QString& startFolder) {
+    return dialogs.pickFolder(prompt, startFolder);
+}
+
+}  // namespace dw
