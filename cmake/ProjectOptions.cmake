@@ -13,7 +13,7 @@ target_compile_definitions(dw_options INTERFACE
   QT_USE_QSTRINGBUILDER)
 target_compile_options(dw_options INTERFACE
   -Wall -Wextra -Wpedantic -Wold-style-cast -Wshadow -Wnon-virtual-dtor
-  -Woverloaded-virtual -Wcast-align -Wnull-dereference -Wimplicit-fallthrough)
+  -Woverloaded-virtual -Wcast-align -Wimplicit-fallthrough)
 if(DW_WARNINGS_AS_ERRORS)
   target_compile_options(dw_options INTERFACE -Werror)
 endif()

@@ -14,7 +14,7 @@ class RunProgress;
 // Reads the window through RunInputs, shows progress through RunProgress; failures are
 // reported through Dialogs and never escape.
 class ConversionRun {
-public:
+  public:
     ConversionRun(Dialogs& dialogs, PresentationAppFactory& apps, RunInputs& inputs,
                   RunProgress& progress);
 
@@ -23,7 +23,7 @@ public:
 
     bool Running() const { return running_; }
 
-private:
+  private:
     Dialogs& dialogs_;
     PresentationAppFactory& apps_;
     RunInputs& inputs_;

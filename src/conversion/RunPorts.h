@@ -8,7 +8,7 @@ namespace dw {
 // What a conversion run reads from the window (or from the command line's flags). Every value
 // is read afresh when it is needed, so a change made while the run yields applies from then on.
 class RunInputs {
-public:
+  public:
     virtual ~RunInputs() = default;
 
     virtual int ListCount() = 0;
@@ -25,7 +25,7 @@ public:
 
 // What a conversion run shows while it works.
 class RunProgress {
-public:
+  public:
     virtual ~RunProgress() = default;
 
     virtual void SetProgressValue(double percent) = 0;  // 0..100, may be fractional

@@ -90,9 +90,8 @@ void SavePictureAsJPG(const QImage& picture, const QString& fileName, quint8 qua
     const int q = qBound(1, static_cast<int>(quality), 100);
     const int samp = pixels.format == TJPF_GRAY ? TJSAMP_GRAY : kSubsampling;
     const int rc = tjCompress2(handle.get(), pixels.image.constBits(), pixels.image.width(),
-                               static_cast<int>(pixels.image.bytesPerLine()),
-                               pixels.image.height(), pixels.format, &raw, &size, samp, q,
-                               TJFLAG_ACCURATEDCT);
+                               static_cast<int>(pixels.image.bytesPerLine()), pixels.image.height(),
+                               pixels.format, &raw, &size, samp, q, TJFLAG_ACCURATEDCT);
     const TjBuffer jpeg(raw);
     if (rc != 0) {
         Fail(IsOutOfMemory(handle.get()) ? JpegStatus::OutOfMemory : JpegStatus::GenericError);
@@ -103,8 +102,7 @@ void SavePictureAsJPG(const QImage& picture, const QString& fileName, quint8 qua
         Fail(JpegStatus::Win32Error);
     }
     const auto length = static_cast<qint64>(size);
-    if (file.write(reinterpret_cast<const char*>(jpeg.get()), length) != length ||
-        !file.commit()) {
+    if (file.write(reinterpret_cast<const char*>(jpeg.get()), length) != length || !file.commit()) {
         Fail(JpegStatus::Win32Error);
     }
 }

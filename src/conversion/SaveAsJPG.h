@@ -12,8 +12,8 @@ enum class JpegStatus : int {
     GenericError = 1,
     InvalidParameter = 2,  // no picture, or an empty one
     OutOfMemory = 3,
-    Win32Error = 7,         // the file cannot be created or written
-    ValueOverflow = 11,     // larger than a JPEG may be
+    Win32Error = 7,      // the file cannot be created or written
+    ValueOverflow = 11,  // larger than a JPEG may be
 };
 
 // The largest width or height a JPEG file can hold.

@@ -6,7 +6,8 @@
 namespace dw {
 
 // The five save modes, in the order the drop-down lists them; compared by exact text.
-inline const QString kModeEachSlide = QStringLiteral("Save each slide as separate image for all slides in file");
+inline const QString kModeEachSlide =
+    QStringLiteral("Save each slide as separate image for all slides in file");
 inline const QString kModeAllSlidesOneImage = QStringLiteral("Save all slides as one big image");
 inline const QString kModeFirstSlide = QStringLiteral("Save first slide as one image");
 inline const QString kModeSecondSlide = QStringLiteral("Save second slide as one image");

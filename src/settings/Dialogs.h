@@ -7,7 +7,7 @@ namespace dw {
 // Every box, question and picker the program shows goes through this seam: the window passes
 // the Qt implementation, tests a scripted one, the command line one that answers from flags.
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     // A box with one OK button, no icon and the application title as caption.

@@ -4,7 +4,9 @@
 
 namespace dw {
 
-QString SupportAddress() { return QStringLiteral(DW_SUPPORT_ADDRESS); }
+QString SupportAddress() {
+    return QStringLiteral(DW_SUPPORT_ADDRESS);
+}
 
 QString ApplicationErrorText(const QString& location, int step, const QString& description) {
     return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ") +

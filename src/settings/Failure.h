@@ -10,7 +10,7 @@ namespace dw {
 // classic error numbers where callers look at them (5 for a failed JPEG save, 20476 for a
 // selection too large for the file dialog, 70 permission denied, 76 path not found).
 class Failure : public std::exception {
-public:
+  public:
     explicit Failure(QString description, int number = 0)
         : description_(std::move(description)), number_(number), what_(description_.toUtf8()) {}
 
@@ -18,7 +18,7 @@ public:
     int number() const noexcept { return number_; }
     const char* what() const noexcept override { return what_.constData(); }
 
-private:
+  private:
     QString description_;
     int number_;
     QByteArray what_;

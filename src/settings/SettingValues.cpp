@@ -24,9 +24,13 @@ Int ToInteger(const QString& text) {
 
 }  // namespace
 
-qint16 ToInteger16(const QString& text) { return ToInteger<qint16>(text); }
+qint16 ToInteger16(const QString& text) {
+    return ToInteger<qint16>(text);
+}
 
-qint32 ToInteger32(const QString& text) { return ToInteger<qint32>(text); }
+qint32 ToInteger32(const QString& text) {
+    return ToInteger<qint32>(text);
+}
 
 bool ToTruth(const QString& text) {
     const QString trimmed = text.trimmed();
@@ -43,6 +47,8 @@ bool ToTruth(const QString& text) {
     return *number != 0.0;
 }
 
-QString TruthWord(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString TruthWord(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 }  // namespace dw

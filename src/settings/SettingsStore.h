@@ -7,7 +7,7 @@ namespace dw {
 // The user's preferences: named texts in the section "Dapplewick" of an INI file. Nothing is
 // cached; every read and write goes to the file, so two running copies share their values.
 class SettingsStore {
-public:
+  public:
     // The store in the user's configuration folder (organisation "Morvane").
     SettingsStore();
     // A store in a file of the caller's choosing (tests use a temporary folder).
@@ -21,7 +21,7 @@ public:
 
     const QString& fileName() const { return file_; }
 
-private:
+  private:
     QString file_;
 };
 

@@ -14,7 +14,7 @@ namespace dw {
 // The trap every numbered procedure carries: a step that throws is reported with its number
 // and the procedure goes on with the next step; a test that throws counts as passed.
 class StepTrap {
-public:
+  public:
     StepTrap(Dialogs& dialogs, QString location)
         : dialogs_(dialogs), location_(std::move(location)) {}
 
@@ -62,7 +62,7 @@ public:
     // The description a caught exception carries.
     static QString DescriptionOf(std::exception_ptr error);
 
-private:
+  private:
     void report(std::exception_ptr error);
 
     Dialogs& dialogs_;

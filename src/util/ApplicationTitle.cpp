@@ -23,8 +23,12 @@ QString ApplicationTitleFrom(const QString& productName) {
     return text;
 }
 
-void SetApplicationTitle() { TitleStorage() = ApplicationTitleFrom(QString::fromUtf16(kProductName)); }
+void SetApplicationTitle() {
+    TitleStorage() = ApplicationTitleFrom(QString::fromUtf16(kProductName));
+}
 
-QString ApplicationTitle() { return TitleStorage(); }
+QString ApplicationTitle() {
+    return TitleStorage();
+}
 
 }  // namespace dw

@@ -19,7 +19,9 @@ std::optional<T> Take(std::deque<T>& answers) {
 
 }  // namespace
 
-void ScriptedDialogs::message(const QString& text) { shown.push_back({QStringLiteral("message"), text}); }
+void ScriptedDialogs::message(const QString& text) {
+    shown.push_back({QStringLiteral("message"), text});
+}
 
 bool ScriptedDialogs::askYesNo(const QString& text) {
     shown.push_back({QStringLiteral("yesno"), text});

@@ -13,9 +13,10 @@ namespace dw::test {
 // Dialogs for tests: records everything shown, in order, and gives prepared answers.
 // An answer that was not prepared is the cancel/No answer.
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     struct Shown {
-        QString kind;  // "message", "yesno", "error", "input", "open", "folder", "direction", "openFolder"
+        QString kind;  // "message", "yesno", "error", "input", "open", "folder", "direction",
+                       // "openFolder"
         QString text;
     };
 

@@ -8,7 +8,9 @@ namespace dw::test {
 
 TempFolder::TempFolder() : path_(dir_.path()) {}
 
-QString TempFolder::file(const QString& name) const { return path_ + QLatin1Char('/') + name; }
+QString TempFolder::file(const QString& name) const {
+    return path_ + QLatin1Char('/') + name;
+}
 
 QString TempFolder::write(const QString& name, const QByteArray& bytes) const {
     const QString path = file(name);

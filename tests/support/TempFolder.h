@@ -7,7 +7,7 @@ namespace dw::test {
 
 // A temporary folder removed with everything in it when the test ends.
 class TempFolder {
-public:
+  public:
     TempFolder();
     const QString& path() const { return path_; }
     // path + "/" + name
@@ -17,7 +17,7 @@ public:
     // Creates a folder (and its parents); returns its path.
     QString mkdir(const QString& name) const;
 
-private:
+  private:
     QTemporaryDir dir_;
     QString path_;
 };

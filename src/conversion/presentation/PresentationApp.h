@@ -12,7 +12,7 @@ namespace dw {
 // converted file. Every operation that fails throws Failure with a description a user
 // understands (the application's own words where it gives them).
 class PresentationApp {
-public:
+  public:
     virtual ~PresentationApp() = default;
 
     // Visible := true. Harmless for a helper that has no window.
@@ -40,7 +40,7 @@ public:
 
 // Creates or attaches to the application by class name ("PowerPoint.Application").
 class PresentationAppFactory {
-public:
+  public:
     virtual ~PresentationAppFactory() = default;
 
     // A new application object; throws Failure when none can be had.

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+
+#include "conversion/presentation/PresentationApp.h"
+
+namespace dw {
+
+// The application and presentation references of one conversion call. A step that needs
+// an application that could not be created, or a presentation that did not open, fails with
+// a description of its own, so each such step is reported in turn as the trap expects.
+// Whatever happened, the destructor hands the application back.
+class AppSession {
+  public:
+    explicit AppSession(PresentationAppFactory& apps) : apps_(apps) {}
+    ~AppSession();
+    AppSession(const AppSession&) = delete;
+    AppSession& operator=(const AppSession&) = delete;
+
+    void create();
+    void setVisible();
+    void open(const QString& path);
+    // Slides.Count as a 16-bit number.
+    qint16 slideCount16();
+    qint32 slideCount();
+    QImage exportSlide(qint16 n);
+    void close();
+    void quit();
+    void dropApplication();
+    void dropPresentation() { open_ = false; }
+
+  private:
+    PresentationApp& app();
+    void requireOpen() const;
+
+    PresentationAppFactory& apps_;
+    std::unique_ptr<PresentationApp> app_;
+    bool open_ = false;
+    bool quit_ = false;
+};
+
+}  // namespace dw

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+#include <QImage>
+#include <QtGlobal>
+
+namespace dw {
+
+class Dialogs;
+class PresentationAppFactory;
+
+// What the conversion procedures work with: where failures are reported, where the
+// presentation application comes from, the quality (read at the moment each JPG is written),
+// and the picture holder that keeps the last slide picture.
+struct ConversionContext {
+    Dialogs& dialogs;
+    PresentationAppFactory& apps;
+    std::function<quint8()> quality;
+    QImage creator;
+};
+
+}  // namespace dw

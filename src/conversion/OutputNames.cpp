@@ -1,0 +1,43 @@
+#include "conversion/OutputNames.h"
+
+#include <QStringList>
+
+#include "settings/StepTrap.h"
+#include "util/Paths.h"
+
+namespace dw {
+
+QString BaseName(StepTrap& trap, const QString& sourcePath) {
+    const QChar sep = Separator(NativePathStyle());
+    QStringList pieces;
+    QString fileName;
+    QStringList parts;
+    QString text;
+    trap.step(100, [&] { pieces = sourcePath.split(sep); });
+    trap.step(102, [&] { fileName = pieces.isEmpty() ? QString() : pieces.last(); });
+    trap.step(104, [&] { parts = fileName.split(QLatin1Char('.')); });
+    trap.step(106, [&] { text.clear(); });
+    trap.step(108, [&] {
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            text += parts[i] + QLatin1Char('.');  // steps 110 and 112 of each pass
+        }
+    });
+    if (trap.test(114, [&] { return !text.isEmpty(); })) {
+        trap.step(116, [&] { text.chop(1); });
+    }
+    return text;
+}
+
+QString SlideFileStem(const QString& prefix, const QString& baseName, qint16 n) {
+    return prefix + baseName + QStringLiteral("_Slide") + QString::number(n);
+}
+
+QString SlidePictureName(const QString& prefix, const QString& baseName, qint16 n) {
+    return CollapseBackslashes(SlideFileStem(prefix, baseName, n) + QStringLiteral(".jpg"));
+}
+
+QString CombinedPictureName(const QString& prefix, const QString& baseName) {
+    return CollapseBackslashes(prefix + baseName + QStringLiteral(".jpg"));
+}
+
+}  // namespace dw

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace dw {
+
+class StepTrap;
+
+// The source file's name without folder and last extension ("q3.final.pptx" -> "q3.final",
+// "notes" -> ""), worked out as steps 100 to 116 of the trap.
+QString BaseName(StepTrap& trap, const QString& sourcePath);
+
+// prefix + base + "_Slide" + n, unpadded.
+QString SlideFileStem(const QString& prefix, const QString& baseName, qint16 n);
+
+// The output picture of slide n: the stem + ".jpg", collapsed.
+QString SlidePictureName(const QString& prefix, const QString& baseName, qint16 n);
+
+// The whole-presentation picture: prefix + base + ".jpg", collapsed.
+QString CombinedPictureName(const QString& prefix, const QString& baseName);
+
+}  // namespace dw

@@ -1,0 +1,72 @@
+#include "conversion/WholePresentationImage.h"
+
+#include <QCoreApplication>
+
+#include "conversion/AppSession.h"
+#include "conversion/CombineDirection.h"
+#include "conversion/CombineImages.h"
+#include "conversion/ConversionContext.h"
+#include "conversion/OutputNames.h"
+#include "settings/Failure.h"
+#include "settings/Locations.h"
+#include "settings/StepTrap.h"
+
+namespace dw {
+
+void SaveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePath,
+                             const QString& prefix) {
+    StepTrap trap(context.dialogs, location::kSaveAllSlidesAsOneImage);
+    const QString baseName = BaseName(trap, sourcePath);
+    AppSession session(context.apps);
+    trap.step(118, [&] { session.create(); });
+    trap.step(120, [&] { session.setVisible(); });
+    trap.step(122, [&] { session.open(sourcePath); });
+
+    // Slide pictures stay in memory (packed) until they are stitched: nothing is written
+    // beside the user's files but the one combined picture.
+    PictureList pictures;
+    trap.step(124, [&] {
+        const qint32 count = session.slideCount();
+        if (count < 1) {
+            throw Failure(QStringLiteral("The presentation has no slides."), kErrSubscript);
+        }
+        pictures.emplace(static_cast<size_t>(count));
+    });
+
+    qint16 count = 0;
+    const bool counted = trap.step(126, [&] { count = session.slideCount16(); });
+    const int last = counted ? count : 1;
+    for (int n = 1; n <= last; ++n) {
+        QImage picture;
+        trap.step(128, [&] { picture = session.exportSlide(static_cast<qint16>(n)); });
+        if (trap.test(130, [&] { return !picture.isNull(); })) {
+            trap.step(132, [&] { context.creator = picture; });
+            trap.step(134, [&] { picture = context.creator; });
+        }
+        trap.step(136, [] {
+            if (QCoreApplication::instance() != nullptr) {
+                QCoreApplication::processEvents();
+            }
+        });
+        trap.step(138, [&] {
+            if (!pictures || n > static_cast<int>(pictures->size())) {
+                throw Failure(QStringLiteral("Subscript out of range"), kErrSubscript);
+            }
+            (*pictures)[static_cast<size_t>(n - 1)] = StoredPicture(picture);
+        });
+        trap.step(140, [] {});
+    }
+    trap.step(142, [&] { session.close(); });
+    trap.step(144, [&] { session.quit(); });
+    trap.step(146, [&] { session.dropApplication(); });
+    trap.step(148, [&] { session.dropPresentation(); });
+
+    const QString combined = CombinedPictureName(prefix, baseName);
+    if (trap.test(150, [] { return CombineDirection() == 1; })) {
+        trap.step(152, [&] { CombineImages(context, combined, true, pictures); });
+    } else {
+        trap.step(154, [&] { CombineImages(context, combined, false, pictures); });
+    }
+}
+
+}  // namespace dw

@@ -1,0 +1,85 @@
+#include "FakePresentationApp.h"
+
+#include "settings/Failure.h"
+
+namespace dw::test {
+
+QRgb SlideColour(int n) {
+    return qRgb((n * 37) % 256, (n * 91) % 256, 200);
+}
+
+namespace {
+
+class FakeApp : public PresentationApp {
+  public:
+    FakeApps& apps;
+    const FakeDeck* deck = nullptr;
+    QString defaultProperty_;
+
+    FakeApp(FakeApps& owner, QString property)
+        : apps(owner), defaultProperty_(std::move(property)) {}
+
+    void setVisible(bool) override { apps.log << QStringLiteral("visible"); }
+    void open(const QString& path) override {
+        apps.log << QStringLiteral("open ") + path;
+        const auto it = apps.decks.find(path);
+        if (it == apps.decks.end() || it->second.failOpen) {
+            throw Failure(QStringLiteral("Cannot open ") + path);
+        }
+        deck = &it->second;
+    }
+    qint32 slideCount() override {
+        apps.log << QStringLiteral("count");
+        if (deck == nullptr) {
+            throw Failure(QStringLiteral("nothing open"));
+        }
+        return static_cast<qint32>(deck->slides.size());
+    }
+    QImage exportSlide(qint16 index) override {
+        apps.log << QStringLiteral("export %1").arg(index);
+        if (deck == nullptr || index < 1 || index > deck->slides.size() ||
+            deck->failExport.count(index) != 0) {
+            throw Failure(QStringLiteral("Cannot export slide %1").arg(index));
+        }
+        QImage image(deck->slides[index - 1], QImage::Format_RGB32);
+        image.fill(SlideColour(index));
+        return image;
+    }
+    void close() override {
+        apps.log << QStringLiteral("close");
+        if (deck == nullptr) {
+            throw Failure(QStringLiteral("nothing to close"));
+        }
+        deck = nullptr;
+    }
+    void quit() override { apps.log << QStringLiteral("quit"); }
+    QString defaultProperty() override { return defaultProperty_; }
+};
+
+}  // namespace
+
+std::unique_ptr<PresentationApp> FakeApps::create(const QString& className) {
+    log << QStringLiteral("create ") + className;
+    if (failCreate) {
+        throw Failure(QStringLiteral("The presentation application cannot be started."));
+    }
+    return std::make_unique<FakeApp>(*this, QStringLiteral("Fake Office"));
+}
+
+std::unique_ptr<PresentationApp> FakeApps::attach(const QString& className) {
+    log << QStringLiteral("attach ") + className;
+    if (runningDefaultProperty.isEmpty()) {
+        throw Failure(QStringLiteral("No running instance."));
+    }
+    return std::make_unique<FakeApp>(*this, runningDefaultProperty);
+}
+
+void FakeApps::addDeck(const QString& path, int count, QSize size) {
+    FakeDeck deck;
+    for (int i = 0; i < count; ++i) {
+        deck.slides << size;
+    }
+    decks[path] = deck;
+}
+
+}  // namespace dw::test

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include <QImage>
+#include <QStringList>
+
+#include "conversion/presentation/PresentationApp.h"
+
+namespace dw::test {
+
+// An in-process stand-in for the presentation application: decks are registered by path,
+// every call is logged, and slide n is painted in SlideColour(n) so a picture tells which
+// slide it shows.
+struct FakeDeck {
+    QList<QSize> slides;
+    bool failOpen = false;
+    std::set<int> failExport;
+};
+
+QRgb SlideColour(int n);
+
+class FakeApps : public PresentationAppFactory {
+  public:
+    std::map<QString, FakeDeck> decks;
+    QStringList log;
+    bool failCreate = false;
+    QString runningDefaultProperty;  // non-empty: attach finds a running instance
+
+    std::unique_ptr<PresentationApp> create(const QString& className) override;
+    std::unique_ptr<PresentationApp> attach(const QString& className) override;
+
+    // A deck of count slides of one size.
+    void addDeck(const QString& path, int count, QSize size = QSize(96, 54));
+};
+
+}  // namespace dw::test

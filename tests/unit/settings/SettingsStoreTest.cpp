@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "settings/Failure.h"
+#include "settings/SettingValues.h"
+#include "settings/SettingsStore.h"
+#include "support/TempFolder.h"
+
+namespace dw {
+namespace {
+
+TEST(SettingsStore, AbsentKeysGiveTheDefaultAndWritesPersist) {
+    test::TempFolder t;
+    const QString ini = t.file(QStringLiteral("Dapplewick.ini"));
+    {
+        const SettingsStore store(ini);
+        EXPECT_EQ(store.ReadSetting(QStringLiteral("Slider1"), QStringLiteral("85")),
+                  QStringLiteral("85"));
+        EXPECT_TRUE(store.WriteSetting(QStringLiteral("Slider1"), QStringLiteral("60")));
+        EXPECT_TRUE(store.WriteSetting(QStringLiteral("Folder"), QStringLiteral("/tmp/out/")));
+    }
+    // A second store on the same file (another running copy) sees the values at once.
+    const SettingsStore other(ini);
+    EXPECT_EQ(other.ReadSetting(QStringLiteral("Slider1"), QStringLiteral("85")),
+              QStringLiteral("60"));
+    EXPECT_EQ(other.ReadSetting(QStringLiteral("Folder")), QStringLiteral("/tmp/out/"));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("[Dapplewick]"));
+}
+
+TEST(SettingsStore, EveryCharacterCodeFrom1To255RoundTrips) {
+    test::TempFolder t;
+    const SettingsStore store(t.file(QStringLiteral("s.ini")));
+    QString all;
+    for (int code = 1; code <= 255; ++code) {
+        all += QChar(code);
+    }
+    const QString tricky = QStringLiteral("a;b=c,d \"q\" \\x [s] #h  ") + QString(QChar(0x4f1a));
+    for (const QString& text : {all, tricky, QStringLiteral(" lead and trail "), QString()}) {
+        ASSERT_TRUE(store.WriteSetting(QStringLiteral("Snapshot"), text));
+        EXPECT_EQ(store.ReadSetting(QStringLiteral("Snapshot"), QStringLiteral("absent")), text);
+    }
+}
+
+TEST(SettingValues, Conversions) {
+    struct Case {
+        const char* text;
+        qint32 value;
+    };
+    for (const Case& c :
+         {Case{"85", 85}, Case{"0", 0}, Case{" 12 ", 12}, Case{"2.5", 2}, Case{"3.5", 4},
+          Case{"-1.5", -2}, Case{"32767", 32767}, Case{"-32768", -32768}}) {
+        EXPECT_EQ(ToInteger16(QString::fromLatin1(c.text)), c.value) << c.text;
+        EXPECT_EQ(ToInteger32(QString::fromLatin1(c.text)), c.value) << c.text;
+    }
+    EXPECT_EQ(ToInteger32(QStringLiteral("100000")), 100000);
+
+    auto failureNumber = [](auto convert, const char* text) {
+        try {
+            convert(QString::fromLatin1(text));
+        } catch (const Failure& f) {
+            return f.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(failureNumber(ToInteger16, "abc"), kErrTypeMismatch);
+    EXPECT_EQ(failureNumber(ToInteger16, ""), kErrTypeMismatch);
+    EXPECT_EQ(failureNumber(ToInteger16, "32768"), kErrOverflow);
+    EXPECT_EQ(failureNumber(ToInteger16, "32767.5"), kErrOverflow);
+    EXPECT_EQ(failureNumber(ToInteger32, "3000000000"), kErrOverflow);
+    EXPECT_EQ(failureNumber(ToTruth, "maybe"), kErrTypeMismatch);
+
+    EXPECT_TRUE(ToTruth(QStringLiteral("True")));
+    EXPECT_FALSE(ToTruth(QStringLiteral("False")));
+    EXPECT_TRUE(ToTruth(QStringLiteral("true")));
+    EXPECT_TRUE(ToTruth(QStringLiteral("-1")));
+    EXPECT_FALSE(ToTruth(QStringLiteral("0")));
+    EXPECT_EQ(TruthWord(true), QStringLiteral("True"));
+    EXPECT_EQ(TruthWord(false), QStringLiteral("False"));
+}
+
+}  // namespace
+}  // namespace dw

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "settings/ErrorReport.h"
+#include "settings/Locations.h"
+#include "settings/StepTrap.h"
+#include "support/ScriptedDialogs.h"
+
+namespace dw {
+namespace {
+
+TEST(ErrorReport, ExactText) {
+    EXPECT_EQ(ApplicationErrorText(location::kForm1PushButton4Click, 106, QStringLiteral("D")),
+              QStringLiteral("D\r\nin Tarnwick2021/08/31.Form1.PushButton4_Click at line 106\r\r"
+                             "Please email screenshot of this message to ") +
+                  SupportAddress());
+    // An empty description still gives the line break, the location line and the request.
+    EXPECT_TRUE(ApplicationErrorText(location::kGetSubDirectories2016, 100, QString())
+                    .startsWith(QStringLiteral("\r\nin Brisvale2021/08/31.AddFolder."
+                                               "GetSubDirectories2016 at line 100\r\r")));
+    EXPECT_FALSE(SupportAddress().isEmpty());
+}
+
+TEST(StepTrap, FailedStepIsReportedAndTheProcedureGoesOn) {
+    test::ScriptedDialogs dialogs;
+    StepTrap trap(dialogs, location::kCombineImages);
+    QStringList ran;
+    trap.step(100, [&] { ran << QStringLiteral("100"); });
+    EXPECT_FALSE(trap.step(102, [&] { throw Failure(QStringLiteral("first")); }));
+    trap.step(104, [&] { ran << QStringLiteral("104"); });
+    trap.step(106, [&] { throw std::runtime_error("second"); });
+    trap.step(108, [&] { ran << QStringLiteral("108"); });
+
+    EXPECT_EQ(ran,
+              (QStringList{QStringLiteral("100"), QStringLiteral("104"), QStringLiteral("108")}));
+    ASSERT_EQ(dialogs.errors().size(), 2);
+    EXPECT_TRUE(dialogs.errors()[0].startsWith(QStringLiteral("first\r\n") +
+                                               location::kCombineImages +
+                                               QStringLiteral("at line 102\r\r")));
+    EXPECT_TRUE(dialogs.errors()[1].startsWith(QStringLiteral("second\r\n")));
+    EXPECT_TRUE(dialogs.errors()[1].contains(QStringLiteral("at line 106\r\r")));
+}
+
+TEST(StepTrap, FailedTestCountsAsPassedAndFailedValueGivesTheFallback) {
+    test::ScriptedDialogs dialogs;
+    StepTrap trap(dialogs, location::kForm1FormLoad);
+    EXPECT_TRUE(trap.test(110, [] { return false || true; }));
+    EXPECT_FALSE(trap.test(112, [] { return false; }));
+    EXPECT_TRUE(trap.test(114, []() -> bool { throw Failure(QStringLiteral("bad test")); }));
+    EXPECT_EQ(trap.value(116, 7, []() -> int { throw Failure(QStringLiteral("bad value")); }), 7);
+    EXPECT_EQ(trap.value(118, 7, [] { return 3; }), 3);
+    ASSERT_EQ(dialogs.errors().size(), 2);
+    EXPECT_TRUE(dialogs.errors()[0].contains(QStringLiteral("at line 114")));
+    EXPECT_TRUE(dialogs.errors()[1].contains(QStringLiteral("at line 116")));
+}
+
+TEST(StepTrap, NestedUntrappedFailureIsReportedWithTheCallersStep) {
+    test::ScriptedDialogs dialogs;
+    StepTrap trap(dialogs, location::kForm1PushButton2Click);
+    auto untrapped = [] { throw Failure(QStringLiteral("deep")); };
+    trap.step(164, [&] { untrapped(); });
+    ASSERT_EQ(dialogs.errors().size(), 1);
+    EXPECT_TRUE(dialogs.errors()[0].contains(location::kForm1PushButton2Click +
+                                             QStringLiteral("at line 164")));
+}
+
+}  // namespace
+}  // namespace dw
