@@ -5,9 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include <QSaveFile>
-
 #include "settings/Failure.h"
+#include "util/AtomicWrite.h"
 
 namespace dw {
 
@@ -97,12 +96,7 @@ void SavePictureAsJPG(const QImage& picture, const QString& fileName, quint8 qua
         Fail(IsOutOfMemory(handle.get()) ? JpegStatus::OutOfMemory : JpegStatus::GenericError);
     }
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Fail(JpegStatus::Win32Error);
-    }
-    const auto length = static_cast<qint64>(size);
-    if (file.write(reinterpret_cast<const char*>(jpeg.get()), length) != length || !file.commit()) {
+    if (!WriteFileAtomically(fileName, reinterpret_cast<const char*>(jpeg.get()), size)) {
         Fail(JpegStatus::Win32Error);
     }
 }
