@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "filelist/BusyState.h"
+#include "filelist/FolderScan.h"
+#include "settings/SettingsStore.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
+#include "unit/filelist/FileListTestSupport.h"
+#include "util/ApplicationTitle.h"
+
+namespace dw {
+namespace {
+
+// Remembers every change of the busy state.
+class RecordingBusy : public BusyState {
+  public:
+    bool IsBusy() const override { return busy; }
+    void SetBusy(bool value) override {
+        busy = value;
+        changes.push_back(value);
+    }
+    bool busy = false;
+    std::vector<bool> changes;
+};
+
+// Notes whether the window was busy at each append.
+class BusyWatchingList : public MemoryFileList {
+  public:
+    explicit BusyWatchingList(const BusyState& busy) : busy_(busy) {}
+    void AddToList(const QString& path) override {
+        allBusy = allBusy && busy_.IsBusy();
+        MemoryFileList::AddToList(path);
+    }
+    bool allBusy = true;
+
+  private:
+    const BusyState& busy_;
+};
+
+const QString kPrompt = QStringLiteral(
+    "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
+    "files, etc.)");
+
+// A holds B and C, B holds D, each with presentations and a few files the scan leaves out.
+class FolderScan : public ::testing::Test {
+  protected:
+    FolderScan() : settings(tmp.file(QStringLiteral("settings.ini"))), list(busy) {}
+
+    void SetUp() override {
+        top = tmp.file(QStringLiteral("A"));
+        tmp.write(QStringLiteral("A/a.pptx"));
+        tmp.write(QStringLiteral("A/~$a.pptx"));        // Office's owner file
+        tmp.write(QStringLiteral("A/.~lock.a.pptx#"));  // LibreOffice's lock: hidden+archive
+        tmp.write(QStringLiteral("A/.hidden.pptx"));    // hidden+archive
+        test::MakeReadOnly(tmp.write(QStringLiteral("A/.kept.pptx")));  // hidden, read-only
+        tmp.write(QStringLiteral("A/notes.txt"));
+        tmp.write(QStringLiteral("A/B/b.PPT"));
+        tmp.write(QStringLiteral("A/B/D/d.ppt"));
+        tmp.write(QStringLiteral("A/C/c.pptm"));
+        tmp.write(QStringLiteral("A/.git/x.pptx"));
+    }
+
+    QString at(const QString& relative) const { return top + QLatin1Char('/') + relative; }
+
+    void scan(const QString& extension) {
+        dialogs.inputAnswers.push_back(extension);
+        dialogs.folderAnswers.push_back(top);
+        PushButton5_Click(dialogs, settings, list, busy, lister);
+    }
+
+    test::TempFolder tmp;
+    test::ScriptedDialogs dialogs;
+    SettingsStore settings;
+    RecordingBusy busy;
+    BusyWatchingList list;
+    test::FaultyLister lister;
+    QString top;
+};
+
+TEST_F(FolderScan, AppendsMatchingFilesFolderByFolderWhileBusy) {
+    settings.WriteSetting(QStringLiteral("LastFolder"), QStringLiteral("/previous"));
+
+    scan(QStringLiteral("ppt*"));
+
+    EXPECT_TRUE(test::InGroups(list.paths(),
+                               {{at(QStringLiteral("a.pptx")), at(QStringLiteral(".kept.pptx"))},
+                                {at(QStringLiteral("B/b.PPT"))},
+                                {at(QStringLiteral("C/c.pptm"))},
+                                {at(QStringLiteral("B/D/d.ppt"))}}));
+    EXPECT_TRUE(list.allBusy);
+    EXPECT_EQ(busy.changes, (std::vector<bool>{true, false}));
+
+    ASSERT_EQ(dialogs.inputCalls.size(), 1u);
+    EXPECT_EQ(dialogs.inputCalls[0],
+              QStringList({kPrompt, ApplicationTitle(), QStringLiteral("ppt*")}));
+    ASSERT_EQ(dialogs.folderCalls.size(), 1u);
+    EXPECT_EQ(dialogs.folderCalls[0],
+              QStringList({QStringLiteral("Please select folder:"), QStringLiteral("/previous")}));
+    EXPECT_EQ(settings.ReadSetting(QStringLiteral("LastFolder")), top);
+    EXPECT_TRUE(dialogs.errors().isEmpty());
+}
+
+TEST_F(FolderScan, TheAnswerIsTheExtensionPattern) {
+    struct Case {
+        QString answer;
+        std::vector<QStringList> expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("PPTX"),
+         {{at(QStringLiteral("a.pptx")), at(QStringLiteral(".kept.pptx"))}}},
+        {QStringLiteral("txt"), {{at(QStringLiteral("notes.txt"))}}},
+        {QStringLiteral("*"),
+         {{at(QStringLiteral("a.pptx")), at(QStringLiteral(".kept.pptx")),
+           at(QStringLiteral("notes.txt"))},
+          {at(QStringLiteral("B/b.PPT"))},
+          {at(QStringLiteral("C/c.pptm"))},
+          {at(QStringLiteral("B/D/d.ppt"))}}},
+    };
+    for (const Case& c : cases) {
+        list.Clear();
+        scan(c.answer);
+        EXPECT_TRUE(test::InGroups(list.paths(), c.expected)) << c.answer.toStdString();
+        EXPECT_EQ(settings.ReadSetting(QStringLiteral("Extension")), c.answer);
+    }
+    // The last answer is the next default.
+    scan(QStringLiteral("ppt"));
+    EXPECT_EQ(dialogs.inputCalls.back().at(2), QStringLiteral("*"));
+}
+
+TEST_F(FolderScan, ScanningTwiceListsEveryFileTwice) {
+    scan(QStringLiteral("ppt*"));
+    const QStringList once = list.paths();
+    scan(QStringLiteral("ppt*"));
+    EXPECT_EQ(list.paths(), once + once);
+}
+
+TEST_F(FolderScan, CancellingTheExtensionChangesNothing) {
+    PushButton5_Click(dialogs, settings, list, busy, lister);
+
+    EXPECT_EQ(dialogs.kinds(), QStringList{QStringLiteral("input")});
+    EXPECT_EQ(settings.ReadSetting(QStringLiteral("Extension"), QStringLiteral("unset")),
+              QStringLiteral("unset"));
+    EXPECT_TRUE(busy.changes.empty());
+    EXPECT_EQ(list.ListCount(), 0);
+}
+
+TEST_F(FolderScan, CancellingTheFolderKeepsTheNewExtensionOnly) {
+    settings.WriteSetting(QStringLiteral("LastFolder"), QStringLiteral("/previous"));
+    dialogs.inputAnswers.push_back(QStringLiteral("odp"));
+
+    PushButton5_Click(dialogs, settings, list, busy, lister);
+
+    EXPECT_EQ(settings.ReadSetting(QStringLiteral("Extension")), QStringLiteral("odp"));
+    EXPECT_EQ(settings.ReadSetting(QStringLiteral("LastFolder")), QStringLiteral("/previous"));
+    EXPECT_TRUE(busy.changes.empty());
+    EXPECT_EQ(list.ListCount(), 0);
+}
+
+TEST_F(FolderScan, AFolderThatCannotBeListedGivesNoneOfItsFiles) {
+    lister.failAt(top + QLatin1Char('/'), test::FaultyLister::At::Listing, 70);
+
+    scan(QStringLiteral("ppt*"));
+
+    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(busy.changes, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(dialogs.errors().isEmpty());
+}
+
+}  // namespace
+}  // namespace dw
