@@ -1,0 +1,76 @@
+#include "cli/TerminalDialogs.h"
+
+#include <cstdio>
+
+namespace dw::cli {
+
+QString TerminalText(const QString& reportText) {
+    QString text = reportText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+void ErrorStream::clearProgressLocked() {
+    if (!progress_.isEmpty()) {
+        std::fputs("\r\033[K", stderr);
+        progress_.clear();
+    }
+}
+
+void ErrorStream::writeBlock(const QString& text) {
+    const std::lock_guard lock(mutex_);
+    const QString line = progress_;
+    clearProgressLocked();
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    if (!text.endsWith(QLatin1Char('\n'))) {
+        std::fputc('\n', stderr);
+    }
+    if (!line.isEmpty()) {
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+        progress_ = line;
+    }
+    std::fflush(stderr);
+}
+
+void ErrorStream::setProgressLine(const QString& text) {
+    const std::lock_guard lock(mutex_);
+    clearProgressLocked();
+    if (!text.isEmpty()) {
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        progress_ = text;
+    }
+    std::fflush(stderr);
+}
+
+void TerminalDialogs::message(const QString& text) {
+    err_.writeBlock(text);
+}
+
+bool TerminalDialogs::askYesNo(const QString&) {
+    return true;
+}
+
+void TerminalDialogs::applicationError(const QString& reportText) {
+    ++failures_;
+    err_.writeBlock(QStringLiteral("dapplewick-cli: %1:\n").arg(currentFile_) +
+                    TerminalText(reportText) + QLatin1Char('\n'));
+}
+
+QString TerminalDialogs::inputBox(const QString&, const QString&, const QString& defaultText) {
+    return defaultText;
+}
+
+QString TerminalDialogs::openFiles(const QString&, const QString&) {
+    return {};
+}
+
+QString TerminalDialogs::pickFolder(const QString&, const QString&) {
+    return {};
+}
+
+void TerminalDialogs::showDirectionDialog() {}
+
+void TerminalDialogs::openFolder(const QString&) {}
+
+}  // namespace dw::cli

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <mutex>
+
+#include "settings/Dialogs.h"
+
+namespace dw::cli {
+
+// Standard error, shared by every worker: whole lines only, never interleaved.
+class ErrorStream {
+  public:
+    void writeBlock(const QString& text);
+    // Rewrites the progress line (terminals only); empty text clears it.
+    void setProgressLine(const QString& text);
+
+  private:
+    void clearProgressLocked();
+    std::mutex mutex_;
+    QString progress_;
+};
+
+// The dialogs of the command line: failure reports go to standard error under the file they
+// belong to and are counted; there is nobody to ask, so questions get their default answers.
+class TerminalDialogs : public Dialogs {
+  public:
+    explicit TerminalDialogs(ErrorStream& err) : err_(err) {}
+
+    void setCurrentFile(const QString& path) { currentFile_ = path; }
+    int failures() const { return failures_; }
+    void resetFailures() { failures_ = 0; }
+
+    void message(const QString& text) override;
+    bool askYesNo(const QString& text) override;
+    void applicationError(const QString& reportText) override;
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& defaultText) override;
+    QString openFiles(const QString& title, const QString& filter) override;
+    QString pickFolder(const QString& prompt, const QString& startFolder) override;
+    void showDirectionDialog() override;
+    void openFolder(const QString& folder) override;
+
+  private:
+    ErrorStream& err_;
+    QString currentFile_;
+    int failures_ = 0;
+};
+
+// A report's text as a terminal shows it: line ends made plain.
+QString TerminalText(const QString& reportText);
+
+}  // namespace dw::cli

@@ -1,0 +1,35 @@
+// dapplewick-cli: the batch front end over the conversion engine.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <QCoreApplication>
+
+#include "cli/CliOptions.h"
+#include "cli/CliRunner.h"
+#include "cli/TerminalDialogs.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+
+    dw::cli::ErrorStream err;
+    const dw::cli::ParseResult parsed = dw::cli::ParseArguments(arguments);
+    if (!parsed.options) {
+        err.writeBlock(QStringLiteral("dapplewick-cli: ") + parsed.error +
+                       QStringLiteral("\nTry 'dapplewick-cli --help' for more information."));
+        return dw::cli::kExitUsage;
+    }
+    const dw::cli::CliOptions& options = *parsed.options;
+    if (options.help) {
+        std::fputs(dw::cli::UsageText().toLocal8Bit().constData(), stdout);
+        return dw::cli::kExitOk;
+    }
+    if (options.version) {
+        std::printf("dapplewick-cli %s\n", DW_VERSION);
+        return dw::cli::kExitOk;
+    }
+    const bool showProgress = !options.quiet && ::isatty(STDERR_FILENO) != 0;
+    return dw::cli::RunConversions(options, err, showProgress);
+}
