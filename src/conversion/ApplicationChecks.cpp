@@ -1,0 +1,46 @@
+#include "conversion/ApplicationChecks.h"
+
+#include <exception>
+
+#include "settings/Dialogs.h"
+
+namespace dw {
+
+bool CheckPowerPointInstalled(PresentationAppFactory& factory, Dialogs& dialogs) {
+    bool created = false;
+    try {
+        // Dropped at once: no quit, nothing used (a pooled helper goes back warm).
+        created = factory.create(kPresentationClassName) != nullptr;
+    } catch (const std::exception&) {
+        created = false;
+    }
+    if (created)
+        return true;
+    dialogs.message(QStringLiteral(
+        "PowerPoint is not installed on this computer. You need to have it installed to use "
+        "this software without error."));
+    return false;
+}
+
+bool IsPowerPointRunning(PresentationAppFactory& factory) {
+    try {
+        std::unique_ptr<PresentationApp> running = factory.attach(kPresentationClassName);
+        return running && running->defaultProperty() == QStringLiteral("Microsoft PowerPoint");
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool WarnPowerPointOpen(PresentationAppFactory& factory, Dialogs& dialogs) {
+    if (!IsPowerPointRunning(factory))
+        return false;
+    const QString text =
+        QStringLiteral(
+            "PowerPoint may be open. It is recommended that you close PowerPoint first.") +
+        QLatin1Char('\r') +
+        QStringLiteral("Use Ctrl+Alt+Del > Task Manager > POWERPNT.EXE if necessary.") +
+        QStringLiteral("\r\n\r\n") + QStringLiteral("Would you like to proceed anyway?");
+    return !dialogs.askYesNo(text);
+}
+
+}  // namespace dw

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "conversion/presentation/HelperProcess.h"
+
+namespace dw {
+
+struct HelperPoolSettings {
+    HelperLaunch launch;
+    std::chrono::milliseconds startDeadline{120000};
+    int recycleAfter = 25;  // documents a helper opens before it is replaced
+    int maxIdle = 1;        // warm helpers kept between documents
+    EventPump pump;
+};
+
+// Warm helpers between documents. "Create" takes one (or starts one), "quit" hands it back;
+// a helper that has opened recycleAfter documents, or is no longer usable, is ended instead.
+// The pool's destructor ends the helpers it holds.
+class HelperPool {
+  public:
+    explicit HelperPool(HelperPoolSettings settings);
+    ~HelperPool();
+    HelperPool(const HelperPool&) = delete;
+    HelperPool& operator=(const HelperPool&) = delete;
+
+    // A usable helper. Throws Failure when none can be started.
+    std::unique_ptr<HelperProcess> take();
+    void giveBack(std::unique_ptr<HelperProcess> helper);
+
+    const HelperPoolSettings& settings() const { return settings_; }
+    // Helpers waiting in the pool (for tests and measurements).
+    std::vector<pid_t> idlePids() const;
+
+  private:
+    HelperPoolSettings settings_;
+    mutable std::mutex mutex_;
+    std::vector<std::unique_ptr<HelperProcess>> idle_;
+};
+
+}  // namespace dw

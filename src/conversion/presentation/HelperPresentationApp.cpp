@@ -1,0 +1,148 @@
+#include "conversion/presentation/HelperPresentationApp.h"
+
+#include "conversion/presentation/SlideImage.h"
+#include "settings/Failure.h"
+
+namespace dw {
+namespace {
+
+QString PayloadText(const office::Message& reply) {
+    return QString::fromUtf8(reply.payload.data(), static_cast<qsizetype>(reply.payload.size()));
+}
+
+[[noreturn]] void Unexpected() {
+    throw Failure(QStringLiteral("The presentation application sent an unexpected reply."));
+}
+
+}  // namespace
+
+HelperPresentationApp::HelperPresentationApp(std::shared_ptr<HelperPool> pool,
+                                             std::unique_ptr<HelperProcess> helper,
+                                             std::chrono::milliseconds openDeadline,
+                                             std::chrono::milliseconds renderDeadline)
+    : pool_(std::move(pool)),
+      helper_(std::move(helper)),
+      openDeadline_(openDeadline),
+      renderDeadline_(renderDeadline),
+      name_(helper_ ? helper_->name() : QString()) {}
+
+HelperPresentationApp::~HelperPresentationApp() {
+    try {
+        quit();
+    } catch (...) {
+        // Dropping the object must not throw; the helper is gone either way.
+    }
+}
+
+void HelperPresentationApp::setVisible(bool) {}
+
+HelperProcess& HelperPresentationApp::helper() {
+    if (quit_)
+        throw Failure(QStringLiteral("The presentation application has quit."));
+    if (!helper_ || helper_->dead()) {
+        helper_.reset();
+        helper_ = pool_->take();
+        name_ = helper_->name();
+    }
+    return *helper_;
+}
+
+office::Message HelperPresentationApp::ask(const std::string& request,
+                                           std::chrono::milliseconds deadline) {
+    HelperProcess& h = helper();
+    try {
+        office::Message reply = h.request(request, deadline, pool_->settings().pump);
+        if (reply.verb == "FAILED")
+            throw Failure(PayloadText(reply));
+        return reply;
+    } catch (const Failure&) {
+        if (h.dead()) {
+            // The document went with the helper.
+            open_ = false;
+            helper_.reset();
+        }
+        throw;
+    }
+}
+
+void HelperPresentationApp::requireOpen() const {
+    if (quit_)
+        throw Failure(QStringLiteral("The presentation application has quit."));
+    if (!open_)
+        throw Failure(QStringLiteral("No presentation is open."));
+}
+
+void HelperPresentationApp::open(const QString& path) {
+    if (open_)
+        close();
+    open_ = false;
+    HelperProcess& h = helper();
+    ++h.documents;
+    const office::Message reply =
+        ask(office::EncodeWithText("OPEN", path.toStdString()), openDeadline_);
+    if (reply.verb != "DONE")
+        Unexpected();
+    open_ = true;
+}
+
+qint32 HelperPresentationApp::slideCount() {
+    requireOpen();
+    const office::Message reply = ask(office::EncodeSimple("COUNT"), renderDeadline_);
+    if (reply.verb != "SLIDES")
+        Unexpected();
+    return static_cast<qint32>(reply.numbers.at(0));
+}
+
+QImage HelperPresentationApp::exportSlide(qint16 index) {
+    requireOpen();
+    if (index < 1) {
+        // Never sent: the protocol has no negative numbers. Same words as the helper's.
+        const qint32 count = slideCount();
+        throw Failure(QStringLiteral("Slide %1 does not exist; the presentation has %2 %3.")
+                          .arg(index)
+                          .arg(count)
+                          .arg(count == 1 ? QStringLiteral("slide") : QStringLiteral("slides")));
+    }
+    const office::Message reply = ask(office::EncodeSimple("RENDER", {index}), renderDeadline_);
+    return SlideImageFromReply(reply);
+}
+
+QSize HelperPresentationApp::slideSize(qint16 index) {
+    requireOpen();
+    const office::Message reply = ask(office::EncodeSimple("SIZE", {index}), renderDeadline_);
+    if (reply.verb != "EXTENT")
+        Unexpected();
+    return QSize(static_cast<int>(reply.numbers.at(0)), static_cast<int>(reply.numbers.at(1)));
+}
+
+void HelperPresentationApp::close() {
+    requireOpen();
+    open_ = false;
+    const office::Message reply = ask(office::EncodeSimple("CLOSE"), renderDeadline_);
+    if (reply.verb != "DONE")
+        Unexpected();
+}
+
+void HelperPresentationApp::quit() {
+    if (quit_)
+        return;
+    if (open_ && helper_ && !helper_->dead()) {
+        try {
+            close();
+        } catch (const Failure&) {
+            // A helper that cannot close is not given back (ask() dropped a dead one; drop
+            // a live one that refused too).
+            helper_.reset();
+        }
+    }
+    open_ = false;
+    quit_ = true;
+    if (helper_)
+        pool_->giveBack(std::move(helper_));
+}
+
+QString HelperPresentationApp::defaultProperty() {
+    return name_;
+}
+
+}  // namespace dw

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "conversion/presentation/HelperPool.h"
+#include "conversion/presentation/PresentationApp.h"
+
+namespace dw {
+
+// The presentation application as one pooled helper process. Each request has its deadline
+// (opening: the open deadline; everything else: the render deadline). When a helper times
+// out or dies it is killed, the request fails with a description of that, the presentation
+// is gone, and the next file gets a fresh helper from the pool.
+class HelperPresentationApp : public PresentationApp {
+  public:
+    HelperPresentationApp(std::shared_ptr<HelperPool> pool, std::unique_ptr<HelperProcess> helper,
+                          std::chrono::milliseconds openDeadline,
+                          std::chrono::milliseconds renderDeadline);
+    ~HelperPresentationApp() override;
+
+    void setVisible(bool visible) override;
+    void open(const QString& path) override;
+    qint32 slideCount() override;
+    QImage exportSlide(qint16 index) override;
+    // The slide's size in pixels at the default export size.
+    QSize slideSize(qint16 index);
+    void close() override;
+    void quit() override;
+    QString defaultProperty() override;
+
+    // The helper serving this object, if any (for tests and measurements).
+    pid_t helperPid() const { return helper_ ? helper_->pid() : -1; }
+
+  private:
+    office::Message ask(const std::string& request, std::chrono::milliseconds deadline);
+    HelperProcess& helper();
+    void requireOpen() const;
+
+    std::shared_ptr<HelperPool> pool_;
+    std::unique_ptr<HelperProcess> helper_;
+    std::chrono::milliseconds openDeadline_;
+    std::chrono::milliseconds renderDeadline_;
+    QString name_;
+    bool open_ = false;
+    bool quit_ = false;
+};
+
+}  // namespace dw

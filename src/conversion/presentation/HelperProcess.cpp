@@ -1,0 +1,289 @@
+#include "conversion/presentation/HelperProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <QFile>
+
+#include "settings/Failure.h"
+
+extern char** environ;
+
+namespace dw {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kSocketBuffer = 4 * 1024 * 1024;
+constexpr milliseconds kPumpEvery{20};
+constexpr milliseconds kQuitGrace{3000};
+
+QString Garbled() {
+    return QStringLiteral("The presentation application sent a reply that could not be read.");
+}
+
+std::string MakeProfileFolder() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        base = "/tmp";
+    std::string pattern = (base / "dapplewick-office-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw Failure(QStringLiteral("The presentation application could not be started: no "
+                                     "temporary folder could be made (%1).")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    return pattern;
+}
+
+// RAII for the spawn attribute and file-action objects.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions{};
+    posix_spawnattr_t attributes{};
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+}  // namespace
+
+QString DeadlineDescription(milliseconds deadline) {
+    const qint64 ms = deadline.count();
+    const QString seconds = ms % 1000 == 0 ? QString::number(ms / 1000)
+                                           : QString::number(static_cast<double>(ms) / 1000.0);
+    return QStringLiteral("The presentation application did not answer within %1 seconds.")
+        .arg(seconds);
+}
+
+QString StoppedDescription() {
+    return QStringLiteral("The presentation application stopped unexpectedly.");
+}
+
+std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
+                                                    milliseconds deadline, const EventPump& pump) {
+    std::unique_ptr<HelperProcess> helper(new HelperProcess);
+    helper->chunk_.resize(1024 * 1024);
+    helper->profile_ = MakeProfileFolder();
+
+    int pair[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        throw Failure(QStringLiteral("The presentation application could not be started (%1).")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    helper->socket_ = pair[0];
+    const int childEnd = pair[1];
+    for (int fd : pair) {
+        setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketBuffer, sizeof kSocketBuffer);
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kSocketBuffer, sizeof kSocketBuffer);
+    }
+
+    const QByteArray program = QFile::encodeName(launch.program);
+    QList<QByteArray> args{program};
+    for (const QString& a : launch.arguments)
+        args.append(a.toUtf8());
+    args.append(QByteArrayLiteral("--profile"));
+    args.append(QFile::encodeName(QString::fromStdString(helper->profile_)));
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    SpawnSetup setup;
+    posix_spawn_file_actions_adddup2(&setup.actions, childEnd, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, childEnd, 1);
+    if (!launch.showHelperErrors) {
+        posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    // A clean signal state, whatever the calling thread has blocked or ignored.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD})
+        sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.constData(), &setup.actions, &setup.attributes,
+                                    argv.data(), environ);
+    close(childEnd);
+    if (spawned != 0) {
+        helper->removeProfile();
+        throw Failure(QStringLiteral("The presentation application could not be started: "
+                                     "\"%1\" (%2).")
+                          .arg(launch.program, QString::fromLocal8Bit(std::strerror(spawned))));
+    }
+    helper->pid_ = pid;
+
+    const office::Message ready = helper->request({}, deadline, pump);
+    if (ready.verb == "READY") {
+        helper->name_ =
+            QString::fromUtf8(ready.payload.data(), static_cast<qsizetype>(ready.payload.size()));
+        return helper;
+    }
+    helper->kill();
+    if (ready.verb == "FAILED") {
+        throw Failure(
+            QString::fromUtf8(ready.payload.data(), static_cast<qsizetype>(ready.payload.size())));
+    }
+    throw Failure(Garbled());
+}
+
+HelperProcess::~HelperProcess() {
+    end();
+}
+
+office::Message HelperProcess::request(std::string_view bytes, milliseconds deadline,
+                                       const EventPump& pump) {
+    if (dead())
+        throw Failure(StoppedDescription());
+    while (!bytes.empty()) {
+        const ssize_t n = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            kill();
+            throw Failure(StoppedDescription());
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+
+    const auto end = Clock::now() + deadline;
+    auto lastPump = Clock::now();
+    while (true) {
+        if (auto message = decoder_.next())
+            return std::move(*message);
+        if (decoder_.malformed()) {
+            kill();
+            throw Failure(Garbled());
+        }
+        const auto now = Clock::now();
+        if (now >= end) {
+            kill();
+            throw Failure(DeadlineDescription(deadline));
+        }
+        auto wait = std::chrono::duration_cast<milliseconds>(end - now) + milliseconds(1);
+        if (pump)
+            wait = std::min(wait, kPumpEvery);
+        pollfd p{socket_, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(std::min<qint64>(wait.count(), INT_MAX)));
+        if (ready > 0) {
+            const ssize_t n = recv(socket_, chunk_.data(), chunk_.size(), 0);
+            if (n > 0) {
+                decoder_.feed(std::string_view(chunk_.data(), static_cast<std::size_t>(n)));
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                kill();
+                throw Failure(StoppedDescription());
+            }
+        } else if (ready < 0 && errno != EINTR) {
+            kill();
+            throw Failure(StoppedDescription());
+        }
+        if (pump && Clock::now() - lastPump >= kPumpEvery) {
+            pump();
+            lastPump = Clock::now();
+        }
+    }
+}
+
+bool HelperProcess::usable() {
+    if (dead())
+        return false;
+    reap(false);
+    if (dead()) {
+        kill();  // closes the socket and removes the profile
+        return false;
+    }
+    pollfd p{socket_, POLLIN, 0};
+    if (poll(&p, 1, 0) != 0 || decoder_.pending() > 0) {
+        // Between requests a helper says nothing; anything on the socket means trouble.
+        kill();
+        return false;
+    }
+    return true;
+}
+
+void HelperProcess::kill() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        reap(true);
+    }
+    pid_ = -1;
+    if (socket_ >= 0) {
+        close(socket_);
+        socket_ = -1;
+    }
+    removeProfile();
+}
+
+void HelperProcess::end() {
+    if (pid_ > 0 && socket_ >= 0) {
+        // QUIT, then wait for the helper to close its end; kill it if it takes too long.
+        const std::string quit = office::EncodeSimple("QUIT");
+        if (send(socket_, quit.data(), quit.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(quit.size())) {
+            const auto until = Clock::now() + kQuitGrace;
+            while (Clock::now() < until) {
+                pollfd p{socket_, POLLIN, 0};
+                const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
+                if (poll(&p, 1, static_cast<int>(std::max<qint64>(left.count(), 0))) <= 0)
+                    break;
+                if (recv(socket_, chunk_.data(), chunk_.size(), 0) <= 0)
+                    break;
+            }
+            shutdown(socket_, SHUT_RDWR);
+            for (int i = 0; i < 100 && pid_ > 0; ++i) {
+                reap(false);
+                if (pid_ > 0)
+                    usleep(10000);
+            }
+        }
+    }
+    kill();
+}
+
+void HelperProcess::reap(bool block) {
+    if (pid_ <= 0)
+        return;
+    while (true) {
+        int status = 0;
+        const pid_t r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r == pid_ || r < 0)
+            pid_ = -1;  // ended (or reaped by someone else)
+        return;
+    }
+}
+
+void HelperProcess::removeProfile() {
+    if (profile_.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(profile_, ignored);
+    profile_.clear();
+}
+
+}  // namespace dw

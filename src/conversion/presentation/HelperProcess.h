@@ -1,0 +1,85 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "conversion/presentation/OfficeProtocol.h"
+
+namespace dw {
+
+// Called while a request waits, so the caller's window keeps answering.
+using EventPump = std::function<void()>;
+
+struct HelperLaunch {
+    QString program;
+    QStringList arguments;
+    bool showHelperErrors = false;  // the helper's standard error to ours instead of /dev/null
+};
+
+// One running helper process (dapplewick-office or its synthetic twin) and the socket its
+// standard input and output are joined to.
+//
+// The helper gets a private profile folder made here and removed here once the helper has
+// ended, however it ended. The helper ends itself when its parent dies (a parent-death signal,
+// which Linux ties to the thread that started it: a helper lives no longer than that thread).
+// Everything is per object: several threads may each run their own helpers at the same time.
+class HelperProcess {
+  public:
+    // Starts the helper and waits for its READY. Throws Failure when it cannot start, says why
+    // it cannot serve, or does not answer in time.
+    static std::unique_ptr<HelperProcess> start(const HelperLaunch& launch,
+                                                std::chrono::milliseconds deadline,
+                                                const EventPump& pump);
+    ~HelperProcess();
+    HelperProcess(const HelperProcess&) = delete;
+    HelperProcess& operator=(const HelperProcess&) = delete;
+
+    // Sends one request and returns the reply (FAILED replies included). When the helper does
+    // not answer within the deadline, dies, or sends something unreadable, it is killed and
+    // Failure is thrown with a description of that; the object is then dead.
+    office::Message request(std::string_view bytes, std::chrono::milliseconds deadline,
+                            const EventPump& pump);
+
+    // Alive, and nothing unexpected waiting on its socket.
+    bool usable();
+    bool dead() const { return pid_ <= 0; }
+
+    // Kills the helper now and cleans up after it.
+    void kill();
+
+    // What the helper said its name is (the application's default property).
+    const QString& name() const { return name_; }
+    pid_t pid() const { return pid_; }
+    const std::string& profileFolder() const { return profile_; }
+
+    // Documents opened by this helper (the pool recycles after a number of them).
+    int documents = 0;
+
+  private:
+    HelperProcess() = default;
+    void end();
+    void reap(bool block);
+    void removeProfile();
+
+    pid_t pid_ = -1;
+    int socket_ = -1;
+    std::string profile_;
+    QString name_;
+    office::MessageDecoder decoder_;
+    std::vector<char> chunk_;
+};
+
+// "The presentation application did not answer within 120 seconds."
+QString DeadlineDescription(std::chrono::milliseconds deadline);
+QString StoppedDescription();
+
+}  // namespace dw

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+
+#include "conversion/presentation/HelperPool.h"
+#include "conversion/presentation/OfficeOptions.h"
+#include "conversion/presentation/PresentationApp.h"
+
+namespace dw {
+
+// The factory the program uses: "PowerPoint.Application" is a helper process from a pool of
+// its own. One factory per thread that converts; it keeps no state outside itself, so
+// factories on several threads run side by side. Its destructor ends its idle helpers; a
+// helper still held by an application object ends when that object goes.
+class OfficeAppFactory : public PresentationAppFactory {
+  public:
+    explicit OfficeAppFactory(OfficeOptions options);
+    ~OfficeAppFactory() override;
+
+    std::unique_ptr<PresentationApp> create(const QString& className) override;
+    // Every helper has its own profile, so a LibreOffice the user runs is never ours to
+    // attach to: always fails, unless the synthetic backend was told to pretend.
+    std::unique_ptr<PresentationApp> attach(const QString& className) override;
+
+    const OfficeOptions& options() const { return options_; }
+    HelperPool& pool() { return *pool_; }
+
+  private:
+    OfficeOptions options_;
+    std::shared_ptr<HelperPool> pool_;
+};
+
+// Chooses the backend from the options, then DW_OFFICE_BACKEND (see OfficeOptions.h).
+// Never throws: an unusable choice shows as a failing create().
+std::unique_ptr<PresentationAppFactory> MakePresentationAppFactory(OfficeOptions options = {});
+
+}  // namespace dw

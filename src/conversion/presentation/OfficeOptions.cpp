@@ -1,0 +1,66 @@
+#include "conversion/presentation/OfficeOptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace dw {
+namespace {
+
+std::optional<std::chrono::milliseconds> SecondsFromEnvironment(const char* name) {
+    bool ok = false;
+    const double seconds = qEnvironmentVariable(name).toDouble(&ok);
+    if (!ok || seconds <= 0)
+        return std::nullopt;
+    return std::chrono::milliseconds(static_cast<qint64>(seconds * 1000.0));
+}
+
+QString HelperFolder() {
+    const QString given = qEnvironmentVariable("DW_OFFICE_HELPER_DIR");
+    if (!given.isEmpty())
+        return given;
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe"))
+        .canonicalFilePath()
+        .section(QLatin1Char('/'), 0, -2);
+}
+
+}  // namespace
+
+OfficeOptions ResolveOfficeOptions(OfficeOptions options) {
+    if (options.backend.isEmpty())
+        options.backend = qEnvironmentVariable("DW_OFFICE_BACKEND").trimmed().toLower();
+    if (options.backend.isEmpty())
+        options.backend = kLibreOfficeBackend;
+    if (options.helperProgram.isEmpty())
+        options.helperProgram = qEnvironmentVariable("DW_OFFICE_HELPER");
+    if (options.helperProgram.isEmpty()) {
+        const QString name = options.backend == kSyntheticBackend
+                                 ? QStringLiteral("dapplewick-office-synthetic")
+                                 : QStringLiteral("dapplewick-office");
+        options.helperProgram = QDir(HelperFolder()).filePath(name);
+    }
+    if (!options.openDeadline)
+        options.openDeadline = SecondsFromEnvironment("DW_OFFICE_OPEN_TIMEOUT");
+    if (!options.openDeadline)
+        options.openDeadline = std::chrono::milliseconds(120000);
+    if (!options.renderDeadline)
+        options.renderDeadline = SecondsFromEnvironment("DW_OFFICE_RENDER_TIMEOUT");
+    if (!options.renderDeadline)
+        options.renderDeadline = std::chrono::milliseconds(60000);
+    if (!options.runningInstance && qEnvironmentVariableIsSet("DW_OFFICE_RUNNING")) {
+        options.runningInstance = qEnvironmentVariable("DW_OFFICE_RUNNING");
+    }
+    if (!options.showHelperErrors)
+        options.showHelperErrors = qEnvironmentVariableIntValue("DW_OFFICE_HELPER_ERRORS") != 0;
+    if (!options.pump) {
+        options.pump = EventPump([] {
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents();
+        });
+    }
+    return options;
+}
+
+}  // namespace dw

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include <QString>
+
+#include "conversion/presentation/HelperProcess.h"
+
+namespace dw {
+
+// How the presentation application is had. Every field left empty is taken from the
+// environment, then from the defaults:
+//   DW_OFFICE_BACKEND          "libreoffice" (default) or "synthetic"
+//   DW_OFFICE_HELPER           the helper program; default: dapplewick-office or
+//                              dapplewick-office-synthetic in DW_OFFICE_HELPER_DIR or beside
+//                              the running program
+//   DW_OFFICE_OPEN_TIMEOUT     seconds for starting a helper and opening a file (120)
+//   DW_OFFICE_RENDER_TIMEOUT   seconds for every other request (60)
+//   DW_OFFICE_RUNNING          synthetic backend only: pretend an instance is running and
+//                              report this text as its default property
+//   DW_OFFICE_HELPER_ERRORS=1  the helper's standard error goes to ours (diagnosis)
+struct OfficeOptions {
+    QString backend;
+    QString helperProgram;
+    std::optional<std::chrono::milliseconds> openDeadline;
+    std::optional<std::chrono::milliseconds> renderDeadline;
+    int recycleAfter = 25;
+    int maxIdle = 1;
+    std::optional<QString> runningInstance;
+    std::optional<bool> showHelperErrors;
+    // Called while waiting for a helper. Unset: QCoreApplication::processEvents() when an
+    // application object exists. Set to an empty function to pump nothing.
+    std::optional<EventPump> pump;
+};
+
+inline const QString kLibreOfficeBackend = QStringLiteral("libreoffice");
+inline const QString kSyntheticBackend = QStringLiteral("synthetic");
+
+// The options with every empty field filled from the environment and the defaults.
+OfficeOptions ResolveOfficeOptions(OfficeOptions options);
+
+}  // namespace dw

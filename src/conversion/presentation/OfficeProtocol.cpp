@@ -1,0 +1,220 @@
+#include "conversion/presentation/OfficeProtocol.h"
+
+#include <array>
+
+namespace dw::office {
+namespace {
+
+enum class Payload { None, Text, Image };
+
+struct VerbShape {
+    std::string_view verb;
+    std::size_t numbers;  // arguments before the payload length
+    Payload payload;
+};
+
+constexpr std::array<VerbShape, 12> kVerbs{{
+    {"OPEN", 0, Payload::Text},
+    {"COUNT", 0, Payload::None},
+    {"SIZE", 1, Payload::None},
+    {"RENDER", 1, Payload::None},
+    {"CLOSE", 0, Payload::None},
+    {"QUIT", 0, Payload::None},
+    {"READY", 0, Payload::Text},
+    {"DONE", 0, Payload::None},
+    {"SLIDES", 1, Payload::None},
+    {"EXTENT", 2, Payload::None},
+    {"IMAGE", 3, Payload::Image},
+    {"FAILED", 0, Payload::Text},
+}};
+
+const VerbShape* FindVerb(std::string_view verb) {
+    for (const auto& shape : kVerbs) {
+        if (shape.verb == verb)
+            return &shape;
+    }
+    return nullptr;
+}
+
+constexpr std::int64_t kMaxNumber = 2147483647;
+
+// Plain decimal: digits only, no leading zero unless the number is 0, at most 2^31 - 1.
+std::optional<std::int64_t> ParseNumber(std::string_view text) {
+    if (text.empty() || text.size() > 10)
+        return std::nullopt;
+    if (text.size() > 1 && text.front() == '0')
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > kMaxNumber)
+        return std::nullopt;
+    return value;
+}
+
+DecodeResult Malformed(std::string error) {
+    DecodeResult result;
+    result.status = DecodeResult::Status::Malformed;
+    result.error = std::move(error);
+    return result;
+}
+
+}  // namespace
+
+std::string EncodeMessage(const Message& message) {
+    std::string out = message.verb;
+    for (std::int64_t n : message.numbers) {
+        out += ' ';
+        out += std::to_string(n);
+    }
+    const VerbShape* shape = FindVerb(message.verb);
+    const bool withPayload = shape ? shape->payload != Payload::None : !message.payload.empty();
+    if (withPayload) {
+        out += ' ';
+        out += std::to_string(message.payload.size());
+    }
+    out += '\n';
+    if (withPayload)
+        out += message.payload;
+    return out;
+}
+
+std::string EncodeSimple(std::string_view verb, std::vector<std::int64_t> numbers) {
+    return EncodeMessage(Message{std::string(verb), std::move(numbers), {}});
+}
+
+std::string EncodeWithText(std::string_view verb, std::string_view text) {
+    return EncodeMessage(Message{std::string(verb), {}, std::string(text)});
+}
+
+std::string EncodeImageHeader(std::int64_t width, std::int64_t height, ImageFormat format,
+                              std::size_t payloadBytes) {
+    return "IMAGE " + std::to_string(width) + ' ' + std::to_string(height) + ' ' +
+           std::to_string(static_cast<std::int64_t>(format)) + ' ' + std::to_string(payloadBytes) +
+           '\n';
+}
+
+DecodeResult DecodeOne(std::string_view buffer, std::size_t maxPayload) {
+    const std::size_t lineEnd = buffer.find('\n');
+    if (lineEnd == std::string_view::npos) {
+        if (buffer.size() >= kMaxHeaderBytes)
+            return Malformed("header line too long");
+        for (char c : buffer) {
+            if (c < 0x20 || c > 0x7e)
+                return Malformed("header holds a control or non-ASCII byte");
+        }
+        return {};
+    }
+    if (lineEnd + 1 > kMaxHeaderBytes)
+        return Malformed("header line too long");
+    const std::string_view header = buffer.substr(0, lineEnd);
+    for (char c : header) {
+        if (c < 0x20 || c > 0x7e)
+            return Malformed("header holds a control or non-ASCII byte");
+    }
+
+    // Split on single spaces; empty fields (double, leading or trailing spaces) are errors.
+    std::vector<std::string_view> fields;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t space = header.find(' ', from);
+        const std::string_view field = header.substr(from, space - from);
+        if (field.empty())
+            return Malformed("empty field in header");
+        fields.push_back(field);
+        if (space == std::string_view::npos)
+            break;
+        from = space + 1;
+    }
+
+    const VerbShape* shape = FindVerb(fields.front());
+    if (!shape)
+        return Malformed("unknown verb");
+    const std::size_t expected = 1 + shape->numbers + (shape->payload != Payload::None ? 1 : 0);
+    if (fields.size() != expected)
+        return Malformed("wrong number of arguments");
+
+    DecodeResult result;
+    result.message.verb = std::string(shape->verb);
+    for (std::size_t i = 0; i < shape->numbers; ++i) {
+        const auto n = ParseNumber(fields[1 + i]);
+        if (!n)
+            return Malformed("argument is not a plain decimal number");
+        result.message.numbers.push_back(*n);
+    }
+
+    std::size_t payloadBytes = 0;
+    if (shape->payload != Payload::None) {
+        const auto n = ParseNumber(fields.back());
+        if (!n)
+            return Malformed("payload length is not a plain decimal number");
+        payloadBytes = static_cast<std::size_t>(*n);
+        if (shape->payload == Payload::Text && payloadBytes > kMaxTextPayload) {
+            return Malformed("text payload too large");
+        }
+        if (payloadBytes > maxPayload)
+            return Malformed("payload too large");
+        if (shape->payload == Payload::Image) {
+            const std::int64_t width = result.message.numbers[0];
+            const std::int64_t height = result.message.numbers[1];
+            const std::int64_t format = result.message.numbers[2];
+            if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
+                return Malformed("image size out of range");
+            }
+            if (format == static_cast<std::int64_t>(ImageFormat::Bgra)) {
+                if (static_cast<std::int64_t>(payloadBytes) != width * height * 4) {
+                    return Malformed("pixel payload does not match the image size");
+                }
+            } else if (format != static_cast<std::int64_t>(ImageFormat::Png)) {
+                return Malformed("unknown image format");
+            }
+        }
+    }
+
+    const std::size_t total = lineEnd + 1 + payloadBytes;
+    if (buffer.size() < total)
+        return {};
+    result.message.payload = std::string(buffer.substr(lineEnd + 1, payloadBytes));
+    result.consumed = total;
+    result.status = DecodeResult::Status::Complete;
+    return result;
+}
+
+MessageDecoder::MessageDecoder(std::size_t maxPayload) : maxPayload_(maxPayload) {}
+
+void MessageDecoder::feed(std::string_view bytes) {
+    if (malformed())
+        return;
+    // Drop what has been taken before the buffer grows, so a long stream stays linear.
+    if (start_ > 0 && start_ * 2 >= buffer_.size()) {
+        buffer_.erase(0, start_);
+        start_ = 0;
+    }
+    buffer_.append(bytes);
+}
+
+std::optional<Message> MessageDecoder::next() {
+    if (malformed())
+        return std::nullopt;
+    DecodeResult result = DecodeOne(std::string_view(buffer_).substr(start_), maxPayload_);
+    switch (result.status) {
+        case DecodeResult::Status::NeedMore:
+            return std::nullopt;
+        case DecodeResult::Status::Malformed:
+            error_ = result.error;
+            return std::nullopt;
+        case DecodeResult::Status::Complete:
+            start_ += result.consumed;
+            if (start_ == buffer_.size()) {
+                buffer_.clear();
+                start_ = 0;
+            }
+            return std::move(result.message);
+    }
+    return std::nullopt;
+}
+
+}  // namespace dw::office

@@ -1,0 +1,98 @@
+#pragma once
+
+// The protocol between the presentation client and its helper process
+// (dapplewick-office, dapplewick-office-synthetic). Plain C++ so that the helpers need no Qt.
+//
+// Both directions use the same framing. A message is one header line of printable ASCII,
+// at most kMaxHeaderBytes long including its "\n", followed by a payload when the verb
+// carries one. The header is the verb (capital letters) and its decimal arguments, separated
+// by single spaces; for a verb with a payload, the last argument is the payload's length in
+// bytes. Numbers are plain decimal, no sign, no leading zeros, at most 2^31 - 1.
+//
+// Client to helper:
+//   OPEN <n>\n<n bytes: UTF-8 full path>  open a presentation (a document still open is closed)
+//   COUNT\n                                number of slides of the open presentation
+//   SIZE <slide>\n                         slide size in pixels (96 dots per inch), 1-based
+//   RENDER <slide>\n                       pixels of a slide at that size, 1-based
+//   CLOSE\n                                close the presentation without saving
+//   QUIT\n                                 end the helper (closing what is open)
+//
+// Helper to client (exactly one reply per request, READY once at start):
+//   READY <n>\n<n bytes: UTF-8 name>       the helper can serve; the name is the application's
+//   DONE\n                                 OPEN, CLOSE, QUIT succeeded
+//   SLIDES <count>\n                       reply to COUNT
+//   EXTENT <width> <height>\n              reply to SIZE
+//   IMAGE <width> <height> <format> <n>\n<n bytes>
+//                                          reply to RENDER; format 1: 8-bit B,G,R,A per pixel,
+//                                          rows top down, no padding (n = width*height*4);
+//                                          format 2: a PNG file of that size
+//   FAILED <n>\n<n bytes: UTF-8 description>  the request failed; the words are for the user
+//
+// Raw pixels are what a synthetic helper sends (no encoding cost); LibreOffice's helper sends
+// the PNG its graphic export writes, which is smaller on the pipe and the same pixels as
+// LibreOffice's own "convert to PNG".
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dw::office {
+
+inline constexpr std::size_t kMaxHeaderBytes = 200;
+inline constexpr std::size_t kMaxTextPayload = 64 * 1024;
+inline constexpr std::size_t kDefaultMaxPayload = 256u * 1024u * 1024u;
+inline constexpr std::int64_t kMaxImageSide = 32767;
+
+enum class ImageFormat : std::int64_t { Bgra = 1, Png = 2 };
+
+struct Message {
+    std::string verb;
+    std::vector<std::int64_t> numbers;  // the arguments, without the payload length
+    std::string payload;
+
+    bool operator==(const Message&) const = default;
+};
+
+// Encoding. Each returns the bytes of one message.
+std::string EncodeMessage(const Message& message);
+std::string EncodeSimple(std::string_view verb, std::vector<std::int64_t> numbers = {});
+std::string EncodeWithText(std::string_view verb, std::string_view text);
+std::string EncodeImageHeader(std::int64_t width, std::int64_t height, ImageFormat format,
+                              std::size_t payloadBytes);
+
+// Decoding one message from the front of a buffer. A pure function: no state, no allocation
+// beyond the result.
+struct DecodeResult {
+    enum class Status { NeedMore, Complete, Malformed };
+    Status status = Status::NeedMore;
+    Message message;           // when Complete
+    std::size_t consumed = 0;  // bytes of the buffer the message used, when Complete
+    std::string error;         // why, when Malformed
+};
+DecodeResult DecodeOne(std::string_view buffer, std::size_t maxPayload = kDefaultMaxPayload);
+
+// A stream decoder: feed the bytes as they come, take whole messages out. Once the stream is
+// malformed it stays so (there is no way to find the next message again).
+class MessageDecoder {
+  public:
+    explicit MessageDecoder(std::size_t maxPayload = kDefaultMaxPayload);
+
+    void feed(std::string_view bytes);
+    // The next whole message, if one is there.
+    std::optional<Message> next();
+    bool malformed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    // Bytes received but not yet taken as a message.
+    std::size_t pending() const { return buffer_.size() - start_; }
+
+  private:
+    std::size_t maxPayload_;
+    std::string buffer_;
+    std::size_t start_ = 0;
+    std::string error_;
+};
+
+}  // namespace dw::office

@@ -1,0 +1,56 @@
+#include "conversion/presentation/SlideImage.h"
+
+#include <cstring>
+
+#include <QPainter>
+
+#include "settings/Failure.h"
+
+namespace dw {
+
+QImage SlideImageFromReply(const office::Message& reply) {
+    if (reply.verb != "IMAGE" || reply.numbers.size() != 3) {
+        throw Failure(QStringLiteral("The presentation application sent no picture."));
+    }
+    const int width = static_cast<int>(reply.numbers[0]);
+    const int height = static_cast<int>(reply.numbers[1]);
+    const auto format = static_cast<office::ImageFormat>(reply.numbers[2]);
+    QImage image;
+    if (format == office::ImageFormat::Bgra) {
+        // B, G, R, A bytes are QImage's ARGB32 words on a little-endian machine.
+        image = QImage(width, height, QImage::Format_ARGB32);
+        if (image.isNull())
+            throw Failure(QStringLiteral("Not enough memory for the slide picture."));
+        const auto* source = reinterpret_cast<const uchar*>(reply.payload.data());
+        const auto rowBytes = static_cast<std::size_t>(width) * 4;
+        for (int y = 0; y < height; ++y) {
+            uchar* row = image.scanLine(y);
+            const uchar* from = source + rowBytes * static_cast<std::size_t>(y);
+            if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+                std::memcpy(row, from, rowBytes);
+            } else {
+                auto* words = reinterpret_cast<QRgb*>(row);
+                for (int x = 0; x < width; ++x, from += 4)
+                    words[x] = qRgba(from[2], from[1], from[0], from[3]);
+            }
+        }
+    } else {
+        image.loadFromData(reinterpret_cast<const uchar*>(reply.payload.data()),
+                           static_cast<int>(reply.payload.size()), "PNG");
+        if (image.isNull() || image.width() != width || image.height() != height) {
+            throw Failure(
+                QStringLiteral("The slide picture from the presentation application "
+                               "could not be read."));
+        }
+    }
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::white);
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return opaque;
+}
+
+}  // namespace dw

@@ -1,0 +1,32 @@
+// dapplewick-office: the presentation application as a helper process. Serves the protocol of
+// OfficeProtocol.h on standard input and output with LibreOffice behind it.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "office/HelperChannel.h"
+#include "office/LibreOfficeBackend.h"
+#include "office/ServeProtocol.h"
+
+int main(int argc, char** argv) {
+    using namespace dw::office;
+    EndWithParent();
+    const ProtocolChannel channel = TakeProtocolChannel();
+    ProfileFolder profile(ProfileArgument(argc, argv));
+    profile.removeOnSignals();
+
+    int status = 0;
+    try {
+        LibreOfficeBackend backend(LibreOfficeBackend::FindProgramFolder(), profile.path());
+        // LibreOffice installs signal handlers of its own; ours must win for the folder to go.
+        profile.removeOnSignals();
+        status = ServeProtocol(channel, backend);
+    } catch (const BackendFailure& failure) {
+        WriteAll(channel.out, EncodeWithText("FAILED", failure.what()));
+        status = 1;
+    }
+    profile.remove();
+    // LibreOffice's shutdown adds nothing for a throw-away profile and can hang; leave now.
+    std::fflush(nullptr);
+    _exit(status);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+
+#include "office/OfficeBackend.h"
+#include "office/SyntheticDeck.h"
+
+namespace dw::office {
+
+// Serves decks described by SyntheticDeck files: flat-coloured slides as raw pixels, and the
+// failures, crashes, hangs and delays the description asks for.
+class SyntheticBackend : public OfficeBackend {
+  public:
+    std::string name() const override { return "Synthetic Presentation Application"; }
+    void open(const std::string& path) override;
+    bool isOpen() const override { return deck_.has_value(); }
+    std::int64_t count() override { return deck_->slides; }
+    SlideExtent extent(std::int64_t slide) override;
+    RenderedSlide render(std::int64_t slide) override;
+    void close() override { deck_.reset(); }
+
+  private:
+    std::optional<SyntheticDeck> deck_;
+};
+
+}  // namespace dw::office

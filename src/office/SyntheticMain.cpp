@@ -1,0 +1,19 @@
+// dapplewick-office-synthetic: the helper protocol over made-up decks, for tests of the
+// engine's paths without LibreOffice.
+#include <unistd.h>
+
+#include "office/HelperChannel.h"
+#include "office/ServeProtocol.h"
+#include "office/SyntheticBackend.h"
+
+int main(int argc, char** argv) {
+    using namespace dw::office;
+    EndWithParent();
+    const ProtocolChannel channel = TakeProtocolChannel();
+    ProfileFolder profile(ProfileArgument(argc, argv));
+    profile.removeOnSignals();
+    SyntheticBackend backend;
+    const int status = ServeProtocol(channel, backend);
+    profile.remove();
+    _exit(status);
+}

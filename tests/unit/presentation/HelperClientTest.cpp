@@ -1,0 +1,320 @@
+// The helper client against the synthetic helper: the normal sequence, the helper's failure
+// descriptions, deadlines, crashes, the pool, and that nothing is left behind.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include <QDir>
+
+#include "conversion/presentation/HelperPresentationApp.h"
+#include "conversion/presentation/OfficeAppFactory.h"
+#include "settings/Failure.h"
+#include "support/TempFolder.h"
+
+namespace dw {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool ProcessGone(pid_t pid) {
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+QString DescriptionOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Failure& failure) {
+        return failure.description();
+    }
+    return QStringLiteral("(no failure)");
+}
+
+class HelperClientTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Helpers make their profile folders here, so the test can see them go.
+        savedTmp_ = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp_.mkdir(QStringLiteral("tmp")).toUtf8());
+    }
+    void TearDown() override { qputenv("TMPDIR", savedTmp_); }
+
+    std::unique_ptr<OfficeAppFactory> factory(OfficeOptions options = {}) {
+        options.backend = kSyntheticBackend;
+        if (!options.openDeadline)
+            options.openDeadline = 10s;
+        if (!options.renderDeadline)
+            options.renderDeadline = 10s;
+        return std::make_unique<OfficeAppFactory>(std::move(options));
+    }
+    QString deck(const QString& name, const QByteArray& body) {
+        return temp_.write(name, "synthetic-deck\n" + body);
+    }
+    QStringList profileFolders() const {
+        return QDir(temp_.file(QStringLiteral("tmp"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    static HelperPresentationApp& helperApp(std::unique_ptr<PresentationApp>& app) {
+        return dynamic_cast<HelperPresentationApp&>(*app);
+    }
+
+    test::TempFolder temp_;
+    QByteArray savedTmp_;
+};
+
+TEST_F(HelperClientTest, RunsTheWholeSequenceOfOneFile) {
+    const QString path = deck(QStringLiteral("talk.pptx"),
+                              "slides 3\nslide 2 size 640 480\nslide 2 colour #00ff00\n");
+    auto f = factory();
+    auto app = f->create(kPresentationClassName);
+    EXPECT_EQ(app->defaultProperty(), QStringLiteral("Synthetic Presentation Application"));
+    app->setVisible(true);
+    app->open(path);
+    EXPECT_EQ(app->slideCount(), 3);
+
+    const QImage slide2 = app->exportSlide(2);
+    EXPECT_EQ(slide2.size(), QSize(640, 480));
+    EXPECT_EQ(slide2.format(), QImage::Format_RGB32);
+    EXPECT_EQ(slide2.pixel(639, 479), qRgb(0, 255, 0));
+    EXPECT_EQ(helperApp(app).slideSize(1), QSize(1280, 720));
+    EXPECT_EQ(app->exportSlide(1).size(), QSize(1280, 720));
+
+    EXPECT_EQ(DescriptionOf([&] { app->exportSlide(4); }),
+              QStringLiteral("Slide 4 does not exist; the presentation has 3 slides."));
+    EXPECT_EQ(DescriptionOf([&] { app->exportSlide(0); }),
+              QStringLiteral("Slide 0 does not exist; the presentation has 3 slides."));
+    app->close();
+    EXPECT_EQ(DescriptionOf([&] { app->slideCount(); }),
+              QStringLiteral("No presentation is open."));
+    EXPECT_EQ(DescriptionOf([&] { app->close(); }), QStringLiteral("No presentation is open."));
+    app->quit();
+    EXPECT_EQ(DescriptionOf([&] { app->open(path); }),
+              QStringLiteral("The presentation application has quit."));
+}
+
+TEST_F(HelperClientTest, PassesTheHelpersFailureDescriptionsOn) {
+    auto f = factory();
+    auto app = f->create(kPresentationClassName);
+    const struct {
+        QByteArray body;
+        QString description;
+        bool openFails;
+    } cases[] = {
+        {"fail-open The file is damaged beyond repair.\n",
+         QStringLiteral("The file is damaged beyond repair."), true},
+        {"slides 2\nfail-export 2 Slide two has a broken picture.\n",
+         QStringLiteral("Slide two has a broken picture."), false},
+    };
+    for (const auto& c : cases) {
+        const QString path = deck(QStringLiteral("case.pptx"), c.body);
+        if (c.openFails) {
+            EXPECT_EQ(DescriptionOf([&] { app->open(path); }), c.description);
+        } else {
+            app->open(path);
+            EXPECT_EQ(DescriptionOf([&] { app->exportSlide(2); }), c.description);
+            EXPECT_EQ(app->exportSlide(1).width(), 1280);  // the helper goes on serving
+        }
+    }
+    const QString notADeck = temp_.write(QStringLiteral("real.pptx"), "PK\x03\x04");
+    EXPECT_TRUE(DescriptionOf([&] {
+                    app->open(notADeck);
+                }).startsWith(QStringLiteral("The file \"real.pptx\" is not a presentation")));
+    const QString missing = temp_.file(QStringLiteral("gone.pptx"));
+    EXPECT_EQ(DescriptionOf([&] { app->open(missing); }),
+              QStringLiteral("The file \"%1\" could not be found.").arg(missing));
+}
+
+TEST_F(HelperClientTest, KillsAHelperThatMissesItsDeadlineAndStartsAFreshOne) {
+    OfficeOptions options;
+    options.openDeadline = 400ms;
+    options.renderDeadline = 300ms;
+    auto f = factory(options);
+    const QString hangOpen = deck(QStringLiteral("hang.pptx"), "hang-open\n");
+    const QString hangExport = deck(QStringLiteral("hang2.pptx"), "slides 2\nhang-export 2\n");
+
+    auto app = f->create(kPresentationClassName);
+    const pid_t first = helperApp(app).helperPid();
+    EXPECT_EQ(DescriptionOf([&] { app->open(hangOpen); }),
+              QStringLiteral("The presentation application did not answer within 0.4 seconds."));
+    EXPECT_TRUE(ProcessGone(first));
+    EXPECT_EQ(DescriptionOf([&] { app->slideCount(); }),
+              QStringLiteral("No presentation is open."));
+
+    // The same object carries on with a fresh helper, as the next file would.
+    app->open(hangExport);
+    const pid_t second = helperApp(app).helperPid();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(app->exportSlide(1).width(), 1280);
+    EXPECT_EQ(DescriptionOf([&] { app->exportSlide(2); }),
+              QStringLiteral("The presentation application did not answer within 0.3 seconds."));
+    EXPECT_TRUE(ProcessGone(second));
+    app->quit();
+    EXPECT_TRUE(profileFolders().isEmpty())
+        << profileFolders().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(HelperClientTest, ReportsAHelperThatDiesAndRecoversForTheNextFile) {
+    auto f = factory();
+    const QString crashOpen = deck(QStringLiteral("c1.pptx"), "crash-open\n");
+    const QString crashExport = deck(QStringLiteral("c2.pptx"), "slides 3\ncrash-export 2\n");
+    const QString good = deck(QStringLiteral("good.pptx"), "slides 1\n");
+
+    auto app = f->create(kPresentationClassName);
+    EXPECT_EQ(DescriptionOf([&] { app->open(crashOpen); }),
+              QStringLiteral("The presentation application stopped unexpectedly."));
+    app->quit();
+
+    app = f->create(kPresentationClassName);
+    app->open(crashExport);
+    EXPECT_EQ(DescriptionOf([&] { app->exportSlide(2); }),
+              QStringLiteral("The presentation application stopped unexpectedly."));
+    EXPECT_EQ(DescriptionOf([&] { app->exportSlide(3); }),
+              QStringLiteral("No presentation is open."));
+    app->quit();
+
+    app = f->create(kPresentationClassName);
+    app->open(good);
+    EXPECT_EQ(app->slideCount(), 1);
+    app->quit();
+    EXPECT_EQ(f->pool().idlePids().size(), 1u);
+}
+
+TEST_F(HelperClientTest, PoolReusesAWarmHelperAndRecyclesIt) {
+    OfficeOptions options;
+    options.recycleAfter = 2;
+    auto f = factory(options);
+    const QString path = deck(QStringLiteral("d.pptx"), "slides 1\n");
+    std::vector<pid_t> pids;
+    for (int i = 0; i < 3; ++i) {
+        auto app = f->create(kPresentationClassName);
+        pids.push_back(helperApp(app).helperPid());
+        app->open(path);
+        app->quit();  // closes the open document and hands the helper back
+    }
+    EXPECT_EQ(pids[0], pids[1]);
+    EXPECT_NE(pids[1], pids[2]);
+    EXPECT_TRUE(ProcessGone(pids[0]));
+    EXPECT_EQ(f->pool().idlePids(), std::vector<pid_t>{pids[2]});
+
+    // The third helper has opened one document; dropped without quit, with a second document
+    // open, the object closes it and the pool recycles the helper.
+    {
+        auto app = f->create(kPresentationClassName);
+        EXPECT_EQ(helperApp(app).helperPid(), pids[2]);
+        app->open(path);
+    }
+    EXPECT_TRUE(f->pool().idlePids().empty());
+    EXPECT_TRUE(ProcessGone(pids[2]));
+}
+
+TEST_F(HelperClientTest, ObjectDroppedWithoutQuitStillHandsItsHelperBack) {
+    auto f = factory();
+    pid_t pid = -1;
+    {
+        auto app = f->create(kPresentationClassName);
+        pid = helperApp(app).helperPid();
+        app->open(deck(QStringLiteral("d.pptx"), "slides 1\n"));
+    }
+    EXPECT_EQ(f->pool().idlePids(), std::vector<pid_t>{pid});
+    auto again = f->create(kPresentationClassName);
+    EXPECT_EQ(DescriptionOf([&] { again->slideCount(); }),
+              QStringLiteral("No presentation is open."));
+}
+
+TEST_F(HelperClientTest, LeavesNoHelperAndNoProfileBehind) {
+    const QString path = deck(QStringLiteral("d.pptx"), "slides 2\n");
+    std::vector<pid_t> pids;
+    {
+        OfficeOptions options;
+        options.maxIdle = 2;
+        auto f = factory(options);
+        auto a = f->create(kPresentationClassName);
+        auto b = f->create(kPresentationClassName);
+        a->open(path);
+        b->open(path);
+        pids = {helperApp(a).helperPid(), helperApp(b).helperPid()};
+        EXPECT_EQ(profileFolders().size(), 2);
+        // The factory goes first; the objects still hold their helpers.
+        f.reset();
+        EXPECT_EQ(b->exportSlide(2).width(), 1280);
+    }
+    EXPECT_TRUE(ProcessGone(pids[0]));
+    EXPECT_TRUE(ProcessGone(pids[1]));
+    EXPECT_TRUE(profileFolders().isEmpty());
+}
+
+TEST_F(HelperClientTest, KeepsTheCallersEventsTurningWhileWaiting) {
+    std::atomic<int> pumped = 0;
+    OfficeOptions options;
+    options.pump = EventPump([&] { ++pumped; });
+    auto f = factory(options);
+    auto app = f->create(kPresentationClassName);
+    app->open(deck(QStringLiteral("slow.pptx"), "delay-open 300\n"));
+    EXPECT_GE(pumped.load(), 5);
+}
+
+TEST_F(HelperClientTest, ThreadsRunTheirOwnFactoriesSideBySide) {
+    const QString path = deck(QStringLiteral("d.pptx"), "slides 4\n");
+    std::atomic<int> slides = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&] {
+            OfficeOptions options;
+            options.pump = EventPump();
+            auto f = factory(options);
+            for (int file = 0; file < 2; ++file) {
+                auto app = f->create(kPresentationClassName);
+                app->open(path);
+                for (qint16 i = 1; i <= app->slideCount(); ++i) {
+                    if (app->exportSlide(i).width() == 1280)
+                        ++slides;
+                }
+                app->quit();
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(slides.load(), 3 * 2 * 4);
+    EXPECT_TRUE(profileFolders().isEmpty());
+}
+
+TEST_F(HelperClientTest, CreateFailsClearlyWhenNoApplicationCanBeHad) {
+    OfficeOptions missing;
+    missing.helperProgram = temp_.file(QStringLiteral("no-such-helper"));
+    EXPECT_TRUE(DescriptionOf([&] {
+                    factory(missing)->create(kPresentationClassName);
+                }).startsWith(QStringLiteral("The presentation application could not be started")));
+
+    OfficeOptions unknown;
+    unknown.backend = QStringLiteral("keynote");
+    EXPECT_EQ(DescriptionOf([&] { OfficeAppFactory(unknown).create(kPresentationClassName); }),
+              QStringLiteral("The presentation backend \"keynote\" is not known."));
+    EXPECT_EQ(DescriptionOf([&] { factory()->create(QStringLiteral("Word.Application")); }),
+              QStringLiteral("The application class \"Word.Application\" is not available."));
+    EXPECT_TRUE(profileFolders().isEmpty());
+}
+
+TEST_F(HelperClientTest, BackendAndHelperComeFromTheEnvironmentUnlessGiven) {
+    qputenv("DW_OFFICE_BACKEND", "Synthetic");
+    qputenv("DW_OFFICE_RENDER_TIMEOUT", "2.5");
+    const OfficeOptions fromEnvironment = ResolveOfficeOptions({});
+    OfficeOptions given;
+    given.backend = kLibreOfficeBackend;
+    const OfficeOptions explicitly = ResolveOfficeOptions(given);
+    qunsetenv("DW_OFFICE_BACKEND");
+    qunsetenv("DW_OFFICE_RENDER_TIMEOUT");
+
+    EXPECT_EQ(fromEnvironment.backend, kSyntheticBackend);
+    EXPECT_TRUE(
+        fromEnvironment.helperProgram.endsWith(QStringLiteral("/dapplewick-office-synthetic")));
+    EXPECT_EQ(*fromEnvironment.renderDeadline, 2500ms);
+    EXPECT_EQ(*fromEnvironment.openDeadline, 120s);
+    EXPECT_EQ(explicitly.backend, kLibreOfficeBackend);
+    EXPECT_TRUE(explicitly.helperProgram.endsWith(QStringLiteral("/dapplewick-office")));
+}
+
+}  // namespace
+}  // namespace dw

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "conversion/presentation/OfficeProtocol.h"
+
+namespace dw::office {
+namespace {
+
+using Status = DecodeResult::Status;
+
+struct DecodeCase {
+    const char* name;
+    std::string input;
+    Status status;
+    Message message{};        // when Complete
+    std::string errorPart{};  // when Malformed
+};
+
+std::string Bytes(std::size_t n, char c = 'x') {
+    return std::string(n, c);
+}
+
+class DecodeOneTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeOneTest, DecodesOrRejects) {
+    const DecodeCase& c = GetParam();
+    const DecodeResult r = DecodeOne(c.input);
+    ASSERT_EQ(r.status, c.status) << r.error;
+    if (c.status == Status::Complete) {
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.consumed, c.input.size());
+    }
+    if (c.status == Status::Malformed) {
+        EXPECT_NE(r.error.find(c.errorPart), std::string::npos) << r.error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodeOneTest,
+    ::testing::Values(
+        DecodeCase{"bare_verb", "COUNT\n", Status::Complete, {"COUNT", {}, {}}},
+        DecodeCase{"number", "RENDER 3\n", Status::Complete, {"RENDER", {3}, {}}},
+        DecodeCase{
+            "two_numbers", "EXTENT 1280 720\n", Status::Complete, {"EXTENT", {1280, 720}, {}}},
+        DecodeCase{"largest_number",
+                   "SLIDES 2147483647\n",
+                   Status::Complete,
+                   {"SLIDES", {2147483647}, {}}},
+        DecodeCase{"text", "OPEN 5\nh\0\nlo", Status::NeedMore},
+        DecodeCase{"text_payload",
+                   std::string("OPEN 5\nh\0\nlo", 12),
+                   Status::Complete,
+                   {"OPEN", {}, std::string("h\0\nlo", 5)}},
+        DecodeCase{"empty_text", "FAILED 0\n", Status::Complete, {"FAILED", {}, {}}},
+        DecodeCase{"pixels",
+                   "IMAGE 2 1 1 8\n" + Bytes(8),
+                   Status::Complete,
+                   {"IMAGE", {2, 1, 1}, Bytes(8)}},
+        DecodeCase{"png", "IMAGE 2 1 2 3\nabc", Status::Complete, {"IMAGE", {2, 1, 2}, "abc"}},
+        DecodeCase{"empty", "", Status::NeedMore},
+        DecodeCase{"half_header", "REND", Status::NeedMore},
+        DecodeCase{"half_payload", "IMAGE 2 1 1 8\n" + Bytes(7), Status::NeedMore},
+        DecodeCase{"unknown_verb", "render 3\n", Status::Malformed, {}, "unknown verb"},
+        DecodeCase{"empty_line", "\n", Status::Malformed, {}, "empty field"},
+        DecodeCase{"missing_number", "RENDER\n", Status::Malformed, {}, "number of arguments"},
+        DecodeCase{"extra_number", "COUNT 1\n", Status::Malformed, {}, "number of arguments"},
+        DecodeCase{"missing_length", "OPEN\n", Status::Malformed, {}, "number of arguments"},
+        DecodeCase{"leading_zero", "RENDER 03\n", Status::Malformed, {}, "decimal"},
+        DecodeCase{"negative", "RENDER -1\n", Status::Malformed, {}, "decimal"},
+        DecodeCase{"plus_sign", "RENDER +1\n", Status::Malformed, {}, "decimal"},
+        DecodeCase{"too_big", "RENDER 2147483648\n", Status::Malformed, {}, "decimal"},
+        DecodeCase{"eleven_digits", "RENDER 12345678901\n", Status::Malformed, {}, "decimal"},
+        DecodeCase{"double_space", "RENDER  3\n", Status::Malformed, {}, "empty field"},
+        DecodeCase{"trailing_space", "RENDER 3 \n", Status::Malformed, {}, "empty field"},
+        DecodeCase{"carriage_return", "COUNT\r\n", Status::Malformed, {}, "control"},
+        DecodeCase{"nul_in_header", std::string("CO\0NT\n", 6), Status::Malformed, {}, "control"},
+        DecodeCase{"high_byte", "COUNT\xff\n", Status::Malformed, {}, "control"},
+        DecodeCase{"control_before_newline_arrives", "COU\x01", Status::Malformed, {}, "control"},
+        DecodeCase{
+            "endless_header", Bytes(kMaxHeaderBytes, 'A'), Status::Malformed, {}, "too long"},
+        DecodeCase{"long_header",
+                   "RENDER " + Bytes(kMaxHeaderBytes, '1') + "\n",
+                   Status::Malformed,
+                   {},
+                   "too long"},
+        DecodeCase{"huge_text", "FAILED 70000\n", Status::Malformed, {}, "text payload too large"},
+        DecodeCase{
+            "huge_png", "IMAGE 100 100 2 300000000\n", Status::Malformed, {}, "payload too large"},
+        DecodeCase{"pixels_short", "IMAGE 2 2 1 15\n", Status::Malformed, {}, "does not match"},
+        DecodeCase{"pixels_beyond_limit",
+                   "IMAGE 32767 32767 1 2147483647\n",
+                   Status::Malformed,
+                   {},
+                   "payload too large"},
+        DecodeCase{"pixels_of_huge_image",
+                   "IMAGE 32767 32767 1 4\n",
+                   Status::Malformed,
+                   {},
+                   "does not match"},
+        DecodeCase{"zero_width", "IMAGE 0 2 2 4\n", Status::Malformed, {}, "size out of range"},
+        DecodeCase{"too_wide", "IMAGE 32768 1 2 4\n", Status::Malformed, {}, "size out of range"},
+        DecodeCase{
+            "unknown_format", "IMAGE 2 2 3 4\n", Status::Malformed, {}, "unknown image format"}),
+    [](const ::testing::TestParamInfo<DecodeCase>& param) {
+        return std::string(param.param.name);
+    });
+
+TEST(OfficeProtocolTest, EveryVerbSurvivesEncodeAndDecode) {
+    const Message messages[] = {
+        {"OPEN", {}, "/home/ana/Präsentation 1.pptx"},
+        {"COUNT", {}, {}},
+        {"SIZE", {7}, {}},
+        {"RENDER", {32767}, {}},
+        {"CLOSE", {}, {}},
+        {"QUIT", {}, {}},
+        {"READY", {}, "LibreOffice"},
+        {"DONE", {}, {}},
+        {"SLIDES", {0}, {}},
+        {"EXTENT", {1280, 720}, {}},
+        {"IMAGE", {3, 2, 1}, Bytes(24, '\n')},
+        {"FAILED", {}, "The presentation is protected by a password."},
+    };
+    for (const Message& m : messages) {
+        const DecodeResult r = DecodeOne(EncodeMessage(m));
+        ASSERT_EQ(r.status, Status::Complete) << m.verb << ": " << r.error;
+        EXPECT_EQ(r.message, m);
+    }
+    EXPECT_EQ(EncodeImageHeader(3, 2, ImageFormat::Png, 9), "IMAGE 3 2 2 9\n");
+}
+
+TEST(OfficeProtocolTest, StreamDecoderReassemblesMessagesSplitAnywhere) {
+    const std::string stream = EncodeWithText("READY", "Synthetic") + EncodeSimple("DONE") +
+                               EncodeImageHeader(2, 2, ImageFormat::Bgra, 16) + Bytes(16, '\xff') +
+                               EncodeSimple("SLIDES", {12});
+    for (std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{7}, stream.size()}) {
+        MessageDecoder decoder;
+        std::vector<Message> out;
+        for (std::size_t at = 0; at < stream.size(); at += step) {
+            decoder.feed(std::string_view(stream).substr(at, step));
+            while (auto m = decoder.next())
+                out.push_back(*m);
+        }
+        ASSERT_EQ(out.size(), 4u) << "step " << step;
+        EXPECT_EQ(out[0].payload, "Synthetic");
+        EXPECT_EQ(out[2].payload, Bytes(16, '\xff'));
+        EXPECT_EQ(out[3].numbers, std::vector<std::int64_t>{12});
+        EXPECT_EQ(decoder.pending(), 0u);
+    }
+}
+
+TEST(OfficeProtocolTest, StreamDecoderStaysBrokenAfterGarbage) {
+    MessageDecoder decoder;
+    decoder.feed("DONE\nNONSENSE\nDONE\n");
+    EXPECT_TRUE(decoder.next().has_value());
+    EXPECT_FALSE(decoder.next().has_value());
+    EXPECT_TRUE(decoder.malformed());
+    decoder.feed("DONE\n");
+    EXPECT_FALSE(decoder.next().has_value());
+}
+
+TEST(OfficeProtocolTest, StreamDecoderHonoursItsPayloadLimit) {
+    MessageDecoder decoder(100);
+    decoder.feed("IMAGE 10 10 1 400\n");
+    EXPECT_FALSE(decoder.next().has_value());
+    EXPECT_TRUE(decoder.malformed());
+}
+
+}  // namespace
+}  // namespace dw::office
