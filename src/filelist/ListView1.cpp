@@ -144,8 +144,10 @@ void ListView1::ItemClick() {
 }
 
 void ListView1::mousePressEvent(QMouseEvent* event) {
-    QTreeWidget::mousePressEvent(event);
+    // A press on the blank area keeps the selection: a double-click there still removes the
+    // selected entry, and moving from there drags the entry clicked last.
     if (itemAt(event->position().toPoint()) != nullptr) {
+        QTreeWidget::mousePressEvent(event);
         ItemClick();
     }
     buttonIsDown_ = true;
