@@ -1,0 +1,161 @@
+// dapplewick-cli as a user runs it, with the synthetic presentation application.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+
+#include "support/TempFolder.h"
+
+namespace dw {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+using test::TempFolder;
+
+struct CliResult {
+    int exitCode = -1;
+    QString err;
+    QString out;
+};
+
+CliResult RunCli(const QStringList& args, const QString& workingDir,
+                 const QString& backend = QStringLiteral("synthetic")) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DW_OFFICE_BACKEND"), backend);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(workingDir);
+    p.start(qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick-cli"), args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()),
+            QString::fromLocal8Bit(p.readAllStandardOutput())};
+}
+
+QByteArray Deck(int slides, const char* extra = "") {
+    return QByteArray("synthetic-deck\nslides ") + QByteArray::number(slides) + "\nsize 64 36\n" +
+           extra;
+}
+
+// name -> sha1 of every file below folder
+std::map<QString, QByteArray> Snapshot(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        files[QDir(folder).relativeFilePath(path)] =
+            QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+    }
+    return files;
+}
+
+class Cli : public ::testing::Test {
+  protected:
+    TempFolder decks;
+    TempFolder out;
+    void SetUp() override {
+        decks.write(QStringLiteral("a.pptx"), Deck(3));
+        decks.write(QStringLiteral("b.PPT"), Deck(2));
+        decks.write(QStringLiteral("notes.txt"), "not a deck");
+        decks.write(QStringLiteral("sub/c.pptx"), Deck(1));
+        decks.write(QStringLiteral("sub/~$c.pptx"), Deck(1));
+    }
+};
+
+TEST_F(Cli, FolderRunInEveryModeAndJobsGiveTheSameFiles) {
+    struct Case {
+        QStringList flags;
+        QStringList names;
+    };
+    const std::vector<Case> cases = {
+        {{},
+         {u"a_Slide1.jpg"_s, u"a_Slide2.jpg"_s, u"a_Slide3.jpg"_s, u"b_Slide1.jpg"_s,
+          u"b_Slide2.jpg"_s, u"c_Slide1.jpg"_s}},
+        {{u"-m"_s, u"all"_s, u"-d"_s, u"right"_s}, {u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s}},
+        {{u"-m"_s, u"second"_s}, {u"a_Slide2.jpg"_s, u"b_Slide2.jpg"_s}},
+        {{u"-m"_s, u"x"_s, u"-x"_s, u"3"_s, u"-q"_s, u"40"_s}, {u"a_Slide3.jpg"_s}},
+    };
+    for (const Case& c : cases) {
+        std::map<QString, QByteArray> previous;
+        for (const char* jobs : {"1", "2"}) {
+            TempFolder folder;
+            const CliResult r = RunCli(c.flags + QStringList{u"-j"_s, QString::fromLatin1(jobs),
+                                                             u"-o"_s, folder.path(), decks.path()},
+                                       decks.path());
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            const std::map<QString, QByteArray> files = Snapshot(folder.path());
+            QStringList names;
+            for (const auto& [name, hash] : files) {
+                names << name;
+            }
+            EXPECT_EQ(names, c.names) << c.flags.join(QLatin1Char(' ')).toStdString();
+            if (!previous.empty()) {
+                EXPECT_EQ(files, previous) << "-j 1 and -j 2 differ";
+            }
+            previous = files;
+        }
+    }
+}
+
+TEST_F(Cli, AFailingFileIsReportedAndTheRestAreConverted) {
+    decks.write(QStringLiteral("bad.pptx"), Deck(1, "fail-open This file is damaged.\n"));
+    const CliResult r =
+        RunCli({u"--quiet"_s, u"-o"_s, out.path(), decks.file(QStringLiteral("bad.pptx")),
+                decks.file(QStringLiteral("a.pptx"))},
+               decks.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(
+        r.err.contains(QStringLiteral("This file is damaged.\nin Tarnwick2021/08/31.Powerpoint1."
+                                      "SaveEachSlideAsImage at line 122\n")))
+        << r.err.toStdString();
+    EXPECT_EQ(Snapshot(out.path()).size(), 3u);
+}
+
+TEST_F(Cli, BesideWritesNextToEachSourceAndKeepsOtherFiles) {
+    decks.write(QStringLiteral("a_Slide1.bmp"), "mine");
+    const auto before = Snapshot(decks.path());
+    const CliResult r =
+        RunCli({u"--beside"_s, u"-m"_s, u"first"_s, u"--"_s, decks.path()}, out.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const auto after = Snapshot(decks.path());
+    for (const auto& [name, hash] : before) {
+        EXPECT_EQ(after.at(name), hash) << name.toStdString();
+    }
+    EXPECT_EQ(after.count(QStringLiteral("sub/c_Slide1.jpg")), 1u);
+    EXPECT_EQ(after.size(), before.size() + 3);
+}
+
+TEST_F(Cli, UsageErrorsConvertNothing) {
+    for (const QStringList& args :
+         {QStringList{u"-q"_s, u"101"_s, decks.path()},
+          QStringList{u"-o"_s, out.file(QStringLiteral("missing")), decks.path()},
+          QStringList{u"--bogus"_s, decks.path()}, QStringList{}}) {
+        const CliResult r = RunCli(args, out.path());
+        EXPECT_EQ(r.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("dapplewick-cli: "))) << r.err.toStdString();
+    }
+    EXPECT_TRUE(Snapshot(out.path()).empty());
+    const CliResult help = RunCli({u"--help"_s}, out.path());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: dapplewick-cli")));
+}
+
+TEST_F(Cli, AMissingPresentationApplicationIsReportedOnce) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DW_OFFICE_HELPER"), out.file(QStringLiteral("no-such-helper")));
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick-cli"),
+            {QStringLiteral("-o"), out.path(), decks.path()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(err.count(QStringLiteral("dapplewick-cli: ")), 1) << err.toStdString();
+}
+
+}  // namespace
+}  // namespace dw
