@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "settings/Dialogs.h"
+#include "support/QtPrinters.h"
 
 namespace dw::test {
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "support/QtPrinters.h"
+
 namespace dw::test {
 
 // A temporary folder removed with everything in it when the test ends.
