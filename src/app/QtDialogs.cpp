@@ -1,0 +1,83 @@
+#include "app/QtDialogs.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "app/OpenSelection.h"
+#include "dialogs/Form2.h"
+#include "util/ApplicationTitle.h"
+
+namespace dw {
+
+namespace {
+
+// A box with the given title, icon and buttons; returns the button pressed.
+QMessageBox::StandardButton ShowBox(QWidget* owner, const QString& title, const QString& text,
+                                    QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, title, text, buttons, owner);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+QtDialogs::QtDialogs(QString programFolder, QWidget* owner)
+    : programFolder_(std::move(programFolder)), owner_(owner) {}
+
+void QtDialogs::message(const QString& text) {
+    ShowBox(owner_, ApplicationTitle(), text, QMessageBox::NoIcon, QMessageBox::Ok);
+}
+
+bool QtDialogs::askYesNo(const QString& text) {
+    return ShowBox(owner_, ApplicationTitle(), text, QMessageBox::NoIcon,
+                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void QtDialogs::applicationError(const QString& reportText) {
+    // The report separates its lines with CR LF and CR; a plain-text box breaks only at LF.
+    QString text = reportText;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    ShowBox(owner_, QStringLiteral("Application Error"), text, QMessageBox::Warning,
+            QMessageBox::Ok);
+}
+
+QString QtDialogs::inputBox(const QString& prompt, const QString& title,
+                            const QString& defaultText) {
+    QInputDialog dialog(owner_);
+    dialog.setObjectName(QStringLiteral("InputBox"));
+    dialog.setWindowTitle(title.isEmpty() ? ApplicationTitle() : title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+
+QString QtDialogs::openFiles(const QString& title, const QString& filter) {
+    const QStringList files =
+        QFileDialog::getOpenFileNames(owner_, title, QString(), FileDialogFilter(filter));
+    return JoinOpenSelection(files);
+}
+
+QString QtDialogs::pickFolder(const QString& prompt, const QString& startFolder) {
+    const QString folder = QFileDialog::getExistingDirectory(
+        owner_, prompt, startFolder.isEmpty() ? QDir::rootPath() : startFolder);
+    return QDir::toNativeSeparators(folder);
+}
+
+void QtDialogs::showDirectionDialog() {
+    Form2 form2(*this, programFolder_, owner_);
+    form2.Form_Load();
+    form2.exec();
+}
+
+void QtDialogs::openFolder(const QString& folder) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+}  // namespace dw
