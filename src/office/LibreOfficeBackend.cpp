@@ -131,6 +131,14 @@ bool LooksEncrypted(const std::string& path) {
     return false;
 }
 
+bool PackageHasNoSlides(const std::string& path) {
+    // Zip entry names are stored uncompressed in the local headers and the central directory.
+    const std::string bytes = ReadFile(path);
+    return bytes.compare(0, 4, "PK\x03\x04") == 0 &&
+           bytes.find("ppt/presentation.xml") != std::string::npos &&
+           bytes.find("ppt/slides/slide") == std::string::npos;
+}
+
 std::string LibreOfficeBackend::FindProgramFolder() {
     const char* given = std::getenv("DW_LIBREOFFICE_PROGRAM");
     if (given && *given)
@@ -192,10 +200,11 @@ void LibreOfficeBackend::open(const std::string& path) {
         throw BackendFailure("The file \"" + name + "\" is not a presentation.");
     }
     document_ = document;
+    noSlides_ = document->pClass->getParts(document) == 1 && PackageHasNoSlides(path);
 }
 
 std::int64_t LibreOfficeBackend::count() {
-    return document_->pClass->getParts(document_);
+    return noSlides_ ? 0 : document_->pClass->getParts(document_);
 }
 
 SlideExtent LibreOfficeBackend::extent(std::int64_t slide) {

@@ -40,6 +40,7 @@ class LibreOfficeBackend : public OfficeBackend {
     _LibreOfficeKit* kit_ = nullptr;
     _LibreOfficeKitDocument* document_ = nullptr;
     std::string scratch_;  // where slide pictures are written, inside the profile folder
+    bool noSlides_ = false;
 };
 
 // "file://" URL of an absolute path, every byte outside the unreserved set escaped.
@@ -49,5 +50,9 @@ std::string FileUrl(const std::string& path);
 // file holding an "EncryptedPackage" stream, or a PowerPoint 97 file whose current-user
 // record carries the encrypted-document token.
 bool LooksEncrypted(const std::string& path);
+
+// True for a PowerPoint 2007+ package that holds no slide part. LibreOffice gives such a deck
+// one blank slide of its own; PowerPoint counts none.
+bool PackageHasNoSlides(const std::string& path);
 
 }  // namespace dw::office
