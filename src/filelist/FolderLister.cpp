@@ -78,14 +78,17 @@ bool WindowsOrder(const QString& a, const QString& b) {
 
 FolderLister::Folder PosixFolderLister::fetch(const QString& folder) {
     const QString path = WithoutTrailingSlash(folder);
-    struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        ThrowForErrno(path.isEmpty() ? ENOENT : errno);
+    const int attributes = FileAttributes(path);
+    if (attributes < 0) {
+        // Look again only to learn why it failed.
+        struct stat st {};
+        const bool found = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+        ThrowForErrno(found ? EIO : (path.isEmpty() ? ENOENT : errno));
     }
-    if (!S_ISDIR(st.st_mode)) {
+    if ((attributes & kAttrDirectory) == 0) {
         ThrowForErrno(ENOTDIR);
     }
-    return {FileAttributes(path), path == QStringLiteral("/")};
+    return {attributes, path == QStringLiteral("/")};
 }
 
 QStringList PosixFolderLister::subfolderNames(const QString& folder) {

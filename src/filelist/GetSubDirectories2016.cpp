@@ -1,6 +1,7 @@
 #include "filelist/GetSubDirectories2016.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include "filelist/FolderLister.h"
 #include "filelist/HasUnsafeChars.h"
@@ -44,10 +45,12 @@ void ForgetUnlistable(QStringList& folders, const QString& folder, int number) {
     }
 }
 
-}  // namespace
+// What the deeper level learnt of each of its folders, so that merging it into the level
+// above does not look every folder up a second time.
+using Fetched = QHash<QString, FolderLister::Folder>;
 
-void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
-                           FolderLister& lister) {
+void Walk(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& lister,
+          Fetched& fetched) {
     StepTrap trap(dialogs, location::kGetSubDirectories2016);
     const QChar sep = Separator(NativePathStyle());
     QStringList nextLevel;
@@ -67,6 +70,7 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
             } else if (!trap.step(112, [&] { folder = lister.fetch(v); })) {
                 continue;  // reported; nothing to test or list without the folder
             }
+            fetched.insert(v, folder);
             Yield();
             if (!MayEnter(folder)) {
                 continue;
@@ -87,18 +91,29 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
     }
 
     if (recurse && !nextLevel.isEmpty()) {
-        trap.step(150, [&] { GetSubDirectories2016(nextLevel, true, dialogs, lister); });
+        trap.step(150, [&] { Walk(nextLevel, true, dialogs, lister, fetched); });
     }
     for (const QString& w : nextLevel) {
         if (!trap.test(154, [&] { return IsFolder(w); })) {
             continue;
         }
         trap.step(156, Yield);
-        if (!trap.test(158, [&] { return MayEnter(lister.fetch(w)); })) {
+        if (!trap.test(158, [&] {
+                const auto known = fetched.constFind(w);
+                return MayEnter(known != fetched.cend() ? *known : lister.fetch(w));
+            })) {
             continue;
         }
         trap.step(160, [&] { folders.append(w); });
     }
+}
+
+}  // namespace
+
+void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
+                           FolderLister& lister) {
+    Fetched fetched;
+    Walk(folders, recurse, dialogs, lister, fetched);
 }
 
 void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs) {
