@@ -23,7 +23,7 @@ namespace {
 
 // Answers the extension box with "ppt*" and the folder chooser with the tree.
 class BenchDialogs : public dw::Dialogs {
-public:
+  public:
     explicit BenchDialogs(QString folder) : folder_(std::move(folder)) {}
     void message(const QString&) override {}
     bool askYesNo(const QString&) override { return false; }
@@ -38,7 +38,7 @@ public:
     void showDirectionDialog() override {}
     void openFolder(const QString&) override {}
 
-private:
+  private:
     QString folder_;
 };
 
@@ -61,9 +61,9 @@ int Generate(const QString& root, int folders, int files, int matching) {
     static const char* const kOther[] = {"txt", "jpg", "docx", "pdf", "odt"};
     for (int i = 0; i < files; ++i) {
         const QString& folder = all.at(i % all.size());
-        const QString ext = i % every == 0 ? (i % 2 == 0 ? QStringLiteral("pptx")
-                                                          : QStringLiteral("ppt"))
-                                           : QString::fromLatin1(kOther[i % 5]);
+        const QString ext = i % every == 0
+                                ? (i % 2 == 0 ? QStringLiteral("pptx") : QStringLiteral("ppt"))
+                                : QString::fromLatin1(kOther[i % 5]);
         QFile file(folder + QStringLiteral("/file%1.").arg(i) + ext);
         if (!file.open(QIODevice::WriteOnly)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
@@ -112,10 +112,11 @@ int Scan(const QString& root, int runs) {
     }
     std::sort(times.begin(), times.end());
     std::sort(gaps.begin(), gaps.end());
-    std::printf("scan: %lld files found; median %.1f ms (min %.1f, max %.1f) over %d runs; "
-                "longest event-loop gap median %.2f ms (max %.2f)\n",
-                static_cast<long long>(found), times[times.size() / 2], times.front(),
-                times.back(), runs, gaps[gaps.size() / 2], gaps.back());
+    std::printf(
+        "scan: %lld files found; median %.1f ms (min %.1f, max %.1f) over %d runs; "
+        "longest event-loop gap median %.2f ms (max %.2f)\n",
+        static_cast<long long>(found), times[times.size() / 2], times.front(), times.back(), runs,
+        gaps[gaps.size() / 2], gaps.back());
     return 0;
 }
 
