@@ -1,13 +1,13 @@
-// A main for widget tests: a full QApplication on the offscreen platform, with Qt's test mode
-// on so nothing reaches the user's own settings or folders.
+// A main for widget tests: a full QApplication in the test surroundings, so nothing reaches
+// the user's own settings or folders.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QStandardPaths>
+
+#include "support/TestEnvironment.h"
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
+    dw::test::PrepareTestEnvironment();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
