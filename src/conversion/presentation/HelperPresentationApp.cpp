@@ -1,5 +1,7 @@
 #include "conversion/presentation/HelperPresentationApp.h"
 
+#include <QFile>
+
 #include "conversion/presentation/SlideImage.h"
 #include "settings/Failure.h"
 
@@ -79,7 +81,7 @@ void HelperPresentationApp::open(const QString& path) {
     HelperProcess& h = helper();
     ++h.documents;
     const office::Message reply =
-        ask(office::EncodeWithText("OPEN", path.toStdString()), openDeadline_);
+        ask(office::EncodeWithText("OPEN", QFile::encodeName(path).toStdString()), openDeadline_);
     if (reply.verb != "DONE")
         Unexpected();
     open_ = true;
