@@ -1,0 +1,125 @@
+// Time and peak memory of the whole-presentation mode for N slide pictures of 1280x720,
+// against an in-process application that hands out ready-made slide pictures, so what is
+// measured is the engine: keeping the pictures, stitching and writing the JPG.
+//   dw_stitch_bench N [down|right]
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "conversion/CombineDirection.h"
+#include "conversion/ConversionContext.h"
+#include "conversion/WholePresentationImage.h"
+#include "conversion/presentation/PresentationApp.h"
+#include "settings/Dialogs.h"
+
+namespace {
+
+QImage SlidePicture(int n) {
+    QImage image(1280, 720, QImage::Format_RGB32);
+    image.fill(QColor(250, 250, 245));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(0, 0, 1280, 100, QColor(31, 73, 125));
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 36, QFont::Bold));
+    p.setPen(Qt::white);
+    p.drawText(60, 70, QStringLiteral("Slide %1: quarterly results").arg(n));
+    p.setFont(QFont(QStringLiteral("DejaVu Sans"), 18));
+    p.setPen(QColor(30, 30, 30));
+    for (int i = 0; i < 10; ++i) {
+        p.drawText(80, 170 + i * 50, QStringLiteral("\u2022 Point %1 of slide %2, with a line of ordinary text").arg(i + 1).arg(n));
+    }
+    p.setBrush(QColor(192, 80, 77));
+    p.drawPie(900, 300, 300, 300, 0, 16 * (40 + 7 * n % 300));
+    return image;
+}
+
+class ReadyApp : public dw::PresentationApp {
+public:
+    ReadyApp(const std::vector<QImage>& slides) : slides_(slides) {}
+    void setVisible(bool) override {}
+    void open(const QString&) override {}
+    qint32 slideCount() override { return static_cast<qint32>(slides_.size()); }
+    QImage exportSlide(qint16 index) override { return slides_[static_cast<size_t>(index - 1)].copy(); }
+    void close() override {}
+    void quit() override {}
+    QString defaultProperty() override { return QStringLiteral("bench"); }
+
+private:
+    const std::vector<QImage>& slides_;
+};
+
+class ReadyApps : public dw::PresentationAppFactory {
+public:
+    explicit ReadyApps(const std::vector<QImage>& slides) : slides_(slides) {}
+    std::unique_ptr<dw::PresentationApp> create(const QString&) override { return std::make_unique<ReadyApp>(slides_); }
+    std::unique_ptr<dw::PresentationApp> attach(const QString&) override { return nullptr; }
+
+private:
+    const std::vector<QImage>& slides_;
+};
+
+class SilentDialogs : public dw::Dialogs {
+public:
+    int errors = 0;
+    void message(const QString&) override {}
+    bool askYesNo(const QString&) override { return true; }
+    void applicationError(const QString& text) override {
+        ++errors;
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFiles(const QString&, const QString&) override { return {}; }
+    QString pickFolder(const QString&, const QString&) override { return {}; }
+    void showDirectionDialog() override {}
+    void openFolder(const QString&) override {}
+};
+
+long StatusKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stol(line.substr(std::string(key).size()));
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 30;
+    dw::CombineDirection() = argc > 2 && std::string(argv[2]) == "right" ? 2 : 1;
+
+    // The application's own pictures: made before measuring, as the helper's would be.
+    std::vector<QImage> slides;
+    for (int n = 1; n <= count; ++n) {
+        slides.push_back(SlidePicture(n));
+    }
+    ReadyApps apps(slides);
+    SilentDialogs dialogs;
+    dw::ConversionContext context{dialogs, apps, [] { return quint8{85}; }, {}};
+    QTemporaryDir out;
+
+    std::ofstream("/proc/self/clear_refs") << "5";  // restart the peak from here
+    const long before = StatusKb("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
+    dw::SaveAllSlidesAsOneImage(context, QStringLiteral("/decks/bench.pptx"), out.path() + QLatin1Char('/'));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long peak = StatusKb("VmHWM:");
+
+    const bool down = dw::CombineDirection() == 1;
+    const double canvasMb = 4.0 * (down ? 1280.0 * (720.0 * count + 3) : 1280.0 * count * 720.0) / (1024 * 1024);
+    const double grewMb = static_cast<double>(peak - before) / 1024;
+    std::printf("slides %d  %s  time %.3f s  canvas %.1f MiB  peak growth %.1f MiB  ratio %.2f  errors %d\n",
+                count, down ? "down" : "right", seconds, canvasMb, grewMb, grewMb / canvasMb, dialogs.errors);
+    return dialogs.errors == 0 ? 0 : 1;
+}
