@@ -32,7 +32,10 @@ QImage SlidePicture(int n) {
     p.setFont(QFont(QStringLiteral("DejaVu Sans"), 18));
     p.setPen(QColor(30, 30, 30));
     for (int i = 0; i < 10; ++i) {
-        p.drawText(80, 170 + i * 50, QStringLiteral("\u2022 Point %1 of slide %2, with a line of ordinary text").arg(i + 1).arg(n));
+        p.drawText(80, 170 + i * 50,
+                   QStringLiteral("\u2022 Point %1 of slide %2, with a line of ordinary text")
+                       .arg(i + 1)
+                       .arg(n));
     }
     p.setBrush(QColor(192, 80, 77));
     p.drawPie(900, 300, 300, 300, 0, 16 * (40 + 7 * n % 300));
@@ -40,32 +43,36 @@ QImage SlidePicture(int n) {
 }
 
 class ReadyApp : public dw::PresentationApp {
-public:
+  public:
     ReadyApp(const std::vector<QImage>& slides) : slides_(slides) {}
     void setVisible(bool) override {}
     void open(const QString&) override {}
     qint32 slideCount() override { return static_cast<qint32>(slides_.size()); }
-    QImage exportSlide(qint16 index) override { return slides_[static_cast<size_t>(index - 1)].copy(); }
+    QImage exportSlide(qint16 index) override {
+        return slides_[static_cast<size_t>(index - 1)].copy();
+    }
     void close() override {}
     void quit() override {}
     QString defaultProperty() override { return QStringLiteral("bench"); }
 
-private:
+  private:
     const std::vector<QImage>& slides_;
 };
 
 class ReadyApps : public dw::PresentationAppFactory {
-public:
+  public:
     explicit ReadyApps(const std::vector<QImage>& slides) : slides_(slides) {}
-    std::unique_ptr<dw::PresentationApp> create(const QString&) override { return std::make_unique<ReadyApp>(slides_); }
+    std::unique_ptr<dw::PresentationApp> create(const QString&) override {
+        return std::make_unique<ReadyApp>(slides_);
+    }
     std::unique_ptr<dw::PresentationApp> attach(const QString&) override { return nullptr; }
 
-private:
+  private:
     const std::vector<QImage>& slides_;
 };
 
 class SilentDialogs : public dw::Dialogs {
-public:
+  public:
     int errors = 0;
     void message(const QString&) override {}
     bool askYesNo(const QString&) override { return true; }
@@ -112,14 +119,20 @@ int main(int argc, char** argv) {
     std::ofstream("/proc/self/clear_refs") << "5";  // restart the peak from here
     const long before = StatusKb("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
-    dw::SaveAllSlidesAsOneImage(context, QStringLiteral("/decks/bench.pptx"), out.path() + QLatin1Char('/'));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    dw::SaveAllSlidesAsOneImage(context, QStringLiteral("/decks/bench.pptx"),
+                                out.path() + QLatin1Char('/'));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long peak = StatusKb("VmHWM:");
 
     const bool down = dw::CombineDirection() == 1;
-    const double canvasMb = 4.0 * (down ? 1280.0 * (720.0 * count + 3) : 1280.0 * count * 720.0) / (1024 * 1024);
+    const double canvasMb =
+        4.0 * (down ? 1280.0 * (720.0 * count + 3) : 1280.0 * count * 720.0) / (1024 * 1024);
     const double grewMb = static_cast<double>(peak - before) / 1024;
-    std::printf("slides %d  %s  time %.3f s  canvas %.1f MiB  peak growth %.1f MiB  ratio %.2f  errors %d\n",
-                count, down ? "down" : "right", seconds, canvasMb, grewMb, grewMb / canvasMb, dialogs.errors);
+    std::printf(
+        "slides %d  %s  time %.3f s  canvas %.1f MiB  peak growth %.1f MiB  ratio %.2f  errors "
+        "%d\n",
+        count, down ? "down" : "right", seconds, canvasMb, grewMb, grewMb / canvasMb,
+        dialogs.errors);
     return dialogs.errors == 0 ? 0 : 1;
 }

@@ -1,0 +1,126 @@
+// Where a run's time goes: inside the presentation application (helper start, open, render,
+// close) versus in the engine around it (packing, stitching, JPEG encoding and writing).
+//   dw_run_profile MODE DECK...      MODE: each | all
+#include <chrono>
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "conversion/ConversionContext.h"
+#include "conversion/SlideExport.h"
+#include "conversion/WholePresentationImage.h"
+#include "conversion/presentation/OfficeAppFactory.h"
+#include "settings/Dialogs.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Timer {
+    double seconds = 0;
+    template <typename F>
+    auto operator()(F&& f) {
+        const auto start = Clock::now();
+        struct Add {
+            Timer& t;
+            Clock::time_point s;
+            ~Add() { t.seconds += std::chrono::duration<double>(Clock::now() - s).count(); }
+        } add{*this, start};
+        return f();
+    }
+};
+
+class TimedApp : public dw::PresentationApp {
+  public:
+    TimedApp(std::unique_ptr<dw::PresentationApp> inner, Timer& timer)
+        : inner_(std::move(inner)), t_(timer) {}
+    void setVisible(bool v) override {
+        t_([&] { inner_->setVisible(v); });
+    }
+    void open(const QString& p) override {
+        t_([&] { inner_->open(p); });
+    }
+    qint32 slideCount() override {
+        return t_([&] { return inner_->slideCount(); });
+    }
+    QImage exportSlide(qint16 i) override {
+        return t_([&] { return inner_->exportSlide(i); });
+    }
+    void close() override {
+        t_([&] { inner_->close(); });
+    }
+    void quit() override {
+        t_([&] { inner_->quit(); });
+    }
+    QString defaultProperty() override { return inner_->defaultProperty(); }
+
+  private:
+    std::unique_ptr<dw::PresentationApp> inner_;
+    Timer& t_;
+};
+
+class TimedApps : public dw::PresentationAppFactory {
+  public:
+    TimedApps(dw::PresentationAppFactory& inner, Timer& timer) : inner_(inner), t_(timer) {}
+    std::unique_ptr<dw::PresentationApp> create(const QString& c) override {
+        return std::make_unique<TimedApp>(t_([&] { return inner_.create(c); }), t_);
+    }
+    std::unique_ptr<dw::PresentationApp> attach(const QString& c) override {
+        return inner_.attach(c);
+    }
+
+  private:
+    dw::PresentationAppFactory& inner_;
+    Timer& t_;
+};
+
+class PrintingDialogs : public dw::Dialogs {
+  public:
+    void message(const QString&) override {}
+    bool askYesNo(const QString&) override { return true; }
+    void applicationError(const QString& text) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFiles(const QString&, const QString&) override { return {}; }
+    QString pickFolder(const QString&, const QString&) override { return {}; }
+    void showDirectionDialog() override {}
+    void openFolder(const QString&) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: dw_run_profile each|all DECK...\n");
+        return 2;
+    }
+    auto factory = dw::MakePresentationAppFactory();
+    Timer inApp;
+    TimedApps timed(*factory, inApp);
+    PrintingDialogs dialogs;
+    dw::ConversionContext context{dialogs, timed, [] { return quint8{85}; }, {}};
+    QTemporaryDir out;
+    const QString prefix = out.path() + QLatin1Char('/');
+
+    const auto start = Clock::now();
+    for (const QString& given : args.mid(1)) {
+        const QString deck = QFileInfo(given).absoluteFilePath();
+        if (args[0] == QStringLiteral("all")) {
+            dw::SaveAllSlidesAsOneImage(context, deck, prefix);
+        } else {
+            dw::SaveEachSlideAsImage(context, deck, prefix);
+        }
+    }
+    const double total = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf(
+        "%s, %lld decks: total %.2f s, in the presentation application %.2f s (%.0f%%), "
+        "engine around it %.2f s (%.0f%%)\n",
+        qPrintable(args[0]), static_cast<long long>(args.size() - 1), total, inApp.seconds,
+        100 * inApp.seconds / total, total - inApp.seconds, 100 * (total - inApp.seconds) / total);
+    return 0;
+}
