@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -27,6 +28,9 @@ int MovedOff(int fd) {
 // the folder) and ends the process.
 int gSignalPipe[2] = {-1, -1};
 std::string* gFolderToRemove = nullptr;
+// The main thread and the watcher may both be removing the folder; one at a time, so that the
+// watcher's exit never cuts the other's removal short.
+std::mutex gRemoval;
 
 extern "C" void OnTerminationSignal(int) {
     const int saved = errno;
@@ -86,6 +90,7 @@ ProfileFolder::~ProfileFolder() {
 void ProfileFolder::remove() {
     if (path_.empty())
         return;
+    const std::lock_guard lock(gRemoval);
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
@@ -99,6 +104,7 @@ void ProfileFolder::removeOnSignals() {
             char byte = 0;
             while (read(gSignalPipe[0], &byte, 1) < 0 && errno == EINTR) {
             }
+            const std::lock_guard lock(gRemoval);
             std::error_code ignored;
             std::filesystem::remove_all(*gFolderToRemove, ignored);
             std::_Exit(0);

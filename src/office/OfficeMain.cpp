@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         LibreOfficeBackend backend(LibreOfficeBackend::FindProgramFolder(), profile.path());
         // LibreOffice installs signal handlers of its own; ours must win for the folder to go.
         profile.removeOnSignals();
-        status = ServeProtocol(channel, backend);
+        status = ServeProtocol(channel, backend, [&] { profile.remove(); });
     } catch (const BackendFailure& failure) {
         WriteAll(channel.out, EncodeWithText("FAILED", failure.what()));
         status = 1;

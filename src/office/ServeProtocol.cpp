@@ -60,7 +60,8 @@ std::string Answer(const Message& request, OfficeBackend& backend) {
 
 }  // namespace
 
-int ServeProtocol(const ProtocolChannel& channel, OfficeBackend& backend) {
+int ServeProtocol(const ProtocolChannel& channel, OfficeBackend& backend,
+                  const std::function<void()>& beforeQuitAnswer) {
     if (!WriteAll(channel.out, EncodeWithText("READY", backend.name())))
         return 1;
     MessageDecoder decoder(kMaxTextPayload + kMaxHeaderBytes);
@@ -70,6 +71,8 @@ int ServeProtocol(const ProtocolChannel& channel, OfficeBackend& backend) {
             if (request->verb == "QUIT") {
                 if (backend.isOpen())
                     backend.close();
+                if (beforeQuitAnswer)
+                    beforeQuitAnswer();
                 WriteAll(channel.out, EncodeSimple("DONE"));
                 return 0;
             }

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     ProfileFolder profile(ProfileArgument(argc, argv));
     profile.removeOnSignals();
     SyntheticBackend backend;
-    const int status = ServeProtocol(channel, backend);
+    const int status = ServeProtocol(channel, backend, [&] { profile.remove(); });
     profile.remove();
     _exit(status);
 }
