@@ -8,6 +8,7 @@
 
 #include "app/Form1ListView.h"
 #include "conversion/RunPorts.h"
+#include "filelist/BusyState.h"
 
 class QComboBox;
 class QGroupBox;
@@ -40,7 +41,7 @@ struct Form1Services {
 // The program's main window: the file list, the buttons that fill it, the save options and
 // the run. The run itself is attached with setRunHandler; the window reads its choices for it
 // (RunInputs) and shows its progress (RunProgress).
-class Form1 : public QWidget, public RunInputs, public RunProgress {
+class Form1 : public QWidget, public RunInputs, public RunProgress, public BusyState {
     Q_OBJECT
 
   public:
@@ -67,8 +68,8 @@ class Form1 : public QWidget, public RunInputs, public RunProgress {
     void PushButton7_Click();
     void PushButton8_Click();
 
-    // The busy (hourglass) pointer: set by the run and the folder scan.
-    bool IsBusy() const;
+    // The busy (hourglass) pointer: set by the run and the folder scan, read by the list.
+    bool IsBusy() const override;
     void SetBusy(bool busy) override;
 
     // RunInputs

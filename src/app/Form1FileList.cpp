@@ -1,18 +1,23 @@
 // Where the main window meets its file list: the list widget and the buttons that fill and
-// clear it. This is the one place to change when the list widget changes.
+// clear it.
 #include "app/Form1.h"
-#include "settings/Dialogs.h"
+#include "filelist/AddFilesDialog.h"
+#include "filelist/FolderScan.h"
+#include "settings/SettingsStore.h"
 
 namespace dw {
 
 Form1ListView* Form1::CreateListView() {
-    return new Form1ListView(
-        services_.dialogs, [this] { return IsBusy(); }, this);
+    return new Form1ListView(services_.dialogs, this, services_.programFolder, this);
 }
 
-void Form1::PushButton1_Click() {}
+void Form1::PushButton1_Click() {
+    dw::PushButton1_Click(services_.dialogs, *ListView1);
+}
 
-void Form1::PushButton5_Click() {}
+void Form1::PushButton5_Click() {
+    dw::PushButton5_Click(services_.dialogs, services_.settings, *ListView1, *this);
+}
 
 void Form1::PushButton7_Click() {
     ListView1->PushButton7_Click();

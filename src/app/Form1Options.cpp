@@ -9,6 +9,7 @@
 
 #include "app/CaptionProgressBar.h"
 #include "app/Form1.h"
+#include "filelist/PickFolder.h"
 #include "settings/Dialogs.h"
 #include "settings/Locations.h"
 #include "settings/SampleFiles.h"
@@ -55,7 +56,7 @@ void Form1::PushButton4_Click() {
     StepTrap trap(services_.dialogs, location::kForm1PushButton4Click);
     QString folder;
     trap.step(100, [&] {
-        folder = services_.dialogs.pickFolder(QStringLiteral("Select Folder"), QString());
+        folder = PickFolder(services_.dialogs, QStringLiteral("Select Folder"), QString());
     });
     if (trap.test(102, [&] { return folder.isEmpty(); })) {
         return;

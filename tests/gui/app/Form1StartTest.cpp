@@ -1,0 +1,186 @@
+#include <QFile>
+#include <QTreeWidget>
+
+#include "app/Form1Fixture.h"
+#include "conversion/SaveModes.h"
+#include "dialogs/Twips.h"
+#include "settings/Scramble.h"
+
+namespace dw::test {
+namespace {
+
+using Form1Start = Form1Fixture;
+
+TEST_F(Form1Start, FirstStartWithAnEmptyStore) {
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Dapplewick"));
+    EXPECT_EQ(combo1()->count(), 5);
+    EXPECT_EQ(combo1()->currentIndex(), 0);
+    EXPECT_EQ(combo1()->currentText(), kModeEachSlide);
+    EXPECT_EQ(text3()->text(), desktop);
+    EXPECT_EQ(slider1()->value(), 85);
+    EXPECT_EQ(frame("Frame3")->title(), QStringLiteral("Output JPG image quality: 85%"));
+    EXPECT_TRUE(option1()->isChecked());
+    EXPECT_FALSE(option2()->isChecked());
+    EXPECT_TRUE(frame("Frame4")->isEnabled());
+    EXPECT_EQ(read("Snapshot"), QString());  // written, empty: no sample folder here
+    EXPECT_EQ(read("Combo"), QStringLiteral("0"));
+    EXPECT_EQ(read("Folder"), desktop);
+    EXPECT_EQ(progressBar1()->value(), 0);
+    EXPECT_EQ(progressBar1()->text(), QStringLiteral("Progress Bar"));
+    auto* list = control<QTreeWidget>("ListView1");
+    EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
+    EXPECT_EQ(list->columnWidth(0), 433);
+    EXPECT_FALSE(form->skinApplied());
+    EXPECT_FALSE(form->hasHandPointer());
+}
+
+TEST_F(Form1Start, ControlsSitWhereTheyWereDesigned) {
+    ASSERT_TRUE(load());
+    struct Placed {
+        const char* name;
+        QRect twips;
+    };
+    const Placed table[] = {
+        {"ListView1", {120, 120, 7800, 2535}},    {"PushButton1", {120, 2750, 3840, 405}},
+        {"PushButton5", {4080, 2750, 3840, 405}}, {"PushButton7", {120, 3260, 3840, 405}},
+        {"PushButton8", {4080, 3260, 3840, 405}}, {"Frame2", {120, 3705, 7800, 780}},
+        {"Frame3", {120, 4550, 7800, 885}},       {"Slider1", {120, 240, 7560, 540}},
+        {"Frame1", {120, 5490, 7800, 1815}},      {"Option1", {240, 300, 3615, 255}},
+        {"Frame4", {480, 510, 6840, 810}},        {"Text3", {240, 300, 5670, 345}},
+        {"PushButton4", {6000, 300, 600, 345}},   {"Option2", {240, 1410, 3615, 255}},
+        {"PushButton2", {120, 7430, 7800, 405}},  {"ProgressBar1", {120, 7950, 7800, 405}},
+    };
+    for (const Placed& p : table) {
+        const QWidget* w = control<QWidget>(p.name);
+        EXPECT_EQ(w->geometry(),
+                  TwipsRect(p.twips.x(), p.twips.y(), p.twips.width(), p.twips.height()))
+            << p.name;
+    }
+    EXPECT_EQ(form->size(), QSize(536, 565));
+    EXPECT_EQ(combo1()->parent(), frame("Frame2"));
+    EXPECT_EQ(text3()->parent(), frame("Frame4"));
+    EXPECT_EQ(frame("Frame4")->parent(), frame("Frame1"));
+    EXPECT_EQ(button("PushButton2")->text(), QStringLiteral("Start Saving As JPG"));
+    EXPECT_EQ(button("PushButton4")->text(), QStringLiteral("..."));
+    EXPECT_DOUBLE_EQ(button("PushButton1")->font().pointSizeF(), 11.25);
+    EXPECT_TRUE(form->font().bold());
+    EXPECT_TRUE(control<QWidget>("ListView1")
+                    ->toolTip()
+                    .startsWith(QStringLiteral(
+                        "Drag and drop files here. Double-click item to remove it.")));
+}
+
+TEST_F(Form1Start, RestoresStoredChoices) {
+    write("Combo", QStringLiteral("4"));
+    write("Folder", QStringLiteral("/srv/out/"));
+    write("Slider1", QStringLiteral("60"));
+    write("Option1", QStringLiteral("False"));
+    write("Option2", QStringLiteral("False"));
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(combo1()->currentText(), kModeXSlide);
+    EXPECT_EQ(text3()->text(), QStringLiteral("/srv/out/"));
+    EXPECT_EQ(frame("Frame3")->title(), QStringLiteral("Output JPG image quality: 60%"));
+    EXPECT_FALSE(option1()->isChecked());
+    EXPECT_FALSE(option2()->isChecked());
+    EXPECT_FALSE(frame("Frame4")->isEnabled());
+}
+
+TEST_F(Form1Start, StoredOption2OpensWithTheFolderBoxDisabled) {
+    write("Option1", QStringLiteral("False"));
+    write("Option2", QStringLiteral("True"));
+    ASSERT_TRUE(load());
+    EXPECT_FALSE(option1()->isChecked());
+    EXPECT_TRUE(option2()->isChecked());
+    EXPECT_FALSE(text3()->isEnabled());
+    EXPECT_FALSE(button("PushButton4")->isEnabled());
+    EXPECT_EQ(read("Option1"), QStringLiteral("False"));
+    EXPECT_EQ(read("Option2"), QStringLiteral("True"));
+}
+
+TEST_F(Form1Start, BadStoredValuesAreReportedAtTheirStepsAndTheRestGoesOn) {
+    struct Case {
+        const char* key;
+        const char* value;
+        int step;
+    };
+    const Case cases[] = {
+        {"Combo", "7", 146},       {"Combo", "abc", 146},  {"Combo", "-2", 146},
+        {"Combo", "99999", 146},   {"Slider1", "0", 150},  {"Slider1", "x", 150},
+        {"Option1", "maybe", 154}, {"Option2", "2x", 156},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        dialogs.shown.clear();
+        QFile::remove(store.fileName());
+        write(c.key, QLatin1String(c.value));
+        ASSERT_TRUE(load());
+        ASSERT_EQ(dialogs.errors().size(), 1);
+        EXPECT_TRUE(dialogs.errors().front().contains(
+            QStringLiteral("in Tarnwick2021/08/31.Form1.Form_Load at line ") +
+            QString::number(c.step)));
+        EXPECT_EQ(text3()->text(), desktop);  // the later steps still ran
+        if (c.step == 146) {
+            EXPECT_EQ(combo1()->currentIndex(), -1);
+        }
+    }
+}
+
+TEST_F(Form1Start, NoSelectionStoredAsMinusOneIsNoFailure) {
+    write("Combo", QStringLiteral("-1"));
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(dialogs.errors().isEmpty());
+    EXPECT_EQ(combo1()->currentIndex(), -1);
+}
+
+TEST_F(Form1Start, RecordsTheSamplesOnceAndAgainWhileThereAreNone) {
+    ASSERT_TRUE(load());
+    EXPECT_EQ(read("Snapshot"), QString());
+    const QString deck = program.write(QStringLiteral("Samples/Deck.pptx"), "x");
+    ASSERT_TRUE(load());  // the next start tries again, and finds it
+    EXPECT_EQ(UnscrambleText(read("Snapshot"), kSampleKey), deck);
+    program.write(QStringLiteral("Samples/Later.odp"), "y");
+    ASSERT_TRUE(load());  // recorded for good
+    EXPECT_EQ(UnscrambleText(read("Snapshot"), kSampleKey), deck);
+}
+
+TEST_F(Form1Start, SkinAndHandPointerComeFromTheProgramFolder) {
+    program.write(QStringLiteral("x/o.cjs"), "QPushButton { color: red; }");
+    QFile cursor(QStringLiteral(DW_RESOURCES_DIR "/HAND-M.CUR"));
+    ASSERT_TRUE(cursor.open(QIODevice::ReadOnly));
+    program.write(QStringLiteral("HAND-M.CUR"), cursor.readAll());
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(form->skinApplied());
+    EXPECT_TRUE(form->styleSheet().contains(QStringLiteral("color: red")));
+    EXPECT_TRUE(form->hasHandPointer());
+    EXPECT_TRUE(dialogs.errors().isEmpty());
+}
+
+TEST_F(Form1Start, HiddenSkinDoesNotCountAndABrokenCursorIsReportedAtStep104) {
+    program.write(QStringLiteral("x/.o.cjs"), "QWidget { color: red; }");
+    program.mkdir(QStringLiteral("x/o.cjs"));  // a folder by that name is no skin either
+    program.write(QStringLiteral("HAND-M.CUR"), "not a cursor");
+    ASSERT_TRUE(load());
+    EXPECT_FALSE(form->skinApplied());
+    EXPECT_FALSE(form->hasHandPointer());
+    ASSERT_EQ(dialogs.errors().size(), 1);
+    EXPECT_TRUE(dialogs.errors().front().contains(QStringLiteral("Form_Load at line 104")));
+    EXPECT_EQ(combo1()->currentIndex(), 0);
+}
+
+TEST_F(Form1Start, MissingPresentationApplicationEndsTheStart) {
+    installed = false;
+    EXPECT_FALSE(load());
+}
+
+TEST_F(Form1Start, ClosingTheWindowEndsTheProgram) {
+    ASSERT_TRUE(load());
+    form->show();
+    form->close();
+    EXPECT_EQ(endProgramCalls, 1);
+}
+
+}  // namespace
+}  // namespace dw::test
