@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "app/OpenSelection.h"
+#include "app/QtDialogs.h"
+#include "settings/Failure.h"
+#include "util/ApplicationTitle.h"
+
+namespace dw {
+namespace {
+
+TEST(OpenSelection, OneFileSeveralFilesAndTheBufferLimit) {
+    EXPECT_EQ(JoinOpenSelection({}), QString());
+    EXPECT_EQ(JoinOpenSelection({QStringLiteral("/d/a.pptx")}), QStringLiteral("/d/a.pptx"));
+    EXPECT_EQ(JoinOpenSelection({QStringLiteral("/d/a.pptx"), QStringLiteral("/d/b.ppt")}),
+              QStringLiteral("/d") + QChar(u'\0') + QStringLiteral("a.pptx") + QChar(u'\0') +
+                  QStringLiteral("b.ppt"));
+    EXPECT_EQ(JoinOpenSelection({QStringLiteral("/a.ppt"), QStringLiteral("/b.ppt")}),
+              QStringLiteral("/") + QChar(u'\0') + QStringLiteral("a.ppt") + QChar(u'\0') +
+                  QStringLiteral("b.ppt"));
+
+    // "/d", then a NUL and a 9-character name per file: 2 + 2999 * 10 = 29992 fits, one more
+    // file makes 30002 and does not.
+    QStringList files;
+    for (int i = 0; i < 2999; ++i) {
+        files << QStringLiteral("/d/%1.ppt").arg(i, 5, 10, QLatin1Char('0'));
+    }
+    EXPECT_EQ(JoinOpenSelection(files).size(), 2 + 2999 * 10);
+    files << QStringLiteral("/d/99999.ppt");
+    try {
+        JoinOpenSelection(files);
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number(), kErrBufferTooSmall);
+    }
+}
+
+TEST(OpenSelection, PipeFilterBecomesAFileDialogFilter) {
+    EXPECT_EQ(FileDialogFilter(QStringLiteral("PowerPoint Files (*.ppt*)|*.ppt*|")),
+              QStringLiteral("PowerPoint Files (*.ppt*)"));
+    EXPECT_EQ(FileDialogFilter(QStringLiteral("Decks|*.ppt;*.odp|All|*.*")),
+              QStringLiteral("Decks (*.ppt *.odp);;All (*.*)"));
+}
+
+// Shows a box through QtDialogs and reads it while it is open.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+template <typename Show>
+SeenBox Seen(Show show, QMessageBox::StandardButton press) {
+    SeenBox seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = {box->windowTitle(), box->text(), box->icon(), {}};
+        for (QAbstractButton* b : box->buttons()) {
+            seen.buttons << b->text().remove(QLatin1Char('&'));
+        }
+        box->button(press)->click();
+    });
+    show();
+    return seen;
+}
+
+TEST(QtDialogsBoxes, TitlesIconsAndButtons) {
+    SetApplicationTitle();
+    QtDialogs dialogs(QString{});
+    SeenBox message = Seen([&] { dialogs.message(QStringLiteral("Done.")); }, QMessageBox::Ok);
+    EXPECT_EQ(message.title, ApplicationTitle());
+    EXPECT_EQ(message.text, QStringLiteral("Done."));
+    EXPECT_EQ(message.icon, QMessageBox::NoIcon);
+
+    bool answer = false;
+    SeenBox question =
+        Seen([&] { answer = dialogs.askYesNo(QStringLiteral("Go?")); }, QMessageBox::Yes);
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(question.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(question.buttons.size(), 2);
+    Seen([&] { answer = dialogs.askYesNo(QStringLiteral("Go?")); }, QMessageBox::No);
+    EXPECT_FALSE(answer);
+
+    SeenBox error =
+        Seen([&] { dialogs.applicationError(QStringLiteral("D\r\nin X at line 104\r\rPlease")); },
+             QMessageBox::Ok);
+    EXPECT_EQ(error.title, QStringLiteral("Application Error"));
+    EXPECT_EQ(error.icon, QMessageBox::Warning);
+    EXPECT_EQ(error.text, QStringLiteral("D\nin X at line 104\n\nPlease"));
+}
+
+}  // namespace
+}  // namespace dw
