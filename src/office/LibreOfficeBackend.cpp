@@ -156,6 +156,11 @@ LibreOfficeBackend::LibreOfficeBackend(const std::string& programFolder,
     std::ofstream(profileFolder + "/user/registrymodifications.xcu") << kProfileSettings;
     scratch_ = profileFolder + "/slides";
     std::filesystem::create_directories(scratch_, ignored);
+    // LibreOffice makes temporary folders of its own (lu*.tmp) and removes them only in the
+    // shutdown the helper skips: keep them inside the profile, which goes when the helper ends.
+    const std::string temp = profileFolder + "/tmp";
+    std::filesystem::create_directories(temp, ignored);
+    setenv("TMPDIR", temp.c_str(), 1);
 
     kit_ = lok_init_2(programFolder.c_str(), FileUrl(profileFolder).c_str());
     if (!kit_)
