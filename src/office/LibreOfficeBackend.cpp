@@ -220,12 +220,16 @@ SlideExtent LibreOfficeBackend::extent(std::int64_t slide) {
     return {TwipsToPixels(width), TwipsToPixels(height)};
 }
 
+// The PNG only carries the pixels to the client, which decodes it at once: the fastest zlib
+// level saves about a tenth of the export's time for a slightly larger transfer.
+constexpr char kPngOptions[] = R"({"Compression":{"type":"long","value":"1"}})";
+
 RenderedSlide LibreOfficeBackend::render(std::int64_t slide) {
     document_->pClass->setPart(document_, static_cast<int>(slide - 1));
     const std::string file = scratch_ + "/slide.png";
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
-    if (!document_->pClass->saveAs(document_, FileUrl(file).c_str(), "png", nullptr)) {
+    if (!document_->pClass->saveAs(document_, FileUrl(file).c_str(), "png", kPngOptions)) {
         const std::string error = KitError(kit_);
         throw BackendFailure("LibreOffice could not export slide " + std::to_string(slide) +
                              (error.empty() ? std::string(".") : " (" + error + ")."));

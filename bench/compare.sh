@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Side by side, on the same decks: dapplewick-cli -j 1 and -j 2, the usual pipeline
+# (soffice --convert-to pdf, then pdftoppm -jpeg, one deck at a time), and the floor (one
+# process that renders with LibreOfficeKit and encodes, nothing around it).
+#
+#   bench/compare.sh [BUILD_DIR] [DECK...]
+# Without decks: the valid decks of ../shared/corpus (or $DW_CORPUS) with 1 to 50 slides.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build}; shift || true
+bin=$build/bin
+corpus=${DW_CORPUS:-$here/../shared/corpus}
+
+decks=("$@")
+if [ ${#decks[@]} -eq 0 ]; then
+  while IFS=$'\t' read -r path _ _ _ _ _ _ notes; do
+    n=$(grep -oE 'slides=[0-9]+' <<<"$notes" | cut -d= -f2 || true)
+    [[ -n "$n" && "$n" -ge 1 && "$n" -le 50 ]] || continue
+    grep -qiE 'encrypted|corrupt' <<<"$notes" && continue
+    decks+=("$corpus/$path")
+  done < <(tail -n +2 "$corpus/MANIFEST.tsv")
+fi
+command -v pdftoppm >/dev/null || { echo "compare.sh needs pdftoppm (Debian package poppler-utils)"; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+now() { date +%s.%N; }
+count() { find "$1" -name '*.jpg' | wc -l; }
+
+run_cli() {  # jobs
+  local out=$work/cli$1; mkdir -p "$out"
+  local t0; t0=$(now)
+  "$bin/dapplewick-cli" --quiet -j "$1" -o "$out" -- "${decks[@]}" 2>/dev/null || true
+  echo "$(echo "$(now) - $t0" | bc) $(count "$out")"
+}
+run_pipeline() {
+  local out=$work/pipe; mkdir -p "$out" "$work/pdf"
+  local profile=$work/profile
+  local t0; t0=$(now)
+  for deck in "${decks[@]}"; do
+    local name; name=$(basename "${deck%.*}")
+    soffice -env:UserInstallation="file://$profile" --headless --convert-to pdf --outdir "$work/pdf" "$deck" >/dev/null 2>&1 || true
+    [ -f "$work/pdf/$name.pdf" ] && pdftoppm -jpeg -jpegopt quality=85 -r 96 "$work/pdf/$name.pdf" "$out/$name" 2>/dev/null || true
+    rm -f "$work/pdf/$name.pdf"
+  done
+  echo "$(echo "$(now) - $t0" | bc) $(count "$out")"
+}
+run_floor() {
+  local out=$work/floor; mkdir -p "$out"
+  local t0; t0=$(now)
+  "$bin/dw_lok_floor" "$out" "${decks[@]}" >/dev/null 2>&1 || true
+  echo "$(echo "$(now) - $t0" | bc) $(count "$out")"
+}
+
+echo "${#decks[@]} decks"
+read -r tj1 sj1 < <(run_cli 1)
+read -r tj2 sj2 < <(run_cli 2)
+read -r tp sp < <(run_pipeline)
+read -r tf sf < <(run_floor)
+row() { printf '%-34s %8.1f s %6d slides %7.2f slides/s\n' "$1" "$2" "$3" "$(echo "scale=3; $3 / $2" | bc)"; }
+row "dapplewick-cli -j 1" "$tj1" "$sj1"
+row "dapplewick-cli -j 2" "$tj2" "$sj2"
+row "soffice + pdftoppm, deck by deck" "$tp" "$sp"
+row "floor (LibreOfficeKit in-process)" "$tf" "$sf"
+printf 'pipeline / -j 2: %.2fx   -j 1 / floor: %.2fx   -j 1 / -j 2: %.2fx\n' \
+  "$(echo "$tp / $tj2" | bc -l)" "$(echo "$tj1 / $tf" | bc -l)" "$(echo "$tj1 / $tj2" | bc -l)"

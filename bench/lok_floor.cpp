@@ -1,0 +1,51 @@
+// The floor for the side-by-side comparison: one process that loads LibreOfficeKit once and, for
+// each deck, renders every slide the way the helper does and encodes it as JPG, with nothing
+// around it (no helper process, no protocol, no pool, no engine).
+//   dw_lok_floor OUT_DIR DECK...
+#include <cstdio>
+#include <filesystem>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "conversion/SaveAsJPG.h"
+#include "office/LibreOfficeBackend.h"
+#include "settings/Failure.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: dw_lok_floor OUT_DIR DECK...\n");
+        return 2;
+    }
+    QTemporaryDir profile;
+    dw::office::LibreOfficeBackend office(dw::office::LibreOfficeBackend::FindProgramFolder(),
+                                          profile.path().toStdString());
+    long slides = 0;
+    for (int i = 2; i < argc; ++i) {
+        const QFileInfo deck(QString::fromLocal8Bit(argv[i]));
+        try {
+            office.open(deck.absoluteFilePath().toStdString());
+            const std::int64_t count = office.count();
+            for (std::int64_t n = 1; n <= count; ++n) {
+                const dw::office::RenderedSlide slide = office.render(n);
+                const QImage picture = QImage::fromData(
+                    reinterpret_cast<const uchar*>(slide.bytes.data()), static_cast<int>(slide.bytes.size()));
+                dw::SavePictureAsJPG(picture,
+                                     QString::fromLocal8Bit(argv[1]) + QLatin1Char('/') + deck.completeBaseName() +
+                                         QStringLiteral("_Slide%1.jpg").arg(n),
+                                     85);
+                ++slides;
+            }
+            office.close();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", argv[i], e.what());
+            office.close();
+        }
+    }
+    std::printf("%ld slides\n", slides);
+    std::fflush(stdout);
+    std::_Exit(0);  // as the helper does: LibreOffice's own shutdown adds nothing here
+}
