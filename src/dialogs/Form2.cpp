@@ -42,6 +42,10 @@ Form2::Form2(Dialogs& dialogs, QString programFolder, QWidget* parent)
     setFixedSize(TwipsToPixels(3705), TwipsToPixels(1215));
     setMouseTracking(true);
 
+    // Set on each button too: a style sheet rule for a widget stops the dialog's font
+    // from reaching it.
+    option1_->setFont(DialogFont(9));
+    option2_->setFont(DialogFont(9));
     option1_->setObjectName(QStringLiteral("Option1"));
     option1_->setGeometry(TwipsRect(135, 180, 1635, 420));
     option1_->setChecked(true);
