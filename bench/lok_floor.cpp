@@ -47,5 +47,6 @@ int main(int argc, char** argv) {
     }
     std::printf("%ld slides\n", slides);
     std::fflush(stdout);
+    profile.remove();
     std::_Exit(0);  // as the helper does: LibreOffice's own shutdown adds nothing here
 }
