@@ -8,11 +8,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "BenchDialogs.h"
 #include "conversion/ConversionContext.h"
 #include "conversion/SlideExport.h"
 #include "conversion/WholePresentationImage.h"
 #include "conversion/presentation/OfficeAppFactory.h"
-#include "settings/Dialogs.h"
 
 namespace {
 
@@ -76,20 +76,6 @@ class TimedApps : public dw::PresentationAppFactory {
     Timer& t_;
 };
 
-class PrintingDialogs : public dw::Dialogs {
-  public:
-    void message(const QString&) override {}
-    bool askYesNo(const QString&) override { return true; }
-    void applicationError(const QString& text) override {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFiles(const QString&, const QString&) override { return {}; }
-    QString pickFolder(const QString&, const QString&) override { return {}; }
-    void showDirectionDialog() override {}
-    void openFolder(const QString&) override {}
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,7 +88,7 @@ int main(int argc, char** argv) {
     auto factory = dw::MakePresentationAppFactory();
     Timer inApp;
     TimedApps timed(*factory, inApp);
-    PrintingDialogs dialogs;
+    dw::bench::BenchDialogs dialogs;
     dw::ConversionContext context{dialogs, timed, [] { return quint8{85}; }, {}};
     QTemporaryDir out;
     const QString prefix = out.path() + QLatin1Char('/');

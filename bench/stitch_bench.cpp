@@ -12,11 +12,11 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "BenchDialogs.h"
 #include "conversion/CombineDirection.h"
 #include "conversion/ConversionContext.h"
 #include "conversion/WholePresentationImage.h"
 #include "conversion/presentation/PresentationApp.h"
-#include "settings/Dialogs.h"
 
 namespace {
 
@@ -71,22 +71,6 @@ class ReadyApps : public dw::PresentationAppFactory {
     const std::vector<QImage>& slides_;
 };
 
-class SilentDialogs : public dw::Dialogs {
-  public:
-    int errors = 0;
-    void message(const QString&) override {}
-    bool askYesNo(const QString&) override { return true; }
-    void applicationError(const QString& text) override {
-        ++errors;
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-    }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFiles(const QString&, const QString&) override { return {}; }
-    QString pickFolder(const QString&, const QString&) override { return {}; }
-    void showDirectionDialog() override {}
-    void openFolder(const QString&) override {}
-};
-
 long StatusKb(const char* key) {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -112,7 +96,7 @@ int main(int argc, char** argv) {
         slides.push_back(SlidePicture(n));
     }
     ReadyApps apps(slides);
-    SilentDialogs dialogs;
+    dw::bench::BenchDialogs dialogs;
     dw::ConversionContext context{dialogs, apps, [] { return quint8{85}; }, {}};
     QTemporaryDir out;
 

@@ -17,6 +17,7 @@
 #include "dialogs/ButtonFaceColour.h"
 #include "dialogs/CursorFile.h"
 #include "dialogs/Twips.h"
+#include "dialogs/WindowFont.h"
 #include "settings/Failure.h"
 #include "settings/Locations.h"
 #include "settings/SampleFiles.h"
@@ -37,15 +38,6 @@ constexpr int kErrInvalidPropertyValue = 380;
 const QString kListToolTip = QStringLiteral(
     "Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
     "window to reveal full names.");
-
-QFont ArialBold(qreal points) {
-    // Liberation Sans has Arial's metrics, so captions fit the way they were laid out.
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
                         const QRect& geometry) {

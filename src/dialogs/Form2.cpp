@@ -10,24 +10,13 @@
 #include "dialogs/ButtonFaceColour.h"
 #include "dialogs/CursorFile.h"
 #include "dialogs/Twips.h"
+#include "dialogs/WindowFont.h"
 #include "settings/Locations.h"
 #include "settings/StepTrap.h"
 #include "util/FileTests.h"
 #include "util/Paths.h"
 
 namespace dw {
-
-namespace {
-
-QFont DialogFont(qreal points) {
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-}  // namespace
 
 Form2::Form2(Dialogs& dialogs, QString programFolder, QWidget* parent)
     : QDialog(parent),
@@ -38,14 +27,14 @@ Form2::Form2(Dialogs& dialogs, QString programFolder, QWidget* parent)
       pushButton1_(new QPushButton(QStringLiteral("OK"), this)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Image Option"));
-    setFont(DialogFont(9));
+    setFont(ArialBold(9));
     setFixedSize(TwipsToPixels(3705), TwipsToPixels(1215));
     setMouseTracking(true);
 
     // Set on each button too: a style sheet rule for a widget stops the dialog's font
     // from reaching it.
-    option1_->setFont(DialogFont(9));
-    option2_->setFont(DialogFont(9));
+    option1_->setFont(ArialBold(9));
+    option2_->setFont(ArialBold(9));
     option1_->setObjectName(QStringLiteral("Option1"));
     option1_->setGeometry(TwipsRect(135, 180, 1635, 420));
     option1_->setChecked(true);
@@ -53,7 +42,7 @@ Form2::Form2(Dialogs& dialogs, QString programFolder, QWidget* parent)
     option2_->setGeometry(TwipsRect(1935, 180, 1635, 420));
     pushButton1_->setObjectName(QStringLiteral("PushButton1"));
     pushButton1_->setGeometry(TwipsRect(135, 675, 3465, 400));
-    pushButton1_->setFont(DialogFont(11.25));
+    pushButton1_->setFont(ArialBold(11.25));
     pushButton1_->setDefault(true);
     pushButton1_->setMouseTracking(true);
     pushButton1_->installEventFilter(this);
