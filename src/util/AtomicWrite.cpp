@@ -57,8 +57,15 @@ mode_t CurrentUmask() {
 bool WriteFileAtomically(const QString& path, const char* data, std::size_t size) {
     const QString folder = FolderOfPath(path, PathStyle::Posix);
     const QString name = FileNameOfPath(path, PathStyle::Posix);
-    QByteArray temp =
-        QFile::encodeName(folder + QStringLiteral(".") + name + QStringLiteral(".XXXXXX"));
+    // "." + name + ".XXXXXX" must itself be a valid name: for a name near the length limit,
+    // the temporary file takes a shortened copy of it.
+    constexpr qsizetype kMaxNameBytes = 255;
+    constexpr qsizetype kAddedBytes = 8;
+    QByteArray tempName = QFile::encodeName(name);
+    if (tempName.size() + kAddedBytes > kMaxNameBytes) {
+        tempName.truncate(kMaxNameBytes - kAddedBytes);
+    }
+    QByteArray temp = QFile::encodeName(folder) + '.' + tempName + ".XXXXXX";
     Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         return false;
