@@ -1,0 +1,64 @@
+// Every deck of the shared corpus through dapplewick-cli with LibreOffice: converted, or each
+// failure reported and the run ended with status 1; no crash, no helper left running, nothing
+// left in TMPDIR, no stray output. The 2000-slide deck has a sweep of its own
+// (CorpusSweepLargeTest.cpp), outside CI.
+#include <gtest/gtest.h>
+
+#include "CorpusSweep.h"
+#include "RobustnessSupport.h"
+
+namespace dw::test {
+namespace {
+
+constexpr int kLargeDeckSlides = 1000;
+constexpr int kStitchedUpTo = 60;
+
+void ExpectSound(const std::vector<SweepRow>& rows) {
+    for (const SweepRow& row : rows) {
+        EXPECT_TRUE(row.problems.isEmpty())
+            << row.file.toStdString() << " (" << row.mode.toStdString()
+            << "): " << row.problems.join(QStringLiteral("; ")).toStdString();
+    }
+}
+
+class CorpusSweep : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        corpus = CorpusFolder();
+        if (corpus.isEmpty()) {
+            GTEST_SKIP() << "no corpus (../shared/corpus or DW_CORPUS)";
+        }
+        decks = ReadCorpusManifest(corpus);
+        ASSERT_FALSE(decks.empty());
+    }
+    std::vector<CorpusDeck> where(const std::function<bool(const CorpusDeck&)>& keep) const {
+        std::vector<CorpusDeck> kept;
+        std::copy_if(decks.begin(), decks.end(), std::back_inserter(kept), keep);
+        return kept;
+    }
+    QString corpus;
+    std::vector<CorpusDeck> decks;
+};
+
+TEST_F(CorpusSweep, EachSlideOfEveryDeck) {
+    const auto rows = SweepCorpus(corpus, where([](const CorpusDeck& d) {
+                                      return d.manifestSlides.value_or(0) < kLargeDeckSlides;
+                                  }),
+                                  QStringLiteral("each"), 300);
+    PublishSweepTable(rows, QStringLiteral("each"));
+    ExpectSound(rows);
+}
+
+// Decks whose slide count is unknown (damaged, encrypted) go through too: they must fail
+// cleanly.
+TEST_F(CorpusSweep, AllSlidesAsOneImageUpTo60Slides) {
+    const auto rows = SweepCorpus(corpus, where([](const CorpusDeck& d) {
+                                      return d.manifestSlides.value_or(0) <= kStitchedUpTo;
+                                  }),
+                                  QStringLiteral("all"), 300);
+    PublishSweepTable(rows, QStringLiteral("all"));
+    ExpectSound(rows);
+}
+
+}  // namespace
+}  // namespace dw::test

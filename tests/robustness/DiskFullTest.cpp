@@ -1,0 +1,139 @@
+// Output on a full disk: a 64 KiB tmpfs mounted by the test (root only; skipped otherwise).
+// The picture that does not fit is reported as "Cannot save the image. GDI+ Error:7", leaves
+// no partial or temporary file, and an earlier file of its name stays; the run goes on and
+// the next picture, which fits, is written.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QDir>
+
+#include "JpegTestSupport.h"
+#include "RobustnessSupport.h"
+#include "RunWindow.h"
+#include "conversion/ConversionRun.h"
+#include "conversion/presentation/OfficeAppFactory.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
+
+namespace dw::test {
+namespace {
+
+const QString kFull = QStringLiteral("Cannot save the image. GDI+ Error:7");
+
+// Empties a folder but keeps it (a mount point cannot go).
+void EmptyFolder(const QString& folder) {
+    const QDir dir(folder);
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (entry.isDir()) {
+            QDir(entry.filePath()).removeRecursively();
+        } else {
+            QFile::remove(entry.filePath());
+        }
+    }
+}
+
+class DiskFull : public ::testing::Test {
+  protected:
+    TempFolder src;
+    TempFolder work;
+    QString disk;
+    bool mounted = false;
+
+    void SetUp() override {
+        disk = work.mkdir(QStringLiteral("disk"));
+        QString why;
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "needs root to mount a tmpfs";
+        }
+        if (!MountTinyFilesystem(disk, QStringLiteral("64k"), &why)) {
+            GTEST_SKIP() << why.toStdString();
+        }
+        mounted = true;
+    }
+    void TearDown() override {
+        if (mounted) {
+            UnmountFolder(disk);
+        }
+    }
+};
+
+TEST_F(DiskFull, TheTooLargePictureIsReportedAndTheRunGoesOn) {
+    struct Case {
+        QString mode;
+        QByteArray big;  // a deck whose picture cannot fit in 64 KiB
+        QStringList written;
+        QString bigName;
+    };
+    const std::vector<Case> cases = {
+        {kModeEachSlide,
+         SyntheticDeckText(1, {}, 3000, 2000),
+         {QStringLiteral("small1_Slide1.jpg"), QStringLiteral("small2_Slide1.jpg")},
+         QStringLiteral("big_Slide1.jpg")},
+        {kModeAllSlidesOneImage,
+         SyntheticDeckText(20, {}, 640, 360),
+         {QStringLiteral("small1.jpg"), QStringLiteral("small2.jpg")},
+         QStringLiteral("big.jpg")},
+    };
+    OfficeOptions options;
+    options.backend = kSyntheticBackend;
+    options.helperProgram =
+        qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick-office-synthetic");
+    const auto factory = MakePresentationAppFactory(options);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode.toStdString());
+        EmptyFolder(disk);
+        // An earlier picture of the big deck's name, which must survive the failed write.
+        const QString earlier = disk + QLatin1Char('/') + c.bigName;
+        {
+            QFile f(earlier);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("an earlier picture");
+        }
+        const auto before = Snapshot(disk);
+        RunWindow window;
+        window.mode = c.mode;
+        window.folder = disk;
+        window.list << src.write(QStringLiteral("small1.pptx"), SyntheticDeckText(1))
+                    << src.write(QStringLiteral("big.pptx"), c.big)
+                    << src.write(QStringLiteral("small2.pptx"), SyntheticDeckText(1));
+        ScriptedDialogs dialogs;
+        ConversionRun run(dialogs, *factory, window, window);
+        run.PushButton2_Click();
+
+        const QStringList errors = dialogs.errors();
+        ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(errors.first().startsWith(kFull)) << errors.first().toStdString();
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        QStringList expected = c.written;
+        expected << c.bigName;
+        expected.sort();
+        EXPECT_EQ(EntriesBelow(disk), expected);  // no partial, no temporary file
+        EXPECT_EQ(Snapshot(disk).at(c.bigName), before.at(c.bigName));
+        for (const QString& name : c.written) {
+            EXPECT_FALSE(DecodeJpeg(disk + QLatin1Char('/') + name).isNull()) << name.toStdString();
+        }
+    }
+
+    // The same through dapplewick-cli: the report on standard error, exit status 1.
+    EmptyFolder(disk);
+    const QString tmp = work.mkdir(QStringLiteral("tmp"));
+    const ProgramRun cli =
+        RunCli({QStringLiteral("--quiet"), QStringLiteral("-j"), QStringLiteral("1"),
+                QStringLiteral("-m"), QStringLiteral("all"), QStringLiteral("-o"), disk,
+                QStringLiteral("--"), src.file(QStringLiteral("small1.pptx")),
+                src.file(QStringLiteral("big.pptx")), src.file(QStringLiteral("small2.pptx"))},
+               work.path(),
+               {{QStringLiteral("DW_OFFICE_BACKEND"), QStringLiteral("synthetic")},
+                {QStringLiteral("TMPDIR"), tmp}});
+    EXPECT_FALSE(cli.crashed);
+    EXPECT_EQ(cli.exitCode, 1);
+    EXPECT_EQ(CliReportDescriptions(cli.err), QStringList{kFull}) << cli.err.toStdString();
+    EXPECT_EQ(EntriesBelow(disk),
+              (QStringList{QStringLiteral("small1.jpg"), QStringLiteral("small2.jpg")}));
+    EXPECT_TRUE(EntriesBelow(tmp).isEmpty());
+}
+
+}  // namespace
+}  // namespace dw::test

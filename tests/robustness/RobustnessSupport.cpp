@@ -1,0 +1,149 @@
+#include "RobustnessSupport.h"
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace dw::test {
+
+ProgramRun RunCli(const QStringList& arguments, const QString& workingFolder,
+                  const std::map<QString, QString>& environment, int timeoutSeconds) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : environment) {
+        env.insert(name, value);
+    }
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workingFolder);
+    const auto start = std::chrono::steady_clock::now();
+    process.start(qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick-cli"),
+                  arguments);
+    ProgramRun run;
+    if (!process.waitForFinished(timeoutSeconds * 1000)) {
+        run.timedOut = true;
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.crashed = run.timedOut || process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QList<qint64> ProcessesWithEnvironmentEntry(const QString& name, const QString& value) {
+    const QByteArray entry = (name + QLatin1Char('=') + value).toLocal8Bit();
+    QList<qint64> found;
+    const qint64 self = ::getpid();
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& pidText : pids) {
+        bool ok = false;
+        const qint64 pid = pidText.toLongLong(&ok);
+        if (!ok || pid == self) {
+            continue;
+        }
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ.open(QIODevice::ReadOnly)) {
+            continue;  // gone, or not ours to read
+        }
+        const QList<QByteArray> entries = environ.readAll().split('\0');
+        if (entries.contains(entry)) {
+            // A zombie holds no environment, so a process listed here is still running.
+            found << pid;
+        }
+    }
+    return found;
+}
+
+std::map<QString, FileState> Snapshot(const QString& folder) {
+    std::map<QString, FileState> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        FileState state;
+        if (f.open(QIODevice::ReadOnly)) {
+            state.sha1 = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+        }
+        std::error_code ec;
+        const std::filesystem::path native(QFile::encodeName(path).toStdString());
+        state.size = static_cast<qint64>(std::filesystem::file_size(native, ec));
+        const auto time = std::filesystem::last_write_time(native, ec);
+        state.mtimeNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+        files[QDir(folder).relativeFilePath(path)] = state;
+    }
+    return files;
+}
+
+QStringList EntriesBelow(const QString& folder) {
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        entries << QDir(folder).relativeFilePath(it.next());
+    }
+    entries.sort();
+    return entries;
+}
+
+QString CorpusFolder() {
+    QString folder = qEnvironmentVariable("DW_CORPUS");
+    if (folder.isEmpty()) {
+        folder = QStringLiteral(DW_SOURCE_DIR "/../shared/corpus");
+    }
+    return QFileInfo(folder + QStringLiteral("/MANIFEST.tsv")).isFile()
+               ? QDir(folder).canonicalPath()
+               : QString();
+}
+
+QByteArray SyntheticDeckText(int slides, const QByteArray& extra, int width, int height) {
+    return "synthetic-deck\nslides " + QByteArray::number(slides) + "\nsize " +
+           QByteArray::number(width) + ' ' + QByteArray::number(height) + '\n' + extra;
+}
+
+QStringList CliReportDescriptions(const QString& err) {
+    QStringList descriptions;
+    const QStringList lines = err.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i].startsWith(QStringLiteral("dapplewick-cli: ")) &&
+            lines[i].endsWith(QLatin1Char(':'))) {
+            descriptions << lines[i + 1];
+        }
+    }
+    return descriptions;
+}
+
+bool MountTinyFilesystem(const QString& folder, const QString& size, QString* why) {
+    const QByteArray target = QFile::encodeName(folder);
+    const QByteArray options = QStringLiteral("size=%1,mode=0777").arg(size).toLatin1();
+    if (::mount("tmpfs", target.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) !=
+        0) {
+        *why = QStringLiteral("mount -t tmpfs -o size=%1 failed: %2")
+                   .arg(size, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+void UnmountFolder(const QString& folder) {
+    const QByteArray target = QFile::encodeName(folder);
+    if (::umount(target.constData()) != 0) {
+        ::umount2(target.constData(), MNT_DETACH);
+    }
+}
+
+}  // namespace dw::test

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <map>
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include "support/QtPrinters.h"
+
+namespace dw::test {
+
+// How a program run ended.
+struct ProgramRun {
+    int exitCode = -1;
+    bool crashed = false;  // ended by a signal, or did not end in time (then killed)
+    bool timedOut = false;
+    QString out;
+    QString err;
+    double seconds = 0;
+};
+
+// dapplewick-cli from the build, with extra environment entries (DW_OFFICE_BACKEND, TMPDIR
+// ...) over the test's own.
+ProgramRun RunCli(const QStringList& arguments, const QString& workingFolder,
+                  const std::map<QString, QString>& environment, int timeoutSeconds = 300);
+
+// Processes (other than this one) whose environment holds exactly the entry "name=value": the
+// helpers a run started and left behind, told apart from every other process on the machine
+// by the fresh TMPDIR the run was given.
+QList<qint64> ProcessesWithEnvironmentEntry(const QString& name, const QString& value);
+
+// What a file is: its bytes (hash), size and modification time to the nanosecond.
+struct FileState {
+    QByteArray sha1;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    bool operator==(const FileState&) const = default;
+};
+// Every file below folder, hidden ones included, by relative path.
+std::map<QString, FileState> Snapshot(const QString& folder);
+// Every entry below folder (files and folders, hidden ones included), relative paths.
+QStringList EntriesBelow(const QString& folder);
+
+// The shared corpus folder (DW_CORPUS, or ../shared/corpus beside the repository); empty
+// when it is not there.
+QString CorpusFolder();
+
+// A synthetic deck description.
+QByteArray SyntheticDeckText(int slides, const QByteArray& extra = {}, int width = 64,
+                             int height = 36);
+
+// The descriptions of the failure reports dapplewick-cli printed, in order (the line after
+// each "dapplewick-cli: <file>:" line).
+QStringList CliReportDescriptions(const QString& err);
+
+// Mounts a tmpfs of the given size on folder (needs root); false with the reason when it
+// cannot. Unmount with UnmountFolder.
+bool MountTinyFilesystem(const QString& folder, const QString& size, QString* why);
+void UnmountFolder(const QString& folder);
+
+}  // namespace dw::test
