@@ -6,11 +6,14 @@
 
 #include "office/HelperChannel.h"
 #include "office/LibreOfficeBackend.h"
+#include "office/NetworkIsolation.h"
 #include "office/ServeProtocol.h"
 
 int main(int argc, char** argv) {
     using namespace dw::office;
     EndWithParent();
+    // Before any thread starts: a document's links must reach nothing.
+    CutOffNetwork();
     const ProtocolChannel channel = TakeProtocolChannel();
     ProfileFolder profile(ProfileArgument(argc, argv));
     profile.removeOnSignals();

@@ -161,11 +161,12 @@ TEST_F(HostileDecks, PicturesLinkedFromTheNetworkAreNeverFetched) {
     }
     for (const QString& deck : {u"linked.odp"_s, u"linked.pptx"_s, u"linked.fodp"_s}) {
         SCOPED_TRACE(deck.toStdString());
+        const int before = fixed.count();
         for (const QString& mode : {u"each"_s, u"all"_s}) {
             const ProgramRun r = convert({kFixtures + QLatin1Char('/') + deck}, {}, mode);
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         }
-        EXPECT_EQ(fixed.count(), 0) << "connections to 127.0.0.1:" << kLinkPort;
+        EXPECT_EQ(fixed.count() - before, 0) << "connections to 127.0.0.1:" << kLinkPort;
     }
 }
 

@@ -1,0 +1,37 @@
+#include "office/NetworkIsolation.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace dw::office {
+namespace {
+
+bool WriteText(const char* path, const std::string& text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool CutOffNetwork() {
+    if (unshare(CLONE_NEWNET) == 0)
+        return true;
+    const std::string uid = std::to_string(geteuid());
+    const std::string gid = std::to_string(getegid());
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+        return false;
+    // The same ids inside as outside, so the files the helper writes stay the user's.
+    WriteText("/proc/self/setgroups", "deny");
+    WriteText("/proc/self/uid_map", uid + ' ' + uid + " 1");
+    WriteText("/proc/self/gid_map", gid + ' ' + gid + " 1");
+    return true;
+}
+
+}  // namespace dw::office
