@@ -50,12 +50,14 @@ TEST_F(CorpusSweep, EachSlideOfEveryDeck) {
 }
 
 // Decks whose slide count is unknown (damaged, encrypted) go through too: they must fail
-// cleanly.
+// cleanly. The manifest counts an ODF deck's pages twice.
 TEST_F(CorpusSweep, AllSlidesAsOneImageUpTo60Slides) {
-    const auto rows = SweepCorpus(corpus, where([](const CorpusDeck& d) {
-                                      return d.manifestSlides.value_or(0) <= kStitchedUpTo;
-                                  }),
-                                  QStringLiteral("all"), 300);
+    const auto rows = SweepCorpus(
+        corpus, where([](const CorpusDeck& d) {
+            const bool odf = d.kind == QStringLiteral("odp") || d.kind == QStringLiteral("otp");
+            return d.manifestSlides.value_or(0) / (odf ? 2 : 1) <= kStitchedUpTo;
+        }),
+        QStringLiteral("all"), 300);
     PublishSweepTable(rows, QStringLiteral("all"));
     ExpectSound(rows);
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include <QDir>
+#include <QFile>
 
 #include "JpegTestSupport.h"
 #include "RobustnessSupport.h"
@@ -58,12 +59,31 @@ class CrashAndHang : public ::testing::Test {
             qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick-office-synthetic");
         options.openDeadline = kDeadline;
         options.renderDeadline = kDeadline;
-        const auto factory = MakePresentationAppFactory(options);
-        ConversionRun run(dialogs, *factory, window, window);
-        dialogs.directionAnswers = {std::optional<qint16>(1)};
-        const auto start = std::chrono::steady_clock::now();
-        run.PushButton2_Click();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Helpers and their profiles are found by the TMPDIR they inherit.
+        const TempFolder tmp;
+        const std::optional<QByteArray> savedTmp =
+            qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        double seconds = 0;
+        {
+            const auto factory = MakePresentationAppFactory(options);
+            ConversionRun run(dialogs, *factory, window, window);
+            dialogs.directionAnswers = {std::optional<qint16>(1)};
+            const auto start = std::chrono::steady_clock::now();
+            run.PushButton2_Click();
+            seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        EXPECT_TRUE(ProcessesWithEnvironmentEntry(QStringLiteral("TMPDIR"), tmp.path()).isEmpty())
+            << "a helper outlived its factory";
+        EXPECT_TRUE(EntriesBelow(tmp.path()).isEmpty())
+            << EntriesBelow(tmp.path()).join(QLatin1Char(' ')).toStdString();
+        if (savedTmp) {
+            qputenv("TMPDIR", *savedTmp);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+        return seconds;
     }
 
     // The good decks' pictures: every slide's own colour, in its place.
