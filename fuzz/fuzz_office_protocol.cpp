@@ -1,0 +1,73 @@
+// The helper protocol's decoder on malformed, truncated and huge messages. A message the
+// decoder takes whole encodes back to exactly the bytes it came from; a stream fed in pieces
+// decodes to the same messages as the whole buffer; no header, however large its lengths,
+// makes the decoder allocate more than it was given.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "conversion/presentation/OfficeProtocol.h"
+
+using namespace dw::office;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    // First byte: the payload limit (small ones reach the "too large" paths); second: the
+    // size of the pieces the stream is fed in.
+    const std::size_t maxPayload =
+        data[0] == 0xFF ? kDefaultMaxPayload : static_cast<std::size_t>(data[0]) * 64;
+    const std::size_t piece = 1 + data[1] % 31;
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
+
+    // Whole buffer, message by message.
+    std::vector<Message> whole;
+    bool wholeMalformed = false;
+    std::string_view rest = bytes;
+    while (true) {
+        const DecodeResult r = DecodeOne(rest, maxPayload);
+        if (r.status == DecodeResult::Status::NeedMore) {
+            break;
+        }
+        if (r.status == DecodeResult::Status::Malformed) {
+            DW_FUZZ_CHECK(!r.error.empty());
+            wholeMalformed = true;
+            break;
+        }
+        DW_FUZZ_CHECK(r.consumed > 0 && r.consumed <= rest.size());
+        DW_FUZZ_CHECK(EncodeMessage(r.message) == rest.substr(0, r.consumed));
+        DW_FUZZ_CHECK(r.message.payload.size() <= maxPayload);
+        // Every cut of the header is "need more", never an error.
+        const std::size_t headerEnd = rest.find('\n');
+        for (std::size_t cut = 0; cut <= headerEnd; ++cut) {
+            DW_FUZZ_CHECK(DecodeOne(rest.substr(0, cut), maxPayload).status ==
+                          DecodeResult::Status::NeedMore);
+        }
+        if (r.consumed > headerEnd + 1) {
+            DW_FUZZ_CHECK(DecodeOne(rest.substr(0, r.consumed - 1), maxPayload).status ==
+                          DecodeResult::Status::NeedMore);
+        }
+        whole.push_back(r.message);
+        rest.remove_prefix(r.consumed);
+    }
+
+    // The same bytes as a stream, in pieces.
+    MessageDecoder decoder(maxPayload);
+    std::vector<Message> streamed;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        decoder.feed(bytes.substr(at, piece));
+        while (std::optional<Message> m = decoder.next()) {
+            streamed.push_back(std::move(*m));
+        }
+    }
+    DW_FUZZ_CHECK(streamed == whole);
+    DW_FUZZ_CHECK(decoder.malformed() == wholeMalformed);
+    if (!wholeMalformed) {
+        DW_FUZZ_CHECK(decoder.pending() == rest.size());
+    }
+    return 0;
+}
