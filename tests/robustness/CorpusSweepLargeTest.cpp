@@ -12,7 +12,7 @@ namespace {
 
 TEST(CorpusSweepLarge, ThousandsOfSlides) {
     if (qEnvironmentVariable("DW_SWEEP_LARGE") != QStringLiteral("1")) {
-        GTEST_SKIP() << "set DW_SWEEP_LARGE=1 to sweep the largest decks (about ten minutes)";
+        GTEST_SKIP() << "set DW_SWEEP_LARGE=1 to sweep the largest decks (about four minutes)";
     }
     const QString corpus = CorpusFolder();
     if (corpus.isEmpty()) {
