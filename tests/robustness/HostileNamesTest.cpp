@@ -78,8 +78,8 @@ class HostileNames : public ::testing::Test {
         }
     }
 
-    ProgramRun run(const QStringList& arguments) {
-        return RunCli(arguments, cwd,
+    ProgramRun run(const QStringList& arguments, const QString& workingFolder = {}) {
+        return RunCli(arguments, workingFolder.isEmpty() ? cwd : workingFolder,
                       {{u"DW_OFFICE_BACKEND"_s, u"synthetic"_s}, {u"TMPDIR"_s, tmp}});
     }
 
@@ -132,12 +132,12 @@ TEST_F(HostileNames, GivenAsPathsAfterTheDoubleDash) {
 }
 
 TEST_F(HostileNames, GivenRelativeToTheWorkingFolder) {
-    // "-o.pptx" on its own, as a relative path after "--": a file, not the -o option.
+    // Bare names in the decks' own folder: "-o.pptx", "--help.pptx" after "--" are files.
     QStringList arguments = {u"--quiet"_s, u"-m"_s, u"all"_s, u"--out"_s, out, u"--"_s};
     for (const HostileName& name : names) {
-        arguments << QDir(cwd).relativeFilePath(decks + QLatin1Char('/') + name.base + u".pptx"_s);
+        arguments << name.base + u".pptx"_s;
     }
-    expectEachConvertedOrReported(run(arguments), u"all"_s);
+    expectEachConvertedOrReported(run(arguments, decks), u"all"_s);
 }
 
 TEST_F(HostileNames, FoundInAFolder) {
