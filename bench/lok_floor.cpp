@@ -31,10 +31,12 @@ int main(int argc, char** argv) {
             const std::int64_t count = office.count();
             for (std::int64_t n = 1; n <= count; ++n) {
                 const dw::office::RenderedSlide slide = office.render(n);
-                const QImage picture = QImage::fromData(
-                    reinterpret_cast<const uchar*>(slide.bytes.data()), static_cast<int>(slide.bytes.size()));
+                const QImage picture =
+                    QImage::fromData(reinterpret_cast<const uchar*>(slide.bytes.data()),
+                                     static_cast<int>(slide.bytes.size()));
                 dw::SavePictureAsJPG(picture,
-                                     QString::fromLocal8Bit(argv[1]) + QLatin1Char('/') + deck.completeBaseName() +
+                                     QString::fromLocal8Bit(argv[1]) + QLatin1Char('/') +
+                                         deck.completeBaseName() +
                                          QStringLiteral("_Slide%1.jpg").arg(n),
                                      85);
                 ++slides;
