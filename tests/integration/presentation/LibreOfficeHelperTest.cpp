@@ -6,6 +6,7 @@
 
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "settings/Failure.h"
+#include "support/FailureOf.h"
 
 namespace dw {
 namespace {
@@ -28,14 +29,7 @@ QString Corpus(const QString& relative) {
     return QDir(root).filePath(relative);
 }
 
-QString DescriptionOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.description();
-    }
-    return QStringLiteral("(no failure)");
-}
+using test::DescriptionOf;
 
 bool Near(QRgb a, QRgb b) {
     return qAbs(qRed(a) - qRed(b)) <= 6 && qAbs(qGreen(a) - qGreen(b)) <= 6 &&

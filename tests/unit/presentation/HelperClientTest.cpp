@@ -13,6 +13,7 @@
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "settings/Failure.h"
+#include "support/FailureOf.h"
 #include "support/TempFolder.h"
 
 namespace dw {
@@ -24,14 +25,7 @@ bool ProcessGone(pid_t pid) {
     return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-QString DescriptionOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.description();
-    }
-    return QStringLiteral("(no failure)");
-}
+using test::DescriptionOf;
 
 class HelperClientTest : public ::testing::Test {
   protected:
