@@ -21,6 +21,8 @@ std::string Bytes(std::size_t n, char c = 'x') {
     return std::string(n, c);
 }
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 class DecodeOneTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeOneTest, DecodesOrRejects) {
