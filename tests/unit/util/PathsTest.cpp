@@ -15,8 +15,9 @@ struct PathCase {
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) {
+    // No backslashes: test discovery reads them as escapes.
     *os << (c.style == PathStyle::Windows ? "windows " : "posix ")
-        << QString::fromUtf16(c.input).toStdString();
+        << QString::fromUtf16(c.input).replace(QLatin1Char('\\'), QLatin1Char('|')).toStdString();
 }
 
 class PathFunctions : public ::testing::TestWithParam<PathCase> {};
