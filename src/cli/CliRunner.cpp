@@ -136,11 +136,12 @@ int RunConversions(const CliOptions& options, ErrorStream& err, bool showProgres
     };
 
     auto worker = [&](PresentationAppFactory& factory) {
-        CountingAppFactory counting(factory, slides);
+        QString path;
+        CountingAppFactory counting(factory, slides, [&] { progress(path); });
         TerminalDialogs dialogs(err);
         ConversionContext context{dialogs, counting, [&] { return options.quality; }, {}};
         for (int index = next++; index <= total; index = next++) {
-            const QString path = list.ListPathAt(index);
+            path = list.ListPathAt(index);
             progress(path);
             dialogs.setCurrentFile(path);
             dialogs.resetFailures();

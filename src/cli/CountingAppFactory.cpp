@@ -6,8 +6,9 @@ namespace {
 
 class CountingApp : public PresentationApp {
   public:
-    CountingApp(std::unique_ptr<PresentationApp> inner, std::atomic<long>& slides)
-        : inner_(std::move(inner)), slides_(slides) {}
+    CountingApp(std::unique_ptr<PresentationApp> inner, std::atomic<long>& slides,
+                const std::function<void()>& onSlide)
+        : inner_(std::move(inner)), slides_(slides), onSlide_(onSlide) {}
 
     void setVisible(bool visible) override { inner_->setVisible(visible); }
     void open(const QString& path) override { inner_->open(path); }
@@ -15,6 +16,9 @@ class CountingApp : public PresentationApp {
     QImage exportSlide(qint16 index) override {
         QImage picture = inner_->exportSlide(index);
         ++slides_;
+        if (onSlide_) {
+            onSlide_();
+        }
         return picture;
     }
     void close() override { inner_->close(); }
@@ -24,16 +28,17 @@ class CountingApp : public PresentationApp {
   private:
     std::unique_ptr<PresentationApp> inner_;
     std::atomic<long>& slides_;
+    const std::function<void()>& onSlide_;
 };
 
 }  // namespace
 
 std::unique_ptr<PresentationApp> CountingAppFactory::create(const QString& className) {
-    return std::make_unique<CountingApp>(inner_.create(className), slides_);
+    return std::make_unique<CountingApp>(inner_.create(className), slides_, onSlide_);
 }
 
 std::unique_ptr<PresentationApp> CountingAppFactory::attach(const QString& className) {
-    return std::make_unique<CountingApp>(inner_.attach(className), slides_);
+    return std::make_unique<CountingApp>(inner_.attach(className), slides_, onSlide_);
 }
 
 }  // namespace dw::cli
