@@ -10,6 +10,8 @@
 #include "app/OpenSelection.h"
 #include "dialogs/Form2.h"
 #include "util/ApplicationTitle.h"
+#include "util/DesktopFolder.h"
+#include "util/LineBreaks.h"
 
 namespace dw {
 
@@ -18,7 +20,7 @@ namespace {
 // A box with the given title, icon and buttons; returns the button pressed.
 QMessageBox::StandardButton ShowBox(QWidget* owner, const QString& title, const QString& text,
                                     QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, title, text, buttons, owner);
+    QMessageBox box(icon, title, WithLineBreaks(text), buttons, owner);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
@@ -40,11 +42,7 @@ bool QtDialogs::askYesNo(const QString& text) {
 }
 
 void QtDialogs::applicationError(const QString& reportText) {
-    // The report separates its lines with CR LF and CR; a plain-text box breaks only at LF.
-    QString text = reportText;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    ShowBox(owner_, QStringLiteral("Application Error"), text, QMessageBox::Warning,
+    ShowBox(owner_, QStringLiteral("Application Error"), reportText, QMessageBox::Warning,
             QMessageBox::Ok);
 }
 
@@ -53,7 +51,7 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title,
     QInputDialog dialog(owner_);
     dialog.setObjectName(QStringLiteral("InputBox"));
     dialog.setWindowTitle(title.isEmpty() ? ApplicationTitle() : title);
-    dialog.setLabelText(prompt);
+    dialog.setLabelText(WithLineBreaks(prompt));
     dialog.setTextValue(defaultText);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
@@ -65,8 +63,9 @@ QString QtDialogs::openFiles(const QString& title, const QString& filter) {
 }
 
 QString QtDialogs::pickFolder(const QString& prompt, const QString& startFolder) {
+    // With no start folder the chooser opens at the top the user sees first: the desktop.
     const QString folder = QFileDialog::getExistingDirectory(
-        owner_, prompt, startFolder.isEmpty() ? QDir::rootPath() : startFolder);
+        owner_, prompt, startFolder.isEmpty() ? GetDesktopFolder() : startFolder);
     return QDir::toNativeSeparators(folder);
 }
 

@@ -2,14 +2,9 @@
 
 #include <cstdio>
 
-namespace dw::cli {
+#include "util/LineBreaks.h"
 
-QString TerminalText(const QString& reportText) {
-    QString text = reportText;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
+namespace dw::cli {
 
 void ErrorStream::clearProgressLocked() {
     if (!progress_.isEmpty()) {
@@ -54,7 +49,7 @@ bool TerminalDialogs::askYesNo(const QString&) {
 void TerminalDialogs::applicationError(const QString& reportText) {
     ++failures_;
     err_.writeBlock(QStringLiteral("dapplewick-cli: %1:\n").arg(currentFile_) +
-                    TerminalText(reportText) + QLatin1Char('\n'));
+                    WithLineBreaks(reportText) + QLatin1Char('\n'));
 }
 
 QString TerminalDialogs::inputBox(const QString&, const QString&, const QString& defaultText) {

@@ -45,7 +45,4 @@ class TerminalDialogs : public Dialogs {
     int failures_ = 0;
 };
 
-// A report's text as a terminal shows it: line ends made plain.
-QString TerminalText(const QString& reportText);
-
 }  // namespace dw::cli
