@@ -7,6 +7,7 @@
 #include "conversion/CombineImages.h"
 #include "conversion/ConversionContext.h"
 #include "conversion/OutputNames.h"
+#include "conversion/SaveAsJPG.h"
 #include "settings/Failure.h"
 #include "settings/Locations.h"
 #include "settings/StepTrap.h"
@@ -36,6 +37,11 @@ void SaveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
     qint16 count = 0;
     const bool counted = trap.step(126, [&] { count = session.slideCount16(); });
     const int last = counted ? count : 1;
+    // Once the slides so far are longer than a JPEG may be, the picture cannot be written
+    // whatever follows: stop rendering and let the stitching report it, instead of rendering
+    // a thousand slides for nothing.
+    const bool down = CombineDirection() == 1;
+    qint64 extent = down ? kBottomStripPixels : 0;
     for (int n = 1; n <= last; ++n) {
         QImage picture;
         trap.step(128, [&] { picture = session.exportSlide(static_cast<qint16>(n)); });
@@ -54,6 +60,11 @@ void SaveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
             }
             (*pictures)[static_cast<size_t>(n - 1)] = StoredPicture(picture);
         });
+        extent += down ? picture.height() : picture.width();
+        if (extent > kMaxJpegSide && pictures) {
+            pictures->resize(static_cast<size_t>(n));
+            break;
+        }
         trap.step(140, [] {});
     }
     trap.step(142, [&] { session.close(); });

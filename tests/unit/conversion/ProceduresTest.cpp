@@ -223,6 +223,18 @@ TEST_F(Procedures, StitchingFailuresAreReportedAndWriteNothing) {
     EXPECT_TRUE(dialogs.errors().first().startsWith(
         QStringLiteral("Cannot save the image. GDI+ Error:11\r\n")));
 
+    // Too tall long before the last slide: the same single report, without rendering the rest.
+    dialogs.shown.clear();
+    apps.log.clear();
+    const QString tall = src.file(QStringLiteral("tall.pptx"));
+    apps.addDeck(tall, 100, QSize(10, 1000));
+    SaveAllSlidesAsOneImage(context, tall, prefix());
+    ASSERT_EQ(reportedSteps(), QList<int>{148});
+    EXPECT_TRUE(dialogs.errors().first().startsWith(
+        QStringLiteral("Cannot save the image. GDI+ Error:11\r\n")));
+    EXPECT_EQ(apps.log.filter(QStringLiteral("export")).size(), 66);
+    EXPECT_EQ(apps.log.last(), QStringLiteral("quit"));
+
     dialogs.shown.clear();
     const QString gap = src.file(QStringLiteral("gap.pptx"));
     apps.addDeck(gap, 3, QSize(100, 50));
