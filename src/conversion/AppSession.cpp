@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "settings/Failure.h"
+#include "settings/StepTrap.h"
 
 namespace dw {
 
@@ -95,6 +96,12 @@ void AppSession::dropApplication() {
     }
     app_.reset();
     open_ = false;
+}
+
+void OpenPresentation(StepTrap& trap, AppSession& session, const QString& sourcePath) {
+    trap.step(118, [&] { session.create(); });
+    trap.step(120, [&] { session.setVisible(); });
+    trap.step(122, [&] { session.open(sourcePath); });
 }
 
 }  // namespace dw

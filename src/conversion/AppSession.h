@@ -10,6 +10,8 @@
 
 namespace dw {
 
+class StepTrap;
+
 // The application and presentation references of one conversion call. A step that needs
 // an application that could not be created, or a presentation that did not open, fails with
 // a description of its own, so each such step is reported in turn as the trap expects.
@@ -42,5 +44,9 @@ class AppSession {
     bool open_ = false;
     bool quit_ = false;
 };
+
+// Steps 118 to 122 of every conversion procedure: create the application, make it visible,
+// open the presentation, each reported on its own when it fails.
+void OpenPresentation(StepTrap& trap, AppSession& session, const QString& sourcePath);
 
 }  // namespace dw

@@ -1,7 +1,5 @@
 #include "conversion/ConversionRun.h"
 
-#include <QCoreApplication>
-
 #include "conversion/ApplicationChecks.h"
 #include "conversion/CombineDirection.h"
 #include "conversion/ConversionContext.h"
@@ -16,6 +14,7 @@
 #include "util/FileTests.h"
 #include "util/Numbers.h"
 #include "util/Paths.h"
+#include "util/YieldToEventLoop.h"
 
 namespace dw {
 
@@ -103,7 +102,7 @@ void ConversionRun::PushButton2_Click() {
             progress_.SetProgressCaption(QStringLiteral("Processing: ") +
                                          FileNameOfPath(currentPath));
         });
-        trap.step(134, [] { QCoreApplication::processEvents(); });
+        trap.step(134, [] { YieldToEventLoop(); });
         trap.step(136, [&] { progress_.SetBusy(true); });
         if (trap.test(138, [&] { return inputs_.Option1Selected(); })) {
             trap.step(140, [&] { prefix = inputs_.FolderText() + sep; });

@@ -1,23 +1,16 @@
 #include "conversion/SlideExport.h"
 
-#include <QCoreApplication>
-
 #include "conversion/AppSession.h"
 #include "conversion/ConversionContext.h"
 #include "conversion/OutputNames.h"
 #include "conversion/SaveAsJPG.h"
 #include "settings/Locations.h"
 #include "settings/StepTrap.h"
+#include "util/YieldToEventLoop.h"
 
 namespace dw {
 
 namespace {
-
-void Yield() {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::processEvents();
-    }
-}
 
 // Steps 126 to 134 for one slide: render it into the holder and write it. Slide pictures
 // never touch the disk; only the JPG the user asked for is written.
@@ -32,13 +25,7 @@ void ExportOneSlide(StepTrap& trap, ConversionContext& context, AppSession& sess
                              context.quality());
         });
     }
-    trap.step(134, [&] { Yield(); });
-}
-
-void OpenPresentation(StepTrap& trap, AppSession& session, const QString& sourcePath) {
-    trap.step(118, [&] { session.create(); });
-    trap.step(120, [&] { session.setVisible(); });
-    trap.step(122, [&] { session.open(sourcePath); });
+    trap.step(134, [] { YieldToEventLoop(); });
 }
 
 }  // namespace

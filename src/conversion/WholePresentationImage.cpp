@@ -1,7 +1,5 @@
 #include "conversion/WholePresentationImage.h"
 
-#include <QCoreApplication>
-
 #include "conversion/AppSession.h"
 #include "conversion/CombineDirection.h"
 #include "conversion/CombineImages.h"
@@ -11,6 +9,7 @@
 #include "settings/Failure.h"
 #include "settings/Locations.h"
 #include "settings/StepTrap.h"
+#include "util/YieldToEventLoop.h"
 
 namespace dw {
 
@@ -19,9 +18,7 @@ void SaveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
     StepTrap trap(context.dialogs, location::kSaveAllSlidesAsOneImage);
     const QString baseName = BaseName(trap, sourcePath);
     AppSession session(context.apps);
-    trap.step(118, [&] { session.create(); });
-    trap.step(120, [&] { session.setVisible(); });
-    trap.step(122, [&] { session.open(sourcePath); });
+    OpenPresentation(trap, session, sourcePath);
 
     // Slide pictures stay in memory (packed) until they are stitched: nothing is written
     // beside the user's files but the one combined picture.
@@ -49,11 +46,7 @@ void SaveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
             trap.step(132, [&] { context.creator = picture; });
             trap.step(134, [&] { picture = context.creator; });
         }
-        trap.step(136, [] {
-            if (QCoreApplication::instance() != nullptr) {
-                QCoreApplication::processEvents();
-            }
-        });
+        trap.step(136, [] { YieldToEventLoop(); });
         trap.step(138, [&] {
             if (!pictures || n > static_cast<int>(pictures->size())) {
                 throw Failure(QStringLiteral("Subscript out of range"), kErrSubscript);

@@ -1,6 +1,5 @@
 #include "filelist/FolderScan.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 
 #include "filelist/BusyState.h"
@@ -17,6 +16,7 @@
 #include "util/ApplicationTitle.h"
 #include "util/ListFilesInFolder.h"
 #include "util/Paths.h"
+#include "util/YieldToEventLoop.h"
 
 namespace dw {
 
@@ -92,7 +92,7 @@ void PushButton5_Click(Dialogs& dialogs, SettingsStore& settings, FileList& list
         }
         // One turn of the event loop per folder listed, so a scan of a large tree never
         // freezes the window between the walk's own turns.
-        QCoreApplication::processEvents();
+        YieldToEventLoop();
     }
     trap.step(136, [&] { busy.SetBusy(false); });
 }

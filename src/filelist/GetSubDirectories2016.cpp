@@ -1,6 +1,5 @@
 #include "filelist/GetSubDirectories2016.h"
 
-#include <QCoreApplication>
 #include <QHash>
 
 #include "filelist/FolderLister.h"
@@ -11,6 +10,7 @@
 #include "util/FileAttributes.h"
 #include "util/FileTests.h"
 #include "util/PathStyle.h"
+#include "util/YieldToEventLoop.h"
 
 namespace dw {
 
@@ -23,10 +23,6 @@ constexpr int kHiddenSystemLink = kHiddenSystemFolder | kAttrReparsePoint;      
 bool MayEnter(const FolderLister::Folder& folder) {
     return folder.isRoot ||
            (folder.attributes != kHiddenSystemFolder && folder.attributes != kHiddenSystemLink);
-}
-
-void Yield() {
-    QCoreApplication::processEvents();
 }
 
 bool NameAccepted(const QString& name) {
@@ -71,14 +67,14 @@ void Walk(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& li
                 continue;  // reported; nothing to test or list without the folder
             }
             fetched.insert(v, folder);
-            Yield();
+            YieldToEventLoop();
             if (!MayEnter(folder)) {
                 continue;
             }
             listingBranch = true;
             const QStringList names = lister.subfolderNames(v);
             for (const QString& name : names) {
-                Yield();
+                YieldToEventLoop();
                 if (NameAccepted(name)) {
                     nextLevel.append(v + name + sep);
                 }
@@ -97,7 +93,7 @@ void Walk(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& li
         if (!trap.test(154, [&] { return IsFolder(w); })) {
             continue;
         }
-        trap.step(156, Yield);
+        trap.step(156, YieldToEventLoop);
         if (!trap.test(158, [&] {
                 const auto known = fetched.constFind(w);
                 return MayEnter(known != fetched.cend() ? *known : lister.fetch(w));

@@ -1,9 +1,9 @@
 #include "settings/Scramble.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 
 #include "settings/Failure.h"
+#include "util/YieldToEventLoop.h"
 
 namespace dw {
 
@@ -11,12 +11,6 @@ namespace {
 
 // The longest text the scrambler takes; the sample list never comes near it.
 constexpr qsizetype kMaxLength = 32767;
-
-void Yield() {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::processEvents();
-    }
-}
 
 QByteArray KeyBytes(const QString& key) {
     QByteArray bytes = key.toUtf8();
@@ -42,7 +36,7 @@ QString ScrambleText(const QString& text, const QString& key) {
     result.reserve(plain.size());
     qsizetype k = 0;
     for (const char byte : plain) {
-        Yield();
+        YieldToEventLoop();
         const int c = static_cast<unsigned char>(byte);
         const int f = static_cast<unsigned char>(keyBytes.at(k));
         k = (k + 1) % keyBytes.size();
@@ -62,7 +56,7 @@ QString UnscrambleText(const QString& text, const QString& key) {
     plain.reserve(text.size());
     qsizetype k = 0;
     for (const QChar ch : text) {
-        Yield();
+        YieldToEventLoop();
         const int d = ch.unicode();
         if (d > 255) {
             throw Failure(QStringLiteral("Invalid procedure call or argument"), kErrInvalidCall);

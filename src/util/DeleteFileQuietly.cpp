@@ -1,17 +1,15 @@
 #include "util/DeleteFileQuietly.h"
+#include "util/YieldToEventLoop.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QFile>
 
 namespace dw {
 
 void DeleteFileQuietly(const QString& path) {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::processEvents();
-    }
+    YieldToEventLoop();
     if (path.isEmpty()) {
         return;
     }

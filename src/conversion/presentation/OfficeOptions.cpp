@@ -1,4 +1,5 @@
 #include "conversion/presentation/OfficeOptions.h"
+#include "util/YieldToEventLoop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,10 +56,7 @@ OfficeOptions ResolveOfficeOptions(OfficeOptions options) {
     if (!options.showHelperErrors)
         options.showHelperErrors = qEnvironmentVariableIntValue("DW_OFFICE_HELPER_ERRORS") != 0;
     if (!options.pump) {
-        options.pump = EventPump([] {
-            if (QCoreApplication::instance())
-                QCoreApplication::processEvents();
-        });
+        options.pump = EventPump(YieldToEventLoop);
     }
     return options;
 }
