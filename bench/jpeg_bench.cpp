@@ -1,4 +1,4 @@
-// SavePictureAsJPG against a bare tjCompress2 on the same slide-like pictures. The writer adds
+// savePictureAsJPG against a bare tjCompress2 on the same slide-like pictures. The writer adds
 // the file (written beside its name and renamed into place) around the same encoder call.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
@@ -12,7 +12,7 @@
 
 namespace {
 
-QImage SlidePicture(int width, int height) {
+QImage slidePicture(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(250, 250, 245));
     QPainter p(&image);
@@ -35,9 +35,9 @@ QImage SlidePicture(int width, int height) {
     return image;
 }
 
-void BareTjCompress(benchmark::State& state) {
+void bareTjCompress(benchmark::State& state) {
     const QImage image =
-        SlidePicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        slidePicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     tjhandle handle = tjInitCompress();
     for (auto _ : state) {
         unsigned char* buffer = nullptr;
@@ -51,19 +51,19 @@ void BareTjCompress(benchmark::State& state) {
     tjDestroy(handle);
 }
 
-void SavePictureAsJPG(benchmark::State& state) {
+void savePictureAsJPG(benchmark::State& state) {
     const QImage image =
-        SlidePicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        slidePicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("slide.jpg"));
     for (auto _ : state) {
-        dw::SavePictureAsJPG(image, file, 85);
+        dw::savePictureAsJPG(image, file, 85);
     }
 }
 
 // Size and fidelity of each chroma subsampling on the same slide, printed once.
-void ReportSubsampling() {
-    const QImage image = SlidePicture(1280, 720);
+void reportSubsampling() {
+    const QImage image = slidePicture(1280, 720);
     tjhandle enc = tjInitCompress();
     tjhandle dec = tjInitDecompress();
     for (int samp : {TJSAMP_444, TJSAMP_422, TJSAMP_420}) {
@@ -97,13 +97,13 @@ void ReportSubsampling() {
 
 }  // namespace
 
-BENCHMARK(BareTjCompress)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
-BENCHMARK(SavePictureAsJPG)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(bareTjCompress)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(savePictureAsJPG)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    ReportSubsampling();
+    reportSubsampling();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

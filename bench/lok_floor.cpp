@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QTemporaryDir profile;
-    dw::office::LibreOfficeBackend office(dw::office::LibreOfficeBackend::FindProgramFolder(),
+    dw::office::LibreOfficeBackend office(dw::office::LibreOfficeBackend::findProgramFolder(),
                                           profile.path().toStdString());
     long slides = 0;
     for (int i = 2; i < argc; ++i) {
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
                 const QImage picture =
                     QImage::fromData(reinterpret_cast<const uchar*>(slide.bytes.data()),
                                      static_cast<int>(slide.bytes.size()));
-                dw::SavePictureAsJPG(picture,
+                dw::savePictureAsJPG(picture,
                                      QString::fromLocal8Bit(argv[1]) + QLatin1Char('/') +
                                          deck.completeBaseName() +
                                          QStringLiteral("_Slide%1.jpg").arg(n),

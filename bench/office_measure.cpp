@@ -29,11 +29,11 @@ using namespace dw;
 
 namespace {
 
-double Ms(const QElapsedTimer& t) {
+double ms(const QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-OfficeOptions LibreOffice(int recycleAfter = 1000) {
+OfficeOptions libreOffice(int recycleAfter = 1000) {
     OfficeOptions options;
     options.backend = kLibreOfficeBackend;
     options.recycleAfter = recycleAfter;
@@ -41,7 +41,7 @@ OfficeOptions LibreOffice(int recycleAfter = 1000) {
     return options;
 }
 
-long RssKb(pid_t pid) {
+long rssKb(pid_t pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -52,7 +52,7 @@ long RssKb(pid_t pid) {
     return -1;
 }
 
-double Psnr(const QImage& a, const QImage& b) {
+double psnr(const QImage& a, const QImage& b) {
     const QImage x = a.convertToFormat(QImage::Format_RGB32);
     QImage y(b.size(), QImage::Format_RGB32);
     y.fill(Qt::white);
@@ -80,17 +80,17 @@ double Psnr(const QImage& a, const QImage& b) {
     return mse == 0 ? INFINITY : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
-void Timings(const QString& fixtures, const QString& corpus) {
+void timings(const QString& fixtures, const QString& corpus) {
     std::printf("== timings\n");
     for (int i = 0; i < 3; ++i) {
-        OfficeAppFactory factory(LibreOffice());
+        OfficeAppFactory factory(libreOffice());
         QElapsedTimer t;
         t.start();
         auto app = factory.create(kPresentationClassName);
-        std::printf("helper start-up (spawn to READY): %.0f ms\n", Ms(t));
+        std::printf("helper start-up (spawn to READY): %.0f ms\n", ms(t));
         app->quit();
     }
-    OfficeAppFactory factory(LibreOffice());
+    OfficeAppFactory factory(libreOffice());
     const QString small = QDir(fixtures).filePath(QStringLiteral("deck-4x3.pptx"));
     {
         auto app = factory.create(kPresentationClassName);
@@ -104,7 +104,7 @@ void Timings(const QString& fixtures, const QString& corpus) {
         QElapsedTimer t;
         t.start();
         app->open(small);
-        total += Ms(t);
+        total += ms(t);
         app->quit();
     }
     std::printf("warm open of deck-4x3.pptx (2 slides): %.1f ms average over %d\n", total / opens,
@@ -126,12 +126,12 @@ void Timings(const QString& fixtures, const QString& corpus) {
             size = app->exportSlide(i).size();
         std::printf(
             "render %s: %d slides at %dx%d, %.1f ms per slide (helper export + pipe + decode)\n",
-            qPrintable(QFileInfo(deck).fileName()), n, size.width(), size.height(), Ms(t) / n);
+            qPrintable(QFileInfo(deck).fileName()), n, size.width(), size.height(), ms(t) / n);
         app->quit();
     }
 }
 
-void Memory(const QString& fixtures, const QString& corpus) {
+void memory(const QString& fixtures, const QString& corpus) {
     std::printf("== memory\n");
     QStringList decks{QDir(fixtures).filePath(QStringLiteral("deck-16x9.pptx")),
                       QDir(fixtures).filePath(QStringLiteral("deck-4x3.odp"))};
@@ -142,13 +142,13 @@ void Memory(const QString& fixtures, const QString& corpus) {
         if (QFileInfo::exists(path))
             decks << path;
     }
-    OfficeAppFactory factory(LibreOffice());
+    OfficeAppFactory factory(libreOffice());
     pid_t pid = -1;
     for (int doc = 1; doc <= 50; ++doc) {
         auto app = factory.create(kPresentationClassName);
         pid = dynamic_cast<HelperPresentationApp&>(*app).helperPid();
         if (doc == 1)
-            std::printf("helper RSS after start: %ld KiB\n", RssKb(pid));
+            std::printf("helper RSS after start: %ld KiB\n", rssKb(pid));
         try {
             app->open(decks[(doc - 1) % decks.size()]);
             app->exportSlide(1);
@@ -158,12 +158,12 @@ void Memory(const QString& fixtures, const QString& corpus) {
         app->quit();
         if (doc == 1 || doc == 10 || doc == 25 || doc == 50) {
             std::printf("helper RSS after %d documents (open, render slide 1, close): %ld KiB\n",
-                        doc, RssKb(pid));
+                        doc, rssKb(pid));
         }
     }
 }
 
-void Fidelity(const QString& corpus) {
+void fidelity(const QString& corpus) {
     std::printf("== fidelity: slide 1 against soffice --convert-to png\n");
     const char* decks[] = {"pptx/tika-various2.pptx",
                            "pptx/oxsdk-o12typical.pptx",
@@ -178,7 +178,7 @@ void Fidelity(const QString& corpus) {
                            "potx/oxsdk-salesproppres.potx"};
     QTemporaryDir out;
     QTemporaryDir profile;
-    OfficeAppFactory factory(LibreOffice());
+    OfficeAppFactory factory(libreOffice());
     for (const char* f : decks) {
         const QString path = QDir(corpus).filePath(QString::fromLatin1(f));
         if (!QFileInfo::exists(path))
@@ -209,13 +209,13 @@ void Fidelity(const QString& corpus) {
         std::printf("%-42s helper %4dx%-4d soffice %4dx%-4d %s PSNR %s dB\n", f, mine.width(),
                     mine.height(), reference.width(), reference.height(),
                     same ? "same size," : "SIZE DIFFERS,",
-                    same ? qPrintable(QString::number(Psnr(mine, reference), 'f', 1)) : "-");
+                    same ? qPrintable(QString::number(psnr(mine, reference), 'f', 1)) : "-");
     }
 }
 
-void Sweep(const QString& corpus) {
+void sweep(const QString& corpus) {
     std::printf("== sweep: every corpus file (open deadline 120 s, render 60 s)\n");
-    OfficeAppFactory factory(LibreOffice(25));
+    OfficeAppFactory factory(libreOffice(25));
     QStringList files;
     QDirIterator it(corpus, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -232,7 +232,7 @@ void Sweep(const QString& corpus) {
         try {
             auto app = factory.create(kPresentationClassName);
             app->open(f);
-            const double openMs = Ms(t);
+            const double openMs = ms(t);
             const int n = app->slideCount();
             QString first = QStringLiteral("-");
             if (n > 0) {
@@ -242,10 +242,10 @@ void Sweep(const QString& corpus) {
             app->quit();
             ++opened;
             std::printf("OK     %-52s %5d slides  slide 1 %-9s open %6.0f ms  total %6.0f ms\n",
-                        qPrintable(name), n, qPrintable(first), openMs, Ms(t));
+                        qPrintable(name), n, qPrintable(first), openMs, ms(t));
         } catch (const Failure& failure) {
             ++failed;
-            std::printf("FAILED %-52s %6.0f ms  %s\n", qPrintable(name), Ms(t),
+            std::printf("FAILED %-52s %6.0f ms  %s\n", qPrintable(name), ms(t),
                         qPrintable(failure.description()));
         }
     }
@@ -270,12 +270,12 @@ int main(int argc, char** argv) {
                                               ? qEnvironmentVariable("DW_CORPUS")
                                               : source + QStringLiteral("/../shared/corpus"));
     try {
-        Timings(fixtures, corpus);
-        Memory(fixtures, corpus);
+        timings(fixtures, corpus);
+        memory(fixtures, corpus);
         if (!args.contains(QStringLiteral("--skip-fidelity")))
-            Fidelity(corpus);
+            fidelity(corpus);
         if (!args.contains(QStringLiteral("--skip-sweep")))
-            Sweep(corpus);
+            sweep(corpus);
     } catch (const Failure& failure) {
         std::printf("measurement stopped: %s\n", qPrintable(failure.description()));
         return 1;

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: dw_run_profile each|all DECK...\n");
         return 2;
     }
-    auto factory = dw::MakePresentationAppFactory();
+    auto factory = dw::makePresentationAppFactory();
     Timer inApp;
     TimedApps timed(*factory, inApp);
     dw::bench::BenchDialogs dialogs;
@@ -97,9 +97,9 @@ int main(int argc, char** argv) {
     for (const QString& given : args.mid(1)) {
         const QString deck = QFileInfo(given).absoluteFilePath();
         if (args[0] == QStringLiteral("all")) {
-            dw::SaveAllSlidesAsOneImage(context, deck, prefix);
+            dw::saveAllSlidesAsOneImage(context, deck, prefix);
         } else {
-            dw::SaveEachSlideAsImage(context, deck, prefix);
+            dw::saveEachSlideAsImage(context, deck, prefix);
         }
     }
     const double total = std::chrono::duration<double>(Clock::now() - start).count();

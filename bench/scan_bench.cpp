@@ -42,7 +42,7 @@ class BenchDialogs : public dw::Dialogs {
     QString folder_;
 };
 
-int Generate(const QString& root, int folders, int files, int matching) {
+int generate(const QString& root, int folders, int files, int matching) {
     // Folders: top-level ones, each holding an equal share of the rest.
     const int top = 20;
     const int perTop = (folders - top) / top;
@@ -76,7 +76,7 @@ int Generate(const QString& root, int folders, int files, int matching) {
     return 0;
 }
 
-int Scan(const QString& root, int runs) {
+int scan(const QString& root, int runs) {
     QTemporaryDir settingsDir;
     dw::SettingsStore settings(settingsDir.filePath(QStringLiteral("bench.ini")));
     std::vector<double> times;
@@ -101,14 +101,14 @@ int Scan(const QString& root, int runs) {
         });
         turn.start();
         clock.start();
-        dw::PushButton5_Click(dialogs, settings, list, busy);
+        dw::addFolder(dialogs, settings, list, busy);
         const qint64 total = clock.nsecsElapsed();
         longest = std::max(longest, total - lastTurn);
         turn.stop();
 
         times.push_back(static_cast<double>(total) / 1e6);
         gaps.push_back(static_cast<double>(longest) / 1e6);
-        found = list.ListCount();
+        found = list.listCount();
     }
     std::sort(times.begin(), times.end());
     std::sort(gaps.begin(), gaps.end());
@@ -126,12 +126,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args.at(1) == QStringLiteral("generate")) {
-        return Generate(args.at(2), args.value(3, QStringLiteral("5000")).toInt(),
+        return generate(args.at(2), args.value(3, QStringLiteral("5000")).toInt(),
                         args.value(4, QStringLiteral("50000")).toInt(),
                         args.value(5, QStringLiteral("2000")).toInt());
     }
     if (args.size() >= 3 && args.at(1) == QStringLiteral("scan")) {
-        return Scan(args.at(2), std::max(1, args.value(3, QStringLiteral("5")).toInt()));
+        return scan(args.at(2), std::max(1, args.value(3, QStringLiteral("5")).toInt()));
     }
     std::fprintf(stderr,
                  "usage: scan_bench generate DIR [folders files matching] | scan DIR [runs]\n");

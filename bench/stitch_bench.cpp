@@ -20,7 +20,7 @@
 
 namespace {
 
-QImage SlidePicture(int n) {
+QImage slidePicture(int n) {
     QImage image(1280, 720, QImage::Format_RGB32);
     image.fill(QColor(250, 250, 245));
     QPainter p(&image);
@@ -71,7 +71,7 @@ class ReadyApps : public dw::PresentationAppFactory {
     const std::vector<QImage>& slides_;
 };
 
-long StatusKb(const char* key) {
+long statusKb(const char* key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -88,12 +88,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 30;
-    dw::CombineDirection() = argc > 2 && std::string(argv[2]) == "right" ? 2 : 1;
+    dw::combineDirection() = argc > 2 && std::string(argv[2]) == "right" ? 2 : 1;
 
     // The application's own pictures: made before measuring, as the helper's would be.
     std::vector<QImage> slides;
     for (int n = 1; n <= count; ++n) {
-        slides.push_back(SlidePicture(n));
+        slides.push_back(slidePicture(n));
     }
     ReadyApps apps(slides);
     dw::bench::BenchDialogs dialogs;
@@ -101,15 +101,15 @@ int main(int argc, char** argv) {
     QTemporaryDir out;
 
     std::ofstream("/proc/self/clear_refs") << "5";  // restart the peak from here
-    const long before = StatusKb("VmRSS:");
+    const long before = statusKb("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
-    dw::SaveAllSlidesAsOneImage(context, QStringLiteral("/decks/bench.pptx"),
+    dw::saveAllSlidesAsOneImage(context, QStringLiteral("/decks/bench.pptx"),
                                 out.path() + QLatin1Char('/'));
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const long peak = StatusKb("VmHWM:");
+    const long peak = statusKb("VmHWM:");
 
-    const bool down = dw::CombineDirection() == 1;
+    const bool down = dw::combineDirection() == 1;
     const double canvasMb =
         4.0 * (down ? 1280.0 * (720.0 * count + 3) : 1280.0 * count * 720.0) / (1024 * 1024);
     const double grewMb = static_cast<double>(peak - before) / 1024;

@@ -29,26 +29,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool wholeMalformed = false;
     std::string_view rest = bytes;
     while (true) {
-        const DecodeResult r = DecodeOne(rest, maxPayload);
+        const DecodeResult r = decodeOne(rest, maxPayload);
         if (r.status == DecodeResult::Status::NeedMore) {
             break;
         }
-        if (r.status == DecodeResult::Status::Malformed) {
+        if (r.status == DecodeResult::Status::malformed) {
             DW_FUZZ_CHECK(!r.error.empty());
             wholeMalformed = true;
             break;
         }
         DW_FUZZ_CHECK(r.consumed > 0 && r.consumed <= rest.size());
-        DW_FUZZ_CHECK(EncodeMessage(r.message) == rest.substr(0, r.consumed));
+        DW_FUZZ_CHECK(encodeMessage(r.message) == rest.substr(0, r.consumed));
         DW_FUZZ_CHECK(r.message.payload.size() <= maxPayload);
         // Every cut of the header is "need more", never an error.
         const std::size_t headerEnd = rest.find('\n');
         for (std::size_t cut = 0; cut <= headerEnd; ++cut) {
-            DW_FUZZ_CHECK(DecodeOne(rest.substr(0, cut), maxPayload).status ==
+            DW_FUZZ_CHECK(decodeOne(rest.substr(0, cut), maxPayload).status ==
                           DecodeResult::Status::NeedMore);
         }
         if (r.consumed > headerEnd + 1) {
-            DW_FUZZ_CHECK(DecodeOne(rest.substr(0, r.consumed - 1), maxPayload).status ==
+            DW_FUZZ_CHECK(decodeOne(rest.substr(0, r.consumed - 1), maxPayload).status ==
                           DecodeResult::Status::NeedMore);
         }
         whole.push_back(r.message);

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     try {
-        const QString scrambled = ScrambleText(text, key);
+        const QString scrambled = scrambleText(text, key);
         for (const QChar c : scrambled) {
             DW_FUZZ_CHECK(c.unicode() >= 1 && c.unicode() <= 255);
         }
@@ -34,14 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // 255 byte, and a zero byte (U+0000) is no character of a path: it comes back as 255,
         // which decodes as U+FFFD. Every other text comes back exactly.
         if (!text.contains(QChar(0))) {
-            DW_FUZZ_CHECK(UnscrambleText(scrambled, key) == text);
+            DW_FUZZ_CHECK(unscrambleText(scrambled, key) == text);
         }
     } catch (const Failure&) {
         DW_FUZZ_CHECK(text.toUtf8().size() > 32767);
     }
 
     try {
-        (void)UnscrambleText(text, key);
+        (void)unscrambleText(text, key);
     } catch (const Failure&) {
     }
     return 0;

@@ -18,13 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::optional<qint32> wide;
     try {
-        wide = ToInteger32(text);
-        DW_FUZZ_CHECK(ToInteger32(QString::number(*wide)) == *wide);
+        wide = toInteger32(text);
+        DW_FUZZ_CHECK(toInteger32(QString::number(*wide)) == *wide);
     } catch (const Failure&) {
     }
     try {
-        const qint16 narrow = ToInteger16(text);
-        DW_FUZZ_CHECK(ToInteger16(QString::number(narrow)) == narrow);
+        const qint16 narrow = toInteger16(text);
+        DW_FUZZ_CHECK(toInteger16(QString::number(narrow)) == narrow);
         // A text that fits 16 bits fits 32 bits, with the same value.
         DW_FUZZ_CHECK(wide.has_value() && *wide == narrow);
     } catch (const Failure&) {
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       *wide > std::numeric_limits<qint16>::max());
     }
     try {
-        const bool truth = ToTruth(text);
-        DW_FUZZ_CHECK(ToTruth(TruthWord(truth)) == truth);
+        const bool truth = toTruth(text);
+        DW_FUZZ_CHECK(toTruth(truthWord(truth)) == truth);
     } catch (const Failure&) {
     }
     return 0;

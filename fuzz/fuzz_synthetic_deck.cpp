@@ -10,7 +10,7 @@ using namespace dw::office;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const SyntheticDeckParse parse =
-        ParseSyntheticDeck(std::string(reinterpret_cast<const char*>(data), size));
+        parseSyntheticDeck(std::string(reinterpret_cast<const char*>(data), size));
     DW_FUZZ_CHECK(parse.deck.has_value() != !parse.error.empty());
     if (parse.deck) {
         for (std::int64_t n = 1; n <= std::min<std::int64_t>(parse.deck->slides, 4); ++n) {

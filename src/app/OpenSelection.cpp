@@ -7,7 +7,7 @@
 
 namespace dw {
 
-QString JoinOpenSelection(const QStringList& files) {
+QString joinOpenSelection(const QStringList& files) {
     if (files.isEmpty()) {
         return {};
     }
@@ -15,13 +15,13 @@ QString JoinOpenSelection(const QStringList& files) {
     if (files.size() == 1) {
         text = QDir::toNativeSeparators(files.front());
     } else {
-        QString folder = FolderOfPath(QDir::toNativeSeparators(files.front()));
+        QString folder = folderOfPath(QDir::toNativeSeparators(files.front()));
         if (folder.size() > 1) {
             folder.chop(1);  // the root keeps its separator
         }
         QStringList parts{folder};
         for (const QString& file : files) {
-            parts << FileNameOfPath(QDir::toNativeSeparators(file));
+            parts << fileNameOfPath(QDir::toNativeSeparators(file));
         }
         text = parts.join(QChar(u'\0'));
     }
@@ -31,7 +31,7 @@ QString JoinOpenSelection(const QStringList& files) {
     return text;
 }
 
-QString FileDialogFilter(const QString& pipeFilter) {
+QString fileDialogFilter(const QString& pipeFilter) {
     const QStringList parts = pipeFilter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {

@@ -11,10 +11,10 @@ inline constexpr qsizetype kOpenFilesBufferSize = 30000;
 // The file-open dialog's answer for the chosen files: one file is its full path; several are
 // the folder (no trailing separator but for the root), then the bare names, NUL-separated.
 // Throws Failure(kErrBufferTooSmall) when that text is longer than the buffer.
-QString JoinOpenSelection(const QStringList& files);
+QString joinOpenSelection(const QStringList& files);
 
 // A filter written as "description|pattern|description|pattern|" in the file dialog's form
 // "description (pattern);;…".
-QString FileDialogFilter(const QString& pipeFilter);
+QString fileDialogFilter(const QString& pipeFilter);
 
 }  // namespace dw

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "app/OpenSelection.h"
-#include "dialogs/Form2.h"
+#include "dialogs/DirectionDialog.h"
 #include "util/ApplicationTitle.h"
 #include "util/DesktopFolder.h"
 #include "util/LineBreaks.h"
@@ -18,9 +18,9 @@ namespace dw {
 namespace {
 
 // A box with the given title, icon and buttons; returns the button pressed.
-QMessageBox::StandardButton ShowBox(QWidget* owner, const QString& title, const QString& text,
+QMessageBox::StandardButton showBox(QWidget* owner, const QString& title, const QString& text,
                                     QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, title, WithLineBreaks(text), buttons, owner);
+    QMessageBox box(icon, title, withLineBreaks(text), buttons, owner);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
@@ -33,16 +33,16 @@ QtDialogs::QtDialogs(QString programFolder, QWidget* owner)
     : programFolder_(std::move(programFolder)), owner_(owner) {}
 
 void QtDialogs::message(const QString& text) {
-    ShowBox(owner_, ApplicationTitle(), text, QMessageBox::NoIcon, QMessageBox::Ok);
+    showBox(owner_, applicationTitle(), text, QMessageBox::NoIcon, QMessageBox::Ok);
 }
 
 bool QtDialogs::askYesNo(const QString& text) {
-    return ShowBox(owner_, ApplicationTitle(), text, QMessageBox::NoIcon,
+    return showBox(owner_, applicationTitle(), text, QMessageBox::NoIcon,
                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QtDialogs::applicationError(const QString& reportText) {
-    ShowBox(owner_, QStringLiteral("Application Error"), reportText, QMessageBox::Warning,
+    showBox(owner_, QStringLiteral("Application Error"), reportText, QMessageBox::Warning,
             QMessageBox::Ok);
 }
 
@@ -50,29 +50,29 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title,
                             const QString& defaultText) {
     QInputDialog dialog(owner_);
     dialog.setObjectName(QStringLiteral("InputBox"));
-    dialog.setWindowTitle(title.isEmpty() ? ApplicationTitle() : title);
-    dialog.setLabelText(WithLineBreaks(prompt));
+    dialog.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
+    dialog.setLabelText(withLineBreaks(prompt));
     dialog.setTextValue(defaultText);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 QString QtDialogs::openFiles(const QString& title, const QString& filter) {
     const QStringList files =
-        QFileDialog::getOpenFileNames(owner_, title, QString(), FileDialogFilter(filter));
-    return JoinOpenSelection(files);
+        QFileDialog::getOpenFileNames(owner_, title, QString(), fileDialogFilter(filter));
+    return joinOpenSelection(files);
 }
 
 QString QtDialogs::pickFolder(const QString& prompt, const QString& startFolder) {
     // With no start folder the chooser opens at the top the user sees first: the desktop.
     const QString folder = QFileDialog::getExistingDirectory(
-        owner_, prompt, startFolder.isEmpty() ? GetDesktopFolder() : startFolder);
+        owner_, prompt, startFolder.isEmpty() ? getDesktopFolder() : startFolder);
     return QDir::toNativeSeparators(folder);
 }
 
 void QtDialogs::showDirectionDialog() {
-    Form2 form2(*this, programFolder_, owner_);
-    form2.Form_Load();
-    form2.exec();
+    DirectionDialog dialog(*this, programFolder_, owner_);
+    dialog.startUp();
+    dialog.exec();
 }
 
 void QtDialogs::openFolder(const QString& folder) {

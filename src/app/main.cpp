@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "app/QtDialogs.h"
 #include "conversion/ApplicationChecks.h"
 #include "conversion/ConversionRun.h"
@@ -21,14 +21,14 @@ int main(int argc, char** argv) {
     const QString programFolder = QCoreApplication::applicationDirPath();
     dw::SettingsStore settings;
     dw::QtDialogs dialogs(programFolder);
-    std::unique_ptr<dw::PresentationAppFactory> apps = dw::MakePresentationAppFactory();
+    std::unique_ptr<dw::PresentationAppFactory> apps = dw::makePresentationAppFactory();
 
-    dw::Form1 form1(dw::Form1Services{
+    dw::MainWindow window(dw::MainWindowServices{
         settings,
         dialogs,
         programFolder,
-        dw::GetDesktopFolder,
-        [&] { return dw::CheckPowerPointInstalled(*apps, dialogs); },
+        dw::getDesktopFolder,
+        [&] { return dw::checkPowerPointInstalled(*apps, dialogs); },
         [&] {
             // Closing the window ends the program at once, also in the middle of a run: the
             // pool ends its helpers first (a helper lent to the run dies with this process).
@@ -37,13 +37,13 @@ int main(int argc, char** argv) {
             std::_Exit(0);
         },
     });
-    dialogs.setOwner(&form1);
-    dw::ConversionRun run(dialogs, *apps, form1, form1);
-    form1.setRunHandler([&] { run.PushButton2_Click(); });
+    dialogs.setOwner(&window);
+    dw::ConversionRun run(dialogs, *apps, window, window);
+    window.setRunHandler([&] { run.startSaving(); });
 
-    if (!form1.Form_Load()) {
+    if (!window.startUp()) {
         return 1;
     }
-    form1.show();
+    window.show();
     return QApplication::exec();
 }

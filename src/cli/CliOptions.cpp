@@ -7,7 +7,7 @@ namespace dw::cli {
 
 namespace {
 
-std::optional<long long> WholeNumber(const QString& text) {
+std::optional<long long> wholeNumber(const QString& text) {
     bool ok = false;
     const long long value = text.toLongLong(&ok);
     return ok ? std::optional<long long>(value) : std::nullopt;
@@ -15,7 +15,7 @@ std::optional<long long> WholeNumber(const QString& text) {
 
 }  // namespace
 
-QString UsageText() {
+QString usageText() {
     return QStringLiteral(
         "Usage: dapplewick-cli [OPTIONS] PATH...\n"
         "Turns presentations (.ppt, .pptx, .odp ...) into JPG pictures.\n"
@@ -50,14 +50,14 @@ QString UsageText() {
         "  dapplewick-cli --mode x --slide 3 -q 95 -o out -- -odd-name.ppt\n");
 }
 
-ParseResult ParseArguments(const QStringList& arguments) {
+ParseResult parseArguments(const QStringList& arguments) {
     CliOptions o;
     auto fail = [](const QString& message) { return ParseResult{std::nullopt, message}; };
 
     using Setter = std::function<std::optional<QString>(const QString&)>;
     auto range = [](const QString& name, const QString& value, long long low, long long high,
                     auto assign) -> std::optional<QString> {
-        const std::optional<long long> n = WholeNumber(value);
+        const std::optional<long long> n = wholeNumber(value);
         if (!n || *n < low || *n > high) {
             return QStringLiteral("%1 takes a whole number from %2 to %3, not \"%4\"")
                 .arg(name)

@@ -33,8 +33,8 @@ struct ParseResult {
     QString error;
 };
 
-ParseResult ParseArguments(const QStringList& arguments);
+ParseResult parseArguments(const QStringList& arguments);
 
-QString UsageText();
+QString usageText();
 
 }  // namespace dw::cli

@@ -27,25 +27,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::unique_ptr<PresentationAppFactory> MakeFactory(const CliOptions& options) {
+std::unique_ptr<PresentationAppFactory> makeFactory(const CliOptions& options) {
     OfficeOptions office;
     office.openDeadline = std::chrono::seconds(options.timeoutSeconds);
     office.pump = EventPump();  // workers have no event loop to keep turning
-    return MakePresentationAppFactory(office);
+    return makePresentationAppFactory(office);
 }
 
 // Files as the window's list would hold them: a file as given (made absolute), a folder by
 // the folder walk with the pattern. Paths that name nothing are reported and counted.
-int ExpandPaths(const CliOptions& options, MemoryFileList& list, TerminalDialogs& dialogs,
+int expandPaths(const CliOptions& options, MemoryFileList& list, TerminalDialogs& dialogs,
                 ErrorStream& err) {
     int missing = 0;
     for (const QString& path : options.paths) {
         const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-        if (IsFolder(absolute)) {
+        if (isFolder(absolute)) {
             dialogs.setCurrentFile(absolute);
-            AddFolderTree(absolute, PatternForExtension(options.pattern), list, dialogs);
-        } else if (PathExists(absolute)) {
-            list.AddToList(absolute);
+            addFolderTree(absolute, patternForExtension(options.pattern), list, dialogs);
+        } else if (pathExists(absolute)) {
+            list.addToList(absolute);
         } else {
             err.writeBlock(QStringLiteral("dapplewick-cli: %1: no such file or folder").arg(path));
             ++missing;
@@ -54,36 +54,36 @@ int ExpandPaths(const CliOptions& options, MemoryFileList& list, TerminalDialogs
     return missing;
 }
 
-void ConvertOne(ConversionContext& context, const CliOptions& options, const QString& path,
+void convertOne(ConversionContext& context, const CliOptions& options, const QString& path,
                 const QString& outFolder) {
-    const QChar sep = Separator(NativePathStyle());
-    const QString prefix = (options.beside ? FolderOfPath(path) : outFolder) + sep;
+    const QChar sep = separator(nativePathStyle());
+    const QString prefix = (options.beside ? folderOfPath(path) : outFolder) + sep;
     switch (options.mode) {
         case Mode::Each:
-            SaveEachSlideAsImage(context, path, prefix);
+            saveEachSlideAsImage(context, path, prefix);
             break;
         case Mode::All:
-            SaveAllSlidesAsOneImage(context, path, prefix);
+            saveAllSlidesAsOneImage(context, path, prefix);
             break;
         case Mode::First:
-            SaveXSlideAsImage(context, path, 1, prefix);
+            saveXSlideAsImage(context, path, 1, prefix);
             break;
         case Mode::Second:
-            SaveXSlideAsImage(context, path, 2, prefix);
+            saveXSlideAsImage(context, path, 2, prefix);
             break;
         case Mode::X:
-            SaveXSlideAsImage(context, path, options.slide, prefix);
+            saveXSlideAsImage(context, path, options.slide, prefix);
             break;
     }
 }
 
 }  // namespace
 
-int RunConversions(const CliOptions& options, ErrorStream& err, bool showProgress) {
+int runConversions(const CliOptions& options, ErrorStream& err, bool showProgress) {
     const QString outFolder = QDir::toNativeSeparators(
         QFileInfo(options.outFolder.isEmpty() ? QDir::currentPath() : options.outFolder)
             .absoluteFilePath());
-    if (!options.beside && !IsFolder(outFolder)) {
+    if (!options.beside && !isFolder(outFolder)) {
         err.writeBlock(
             QStringLiteral("dapplewick-cli: the output folder %1 does not exist").arg(outFolder));
         return kExitUsage;
@@ -91,8 +91,8 @@ int RunConversions(const CliOptions& options, ErrorStream& err, bool showProgres
 
     TerminalDialogs expandDialogs(err);
     MemoryFileList list;
-    const int missing = ExpandPaths(options, list, expandDialogs, err);
-    const int total = list.ListCount();
+    const int missing = expandPaths(options, list, expandDialogs, err);
+    const int total = list.listCount();
     if (total == 0) {
         err.writeBlock(QStringLiteral("dapplewick-cli: no presentation found"));
         return missing + expandDialogs.failures() > 0 ? kExitFailed : kExitOk;
@@ -105,7 +105,7 @@ int RunConversions(const CliOptions& options, ErrorStream& err, bool showProgres
                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
         total);
     std::vector<std::unique_ptr<PresentationAppFactory>> factories;
-    factories.push_back(MakeFactory(options));
+    factories.push_back(makeFactory(options));
     try {
         factories.front()->create(kPresentationClassName)->quit();
     } catch (const Failure& failure) {
@@ -113,10 +113,10 @@ int RunConversions(const CliOptions& options, ErrorStream& err, bool showProgres
         return kExitFailed;
     }
     for (int i = 1; i < jobs; ++i) {
-        factories.push_back(MakeFactory(options));
+        factories.push_back(makeFactory(options));
     }
 
-    CombineDirection() = options.direction;
+    combineDirection() = options.direction;
     std::atomic<int> next{1};
     std::atomic<int> done{0};
     std::atomic<int> failed{0};
@@ -132,7 +132,7 @@ int RunConversions(const CliOptions& options, ErrorStream& err, bool showProgres
                                 .arg(done.load())
                                 .arg(total)
                                 .arg(rate, 0, 'f', 1)
-                                .arg(FileNameOfPath(current)));
+                                .arg(fileNameOfPath(current)));
     };
 
     auto worker = [&](PresentationAppFactory& factory) {
@@ -141,11 +141,11 @@ int RunConversions(const CliOptions& options, ErrorStream& err, bool showProgres
         TerminalDialogs dialogs(err);
         ConversionContext context{dialogs, counting, [&] { return options.quality; }, {}};
         for (int index = next++; index <= total; index = next++) {
-            path = list.ListPathAt(index);
+            path = list.listPathAt(index);
             progress(path);
             dialogs.setCurrentFile(path);
             dialogs.resetFailures();
-            ConvertOne(context, options, path, outFolder);
+            convertOne(context, options, path, outFolder);
             if (dialogs.failures() > 0) {
                 ++failed;
             }

@@ -13,6 +13,6 @@ inline constexpr int kExitUsage = 2;
 
 // Expands the paths, converts every presentation with the selected mode (several at once with
 // jobs > 1, one helper each) and returns the exit status.
-int RunConversions(const CliOptions& options, ErrorStream& err, bool showProgress);
+int runConversions(const CliOptions& options, ErrorStream& err, bool showProgress);
 
 }  // namespace dw::cli

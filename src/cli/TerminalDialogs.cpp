@@ -49,7 +49,7 @@ bool TerminalDialogs::askYesNo(const QString&) {
 void TerminalDialogs::applicationError(const QString& reportText) {
     ++failures_;
     err_.writeBlock(QStringLiteral("dapplewick-cli: %1:\n").arg(currentFile_) +
-                    WithLineBreaks(reportText) + QLatin1Char('\n'));
+                    withLineBreaks(reportText) + QLatin1Char('\n'));
 }
 
 QString TerminalDialogs::inputBox(const QString&, const QString&, const QString& defaultText) {

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     arguments.removeFirst();
 
     dw::cli::ErrorStream err;
-    const dw::cli::ParseResult parsed = dw::cli::ParseArguments(arguments);
+    const dw::cli::ParseResult parsed = dw::cli::parseArguments(arguments);
     if (!parsed.options) {
         err.writeBlock(QStringLiteral("dapplewick-cli: ") + parsed.error +
                        QStringLiteral("\nTry 'dapplewick-cli --help' for more information."));
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     }
     const dw::cli::CliOptions& options = *parsed.options;
     if (options.help) {
-        std::fputs(dw::cli::UsageText().toLocal8Bit().constData(), stdout);
+        std::fputs(dw::cli::usageText().toLocal8Bit().constData(), stdout);
         return dw::cli::kExitOk;
     }
     if (options.version) {
@@ -31,5 +31,5 @@ int main(int argc, char** argv) {
         return dw::cli::kExitOk;
     }
     const bool showProgress = !options.quiet && ::isatty(STDERR_FILENO) != 0;
-    return dw::cli::RunConversions(options, err, showProgress);
+    return dw::cli::runConversions(options, err, showProgress);
 }

@@ -98,7 +98,7 @@ void AppSession::dropApplication() {
     open_ = false;
 }
 
-void OpenPresentation(StepTrap& trap, AppSession& session, const QString& sourcePath) {
+void openPresentation(StepTrap& trap, AppSession& session, const QString& sourcePath) {
     trap.step(118, [&] { session.create(); });
     trap.step(120, [&] { session.setVisible(); });
     trap.step(122, [&] { session.open(sourcePath); });

@@ -47,6 +47,6 @@ class AppSession {
 
 // Steps 118 to 122 of every conversion procedure: create the application, make it visible,
 // open the presentation, each reported on its own when it fails.
-void OpenPresentation(StepTrap& trap, AppSession& session, const QString& sourcePath);
+void openPresentation(StepTrap& trap, AppSession& session, const QString& sourcePath);
 
 }  // namespace dw

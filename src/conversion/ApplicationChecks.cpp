@@ -6,7 +6,7 @@
 
 namespace dw {
 
-bool CheckPowerPointInstalled(PresentationAppFactory& factory, Dialogs& dialogs) {
+bool checkPowerPointInstalled(PresentationAppFactory& factory, Dialogs& dialogs) {
     bool created = false;
     try {
         // Dropped at once: no quit, nothing used (a pooled helper goes back warm).
@@ -22,7 +22,7 @@ bool CheckPowerPointInstalled(PresentationAppFactory& factory, Dialogs& dialogs)
     return false;
 }
 
-bool IsPowerPointRunning(PresentationAppFactory& factory) {
+bool isPowerPointRunning(PresentationAppFactory& factory) {
     try {
         std::unique_ptr<PresentationApp> running = factory.attach(kPresentationClassName);
         return running && running->defaultProperty() == QStringLiteral("Microsoft PowerPoint");
@@ -31,8 +31,8 @@ bool IsPowerPointRunning(PresentationAppFactory& factory) {
     }
 }
 
-bool WarnPowerPointOpen(PresentationAppFactory& factory, Dialogs& dialogs) {
-    if (!IsPowerPointRunning(factory))
+bool warnPowerPointOpen(PresentationAppFactory& factory, Dialogs& dialogs) {
+    if (!isPowerPointRunning(factory))
         return false;
     const QString text =
         QStringLiteral(

@@ -9,14 +9,14 @@ class Dialogs;
 // At start-up: can the presentation application be created? When not, shows the message that
 // it is not installed and returns false; the caller (the window) then ends the program.
 // Failures are never reported.
-bool CheckPowerPointInstalled(PresentationAppFactory& factory, Dialogs& dialogs);
+bool checkPowerPointInstalled(PresentationAppFactory& factory, Dialogs& dialogs);
 
 // Is a presentation application running whose default property is exactly
 // "Microsoft PowerPoint"? Starts nothing; failures count as "no".
-bool IsPowerPointRunning(PresentationAppFactory& factory);
+bool isPowerPointRunning(PresentationAppFactory& factory);
 
 // At the start of a run: when one is running, asks whether to go on anyway. True means
 // abandon the run. Failures of the question itself reach the caller's trap.
-bool WarnPowerPointOpen(PresentationAppFactory& factory, Dialogs& dialogs);
+bool warnPowerPointOpen(PresentationAppFactory& factory, Dialogs& dialogs);
 
 }  // namespace dw

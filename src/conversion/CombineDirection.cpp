@@ -2,7 +2,7 @@
 
 namespace dw {
 
-qint16& CombineDirection() {
+qint16& combineDirection() {
     static qint16 direction = 1;
     return direction;
 }

@@ -20,7 +20,7 @@ struct Placement {
 };
 
 // Copies picture into canvas with its top-left corner at (x, y); both are Format_RGB32.
-void Blit(QImage& canvas, const QImage& picture, int x, int y) {
+void blit(QImage& canvas, const QImage& picture, int x, int y) {
     const auto rowBytes = static_cast<size_t>(picture.width()) * 4;
     for (int row = 0; row < picture.height(); ++row) {
         std::memcpy(canvas.scanLine(y + row) + qsizetype{x} * 4, picture.constScanLine(row),
@@ -30,7 +30,7 @@ void Blit(QImage& canvas, const QImage& picture, int x, int y) {
 
 }  // namespace
 
-void CombineImages(ConversionContext& context, const QString& outputFile, bool topToBottom,
+void combineImages(ConversionContext& context, const QString& outputFile, bool topToBottom,
                    PictureList& pictures) {
     StepTrap trap(context.dialogs, location::kCombineImages);
     qint64 maxW = 0, maxH = 0, totalW = 0, totalH = 0;
@@ -84,14 +84,14 @@ void CombineImages(ConversionContext& context, const QString& outputFile, bool t
     QImage canvas;
     const bool fits = trap.step(148, [&] {
         if (width > kMaxJpegSide || height > kMaxJpegSide) {
-            throw Failure(JpegSaveFailureText(JpegStatus::ValueOverflow), kErrInvalidCall);
+            throw Failure(jpegSaveFailureText(JpegStatus::ValueOverflow), kErrInvalidCall);
         }
         if (width <= 0 || height <= 0 || placements.empty()) {
-            throw Failure(JpegSaveFailureText(JpegStatus::InvalidParameter), kErrInvalidCall);
+            throw Failure(jpegSaveFailureText(JpegStatus::InvalidParameter), kErrInvalidCall);
         }
         canvas = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
         if (canvas.isNull()) {
-            throw Failure(JpegSaveFailureText(JpegStatus::OutOfMemory), kErrInvalidCall);
+            throw Failure(jpegSaveFailureText(JpegStatus::OutOfMemory), kErrInvalidCall);
         }
         canvas.fill(kCanvasBackground);
     });
@@ -102,16 +102,16 @@ void CombineImages(ConversionContext& context, const QString& outputFile, bool t
             trap.step(topToBottom ? 142 : 136, [&] {
                 const QImage picture = stored.unpack();
                 if (picture.isNull()) {
-                    throw Failure(JpegSaveFailureText(JpegStatus::OutOfMemory), kErrInvalidCall);
+                    throw Failure(jpegSaveFailureText(JpegStatus::OutOfMemory), kErrInvalidCall);
                 }
-                Blit(canvas, picture, place.x, place.y);
+                blit(canvas, picture, place.x, place.y);
             });
         }
         trap.step(144, [&] { stored.release(); });
     }
 
     if (fits) {
-        trap.step(148, [&] { SavePictureAsJPG(canvas, outputFile, context.quality()); });
+        trap.step(148, [&] { savePictureAsJPG(canvas, outputFile, context.quality()); });
     }
     trap.step(150, [] {});
     trap.step(152, [&] { canvas = QImage(); });

@@ -27,7 +27,7 @@ inline const QColor kCanvasBackground = QColor(255, 255, 255);
 // the result to outputFile at the context's quality. Each picture is released once drawn.
 // A result larger than a JPEG may be, or than memory allows, fails with the JPEG writer's
 // report before the canvas is allocated.
-void CombineImages(ConversionContext& context, const QString& outputFile, bool topToBottom,
+void combineImages(ConversionContext& context, const QString& outputFile, bool topToBottom,
                    PictureList& pictures);
 
 }  // namespace dw

@@ -40,94 +40,94 @@ ConversionRun::ConversionRun(Dialogs& dialogs, PresentationAppFactory& apps, Run
                              RunProgress& progress)
     : dialogs_(dialogs), apps_(apps), inputs_(inputs), progress_(progress) {}
 
-void ConversionRun::PushButton2_Click() {
-    StepTrap trap(dialogs_, location::kForm1PushButton2Click);
+void ConversionRun::startSaving() {
+    StepTrap trap(dialogs_, location::kStartSaving);
     if (trap.test(100, [&] { return running_; })) {
         return;
     }
     std::optional<RunningFlag> flag;
     trap.step(102, [&] { flag.emplace(running_); });
 
-    if (trap.test(104, [&] { return inputs_.ListCount() == 0; })) {
+    if (trap.test(104, [&] { return inputs_.listCount() == 0; })) {
         trap.step(178, [&] { dialogs_.message(QStringLiteral("No files added.")); });
         return;
     }
     if (!trap.test(106,
-                   [&] { return IsFolder(inputs_.FolderText()) || inputs_.Option2Selected(); })) {
+                   [&] { return isFolder(inputs_.folderText()) || inputs_.savesBesideSource(); })) {
         trap.step(176, [&] {
             dialogs_.message(
                 QStringLiteral("Folder does not exist. Please select another folder."));
         });
         return;
     }
-    if (trap.value(108, false, [&] { return WarnPowerPointOpen(apps_, dialogs_); })) {
+    if (trap.value(108, false, [&] { return warnPowerPointOpen(apps_, dialogs_); })) {
         return;
     }
-    trap.step(110, [&] { CombineDirection() = 1; });
+    trap.step(110, [&] { combineDirection() = 1; });
 
     QString x;
     if (trap.test(112, [&] {
-            return inputs_.SaveModeText().contains(QStringLiteral("x slide"), Qt::CaseInsensitive);
+            return inputs_.saveModeText().contains(QStringLiteral("x slide"), Qt::CaseInsensitive);
         })) {
         for (;;) {
             trap.step(114, [&] { x = dialogs_.inputBox(kAskXPrompt, kAskXTitle, QString()); });
-            if (trap.test(116, [&] { return !ParseNumber(x).has_value(); })) {
+            if (trap.test(116, [&] { return !parseNumber(x).has_value(); })) {
                 trap.step(118,
                           [&] { dialogs_.message(QStringLiteral("Must be a numeric entry.")); });
             }
-            if (!trap.test(120, [&] { return !ParseNumber(x).has_value(); })) {
+            if (!trap.test(120, [&] { return !parseNumber(x).has_value(); })) {
                 break;
             }
         }
-    } else if (trap.test(122, [&] { return inputs_.SaveModeText() == kModeAllSlidesOneImage; })) {
+    } else if (trap.test(122, [&] { return inputs_.saveModeText() == kModeAllSlidesOneImage; })) {
         trap.step(124, [&] { dialogs_.showDirectionDialog(); });
     }
 
-    ConversionContext context{dialogs_, apps_, [this] { return inputs_.Quality(); }, {}};
-    const QChar sep = Separator(NativePathStyle());
+    ConversionContext context{dialogs_, apps_, [this] { return inputs_.quality(); }, {}};
+    const QChar sep = separator(nativePathStyle());
     QString currentPath;
     QString prefix;
     int last = 0;
-    trap.step(126, [&] { last = inputs_.ListCount(); });
+    trap.step(126, [&] { last = inputs_.listCount(); });
     for (int i = 1; i <= last; ++i) {
-        trap.step(128, [&] { currentPath = inputs_.ListPathAt(i); });
+        trap.step(128, [&] { currentPath = inputs_.listPathAt(i); });
         trap.step(130, [&] {
-            const int count = inputs_.ListCount();
+            const int count = inputs_.listCount();
             if (count == 0) {
                 throw Failure(QStringLiteral("Division by zero"), kErrDivisionByZero);
             }
-            progress_.SetProgressValue(static_cast<double>(i) / count * 100.0);
+            progress_.setProgressValue(static_cast<double>(i) / count * 100.0);
         });
         trap.step(132, [&] {
-            progress_.SetProgressCaption(QStringLiteral("Processing: ") +
-                                         FileNameOfPath(currentPath));
+            progress_.setProgressCaption(QStringLiteral("Processing: ") +
+                                         fileNameOfPath(currentPath));
         });
-        trap.step(134, [] { YieldToEventLoop(); });
-        trap.step(136, [&] { progress_.SetBusy(true); });
-        if (trap.test(138, [&] { return inputs_.Option1Selected(); })) {
-            trap.step(140, [&] { prefix = inputs_.FolderText() + sep; });
-        } else if (trap.test(142, [&] { return inputs_.Option2Selected(); })) {
-            trap.step(144, [&] { prefix = FolderOfPath(currentPath) + sep; });
+        trap.step(134, [] { yieldToEventLoop(); });
+        trap.step(136, [&] { progress_.setBusy(true); });
+        if (trap.test(138, [&] { return inputs_.savesToFolder(); })) {
+            trap.step(140, [&] { prefix = inputs_.folderText() + sep; });
+        } else if (trap.test(142, [&] { return inputs_.savesBesideSource(); })) {
+            trap.step(144, [&] { prefix = folderOfPath(currentPath) + sep; });
         }
 
-        const QString mode = trap.value(146, QString(), [&] { return inputs_.SaveModeText(); });
+        const QString mode = trap.value(146, QString(), [&] { return inputs_.saveModeText(); });
         if (mode == kModeEachSlide) {
-            trap.step(148, [&] { SaveEachSlideAsImage(context, currentPath, prefix); });
+            trap.step(148, [&] { saveEachSlideAsImage(context, currentPath, prefix); });
         } else if (mode == kModeAllSlidesOneImage) {
-            trap.step(152, [&] { SaveAllSlidesAsOneImage(context, currentPath, prefix); });
+            trap.step(152, [&] { saveAllSlidesAsOneImage(context, currentPath, prefix); });
         } else if (mode == kModeFirstSlide) {
-            trap.step(156, [&] { SaveXSlideAsImage(context, currentPath, 1, prefix); });
+            trap.step(156, [&] { saveXSlideAsImage(context, currentPath, 1, prefix); });
         } else if (mode == kModeSecondSlide) {
-            trap.step(160, [&] { SaveXSlideAsImage(context, currentPath, 2, prefix); });
+            trap.step(160, [&] { saveXSlideAsImage(context, currentPath, 2, prefix); });
         } else if (mode == kModeXSlide) {
             trap.step(164,
-                      [&] { SaveXSlideAsImage(context, currentPath, ToInteger16(x), prefix); });
+                      [&] { saveXSlideAsImage(context, currentPath, toInteger16(x), prefix); });
         }
         trap.step(166, [] {});
     }
-    trap.step(168, [&] { progress_.SetBusy(false); });
-    trap.step(170, [&] { progress_.SetProgressValue(0); });
-    trap.step(172, [&] { progress_.SetProgressCaption(QStringLiteral("Progress Bar")); });
+    trap.step(168, [&] { progress_.setBusy(false); });
+    trap.step(170, [&] { progress_.setProgressValue(0); });
+    trap.step(172, [&] { progress_.setProgressCaption(QStringLiteral("Progress Bar")); });
     trap.step(174, [&] { dialogs_.message(QStringLiteral("Done.")); });
 }
 

@@ -19,9 +19,9 @@ class ConversionRun {
                   RunProgress& progress);
 
     // The click handler. A click while a run is going does nothing.
-    void PushButton2_Click();
+    void startSaving();
 
-    bool Running() const { return running_; }
+    bool running() const { return running_; }
 
   private:
     Dialogs& dialogs_;

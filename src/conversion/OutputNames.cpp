@@ -7,8 +7,8 @@
 
 namespace dw {
 
-QString BaseName(StepTrap& trap, const QString& sourcePath) {
-    const QChar sep = Separator(NativePathStyle());
+QString baseNameOf(StepTrap& trap, const QString& sourcePath) {
+    const QChar sep = separator(nativePathStyle());
     QStringList pieces;
     QString fileName;
     QStringList parts;
@@ -28,16 +28,16 @@ QString BaseName(StepTrap& trap, const QString& sourcePath) {
     return text;
 }
 
-QString SlideFileStem(const QString& prefix, const QString& baseName, qint16 n) {
+QString slideFileStem(const QString& prefix, const QString& baseName, qint16 n) {
     return prefix + baseName + QStringLiteral("_Slide") + QString::number(n);
 }
 
-QString SlidePictureName(const QString& prefix, const QString& baseName, qint16 n) {
-    return CollapseBackslashes(SlideFileStem(prefix, baseName, n) + QStringLiteral(".jpg"));
+QString slidePictureName(const QString& prefix, const QString& baseName, qint16 n) {
+    return collapseBackslashes(slideFileStem(prefix, baseName, n) + QStringLiteral(".jpg"));
 }
 
-QString CombinedPictureName(const QString& prefix, const QString& baseName) {
-    return CollapseBackslashes(prefix + baseName + QStringLiteral(".jpg"));
+QString combinedPictureName(const QString& prefix, const QString& baseName) {
+    return collapseBackslashes(prefix + baseName + QStringLiteral(".jpg"));
 }
 
 }  // namespace dw

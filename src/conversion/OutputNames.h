@@ -9,15 +9,15 @@ class StepTrap;
 
 // The source file's name without folder and last extension ("q3.final.pptx" -> "q3.final",
 // "notes" -> ""), worked out as steps 100 to 116 of the trap.
-QString BaseName(StepTrap& trap, const QString& sourcePath);
+QString baseNameOf(StepTrap& trap, const QString& sourcePath);
 
 // prefix + base + "_Slide" + n, unpadded.
-QString SlideFileStem(const QString& prefix, const QString& baseName, qint16 n);
+QString slideFileStem(const QString& prefix, const QString& baseName, qint16 n);
 
 // The output picture of slide n: the stem + ".jpg", collapsed.
-QString SlidePictureName(const QString& prefix, const QString& baseName, qint16 n);
+QString slidePictureName(const QString& prefix, const QString& baseName, qint16 n);
 
 // The whole-presentation picture: prefix + base + ".jpg", collapsed.
-QString CombinedPictureName(const QString& prefix, const QString& baseName);
+QString combinedPictureName(const QString& prefix, const QString& baseName);
 
 }  // namespace dw

@@ -11,16 +11,16 @@ class RunInputs {
   public:
     virtual ~RunInputs() = default;
 
-    virtual int ListCount() = 0;
-    // Entry index (1-based); throws Failure when index is outside 1..ListCount().
-    virtual QString ListPathAt(int index) = 0;
-    // The selected save mode's text (Combo1).
-    virtual QString SaveModeText() = 0;
-    virtual bool Option1Selected() = 0;  // results into FolderText()
-    virtual bool Option2Selected() = 0;  // results next to each source
-    virtual QString FolderText() = 0;    // Text3
-    // The JPG quality (Slider1), read at the moment each JPG is written.
-    virtual quint8 Quality() = 0;
+    virtual int listCount() = 0;
+    // Entry index (1-based); throws Failure when index is outside 1..listCount().
+    virtual QString listPathAt(int index) = 0;
+    // The selected save mode's text.
+    virtual QString saveModeText() = 0;
+    virtual bool savesToFolder() = 0;      // results into folderText()
+    virtual bool savesBesideSource() = 0;  // results next to each source
+    virtual QString folderText() = 0;      // the output folder as typed
+    // The JPG quality (the slider), read at the moment each JPG is written.
+    virtual quint8 quality() = 0;
 };
 
 // What a conversion run shows while it works.
@@ -28,9 +28,9 @@ class RunProgress {
   public:
     virtual ~RunProgress() = default;
 
-    virtual void SetProgressValue(double percent) = 0;  // 0..100, may be fractional
-    virtual void SetProgressCaption(const QString& caption) = 0;
-    virtual void SetBusy(bool busy) = 0;  // the hourglass pointer
+    virtual void setProgressValue(double percent) = 0;  // 0..100, may be fractional
+    virtual void setProgressCaption(const QString& caption) = 0;
+    virtual void setBusy(bool busy) = 0;  // the hourglass pointer
 };
 
 }  // namespace dw

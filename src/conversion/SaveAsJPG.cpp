@@ -22,8 +22,8 @@ struct TjBufferFree {
 };
 using TjBuffer = std::unique_ptr<unsigned char, TjBufferFree>;
 
-[[noreturn]] void Fail(JpegStatus status) {
-    throw Failure(JpegSaveFailureText(status), kErrInvalidCall);
+[[noreturn]] void fail(JpegStatus status) {
+    throw Failure(jpegSaveFailureText(status), kErrInvalidCall);
 }
 
 // Slides are flat colour and sharp text: full-resolution chroma keeps coloured text and thin
@@ -35,7 +35,7 @@ struct PixelView {
     int format;
 };
 
-PixelView PixelsFor(const QImage& picture) {
+PixelView pixelsFor(const QImage& picture) {
     switch (picture.format()) {
         case QImage::Format_RGB32:
         case QImage::Format_ARGB32:
@@ -52,37 +52,37 @@ PixelView PixelsFor(const QImage& picture) {
         default: {
             QImage converted = picture.convertToFormat(QImage::Format_RGB32);
             if (converted.isNull()) {
-                Fail(JpegStatus::OutOfMemory);
+                fail(JpegStatus::OutOfMemory);
             }
             return {std::move(converted), Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB};
         }
     }
 }
 
-bool IsOutOfMemory(void* handle) {
+bool isOutOfMemory(void* handle) {
     const char* message = tjGetErrorStr2(handle);
     return message != nullptr && std::strstr(message, "emory") != nullptr;
 }
 
 }  // namespace
 
-QString JpegSaveFailureText(JpegStatus status) {
+QString jpegSaveFailureText(JpegStatus status) {
     return QStringLiteral("Cannot save the image. GDI+ Error:") +
            QString::number(static_cast<int>(status));
 }
 
-void SavePictureAsJPG(const QImage& picture, const QString& fileName, quint8 quality) {
+void savePictureAsJPG(const QImage& picture, const QString& fileName, quint8 quality) {
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
-        Fail(JpegStatus::InvalidParameter);
+        fail(JpegStatus::InvalidParameter);
     }
     if (picture.width() > kMaxJpegSide || picture.height() > kMaxJpegSide) {
-        Fail(JpegStatus::ValueOverflow);
+        fail(JpegStatus::ValueOverflow);
     }
-    const PixelView pixels = PixelsFor(picture);
+    const PixelView pixels = pixelsFor(picture);
 
     const TjHandle handle(tjInitCompress());
     if (!handle) {
-        Fail(JpegStatus::OutOfMemory);
+        fail(JpegStatus::OutOfMemory);
     }
     unsigned char* raw = nullptr;
     unsigned long size = 0;
@@ -93,11 +93,11 @@ void SavePictureAsJPG(const QImage& picture, const QString& fileName, quint8 qua
                                pixels.format, &raw, &size, samp, q, TJFLAG_ACCURATEDCT);
     const TjBuffer jpeg(raw);
     if (rc != 0) {
-        Fail(IsOutOfMemory(handle.get()) ? JpegStatus::OutOfMemory : JpegStatus::GenericError);
+        fail(isOutOfMemory(handle.get()) ? JpegStatus::OutOfMemory : JpegStatus::GenericError);
     }
 
-    if (!WriteFileAtomically(fileName, reinterpret_cast<const char*>(jpeg.get()), size)) {
-        Fail(JpegStatus::Win32Error);
+    if (!writeFileAtomically(fileName, reinterpret_cast<const char*>(jpeg.get()), size)) {
+        fail(JpegStatus::Win32Error);
     }
 }
 

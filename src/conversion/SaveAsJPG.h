@@ -20,12 +20,12 @@ enum class JpegStatus : int {
 inline constexpr int kMaxJpegSide = 65500;
 
 // The description a failed save raises for status.
-QString JpegSaveFailureText(JpegStatus status);
+QString jpegSaveFailureText(JpegStatus status);
 
 // Writes picture as a JPEG file at quality (1..100; 0 counts as 1, above 100 as 100).
 // The file appears whole or not at all: it is written beside its final name and renamed
 // into place, so a failed save leaves any earlier file of that name untouched.
 // Throws Failure(5, "Cannot save the image. GDI+ Error:" + status) when it cannot.
-void SavePictureAsJPG(const QImage& picture, const QString& fileName, quint8 quality);
+void savePictureAsJPG(const QImage& picture, const QString& fileName, quint8 quality);
 
 }  // namespace dw

@@ -13,7 +13,7 @@ inline const QString kModeFirstSlide = QStringLiteral("Save first slide as one i
 inline const QString kModeSecondSlide = QStringLiteral("Save second slide as one image");
 inline const QString kModeXSlide = QStringLiteral("Save x slide as one image");
 
-inline QStringList SaveModes() {
+inline QStringList saveModes() {
     return {kModeEachSlide, kModeAllSlidesOneImage, kModeFirstSlide, kModeSecondSlide, kModeXSlide};
 }
 

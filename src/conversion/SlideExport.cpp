@@ -14,35 +14,35 @@ namespace {
 
 // Steps 126 to 134 for one slide: render it into the holder and write it. Slide pictures
 // never touch the disk; only the JPG the user asked for is written.
-void ExportOneSlide(StepTrap& trap, ConversionContext& context, AppSession& session,
+void exportOneSlide(StepTrap& trap, ConversionContext& context, AppSession& session,
                     const QString& prefix, const QString& baseName, qint16 n) {
     QImage picture;
     trap.step(126, [&] { picture = session.exportSlide(n); });
     if (trap.test(128, [&] { return !picture.isNull(); })) {
         trap.step(130, [&] { context.creator = picture; });
         trap.step(132, [&] {
-            SavePictureAsJPG(context.creator, SlidePictureName(prefix, baseName, n),
+            savePictureAsJPG(context.creator, slidePictureName(prefix, baseName, n),
                              context.quality());
         });
     }
-    trap.step(134, [] { YieldToEventLoop(); });
+    trap.step(134, [] { yieldToEventLoop(); });
 }
 
 }  // namespace
 
-void SaveEachSlideAsImage(ConversionContext& context, const QString& sourcePath,
+void saveEachSlideAsImage(ConversionContext& context, const QString& sourcePath,
                           const QString& prefix) {
     StepTrap trap(context.dialogs, location::kSaveEachSlideAsImage);
-    const QString baseName = BaseName(trap, sourcePath);
+    const QString baseName = baseNameOf(trap, sourcePath);
     AppSession session(context.apps);
-    OpenPresentation(trap, session, sourcePath);
+    openPresentation(trap, session, sourcePath);
 
     qint16 count = 0;
     // A count that cannot be read is a failed loop test: the body still runs once.
     const bool counted = trap.step(124, [&] { count = session.slideCount16(); });
     const qint16 last = counted ? count : qint16{1};
     for (int n = 1; n <= last; ++n) {
-        ExportOneSlide(trap, context, session, prefix, baseName, static_cast<qint16>(n));
+        exportOneSlide(trap, context, session, prefix, baseName, static_cast<qint16>(n));
         trap.step(136, [] {});
     }
     trap.step(138, [&] { session.close(); });
@@ -51,15 +51,15 @@ void SaveEachSlideAsImage(ConversionContext& context, const QString& sourcePath,
     trap.step(144, [&] { session.dropPresentation(); });
 }
 
-void SaveXSlideAsImage(ConversionContext& context, const QString& sourcePath, qint16 x,
+void saveXSlideAsImage(ConversionContext& context, const QString& sourcePath, qint16 x,
                        const QString& prefix) {
     StepTrap trap(context.dialogs, location::kSaveXSlideAsImage);
-    const QString baseName = BaseName(trap, sourcePath);
+    const QString baseName = baseNameOf(trap, sourcePath);
     AppSession session(context.apps);
-    OpenPresentation(trap, session, sourcePath);
+    openPresentation(trap, session, sourcePath);
 
     if (trap.test(124, [&] { return session.slideCount() >= x; })) {
-        ExportOneSlide(trap, context, session, prefix, baseName, x);
+        exportOneSlide(trap, context, session, prefix, baseName, x);
     }
     trap.step(136, [&] { session.close(); });
     trap.step(138, [&] { session.quit(); });

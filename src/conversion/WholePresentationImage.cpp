@@ -13,12 +13,12 @@
 
 namespace dw {
 
-void SaveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePath,
+void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePath,
                              const QString& prefix) {
     StepTrap trap(context.dialogs, location::kSaveAllSlidesAsOneImage);
-    const QString baseName = BaseName(trap, sourcePath);
+    const QString baseName = baseNameOf(trap, sourcePath);
     AppSession session(context.apps);
-    OpenPresentation(trap, session, sourcePath);
+    openPresentation(trap, session, sourcePath);
 
     // Slide pictures stay in memory (packed) until they are stitched: nothing is written
     // beside the user's files but the one combined picture.
@@ -37,7 +37,7 @@ void SaveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
     // Once the slides so far are longer than a JPEG may be, the picture cannot be written
     // whatever follows: stop rendering and let the stitching report it, instead of rendering
     // a thousand slides for nothing.
-    const bool down = CombineDirection() == 1;
+    const bool down = combineDirection() == 1;
     qint64 extent = down ? kBottomStripPixels : 0;
     for (int n = 1; n <= last; ++n) {
         QImage picture;
@@ -46,7 +46,7 @@ void SaveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
             trap.step(132, [&] { context.creator = picture; });
             trap.step(134, [&] { picture = context.creator; });
         }
-        trap.step(136, [] { YieldToEventLoop(); });
+        trap.step(136, [] { yieldToEventLoop(); });
         trap.step(138, [&] {
             if (!pictures || n > static_cast<int>(pictures->size())) {
                 throw Failure(QStringLiteral("Subscript out of range"), kErrSubscript);
@@ -65,11 +65,11 @@ void SaveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
     trap.step(146, [&] { session.dropApplication(); });
     trap.step(148, [&] { session.dropPresentation(); });
 
-    const QString combined = CombinedPictureName(prefix, baseName);
-    if (trap.test(150, [] { return CombineDirection() == 1; })) {
-        trap.step(152, [&] { CombineImages(context, combined, true, pictures); });
+    const QString combined = combinedPictureName(prefix, baseName);
+    if (trap.test(150, [] { return combineDirection() == 1; })) {
+        trap.step(152, [&] { combineImages(context, combined, true, pictures); });
     } else {
-        trap.step(154, [&] { CombineImages(context, combined, false, pictures); });
+        trap.step(154, [&] { combineImages(context, combined, false, pictures); });
     }
 }
 

@@ -12,14 +12,14 @@ namespace dw {
 
 namespace {
 
-void Paint(QWidget& widget, const QColor& colour) {
+void paint(QWidget& widget, const QColor& colour) {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::Window, colour);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
 }
 
-bool TakesButtonFace(const QWidget* widget) {
+bool takesButtonFace(const QWidget* widget) {
     // QLabel is a QFrame; a QAbstractScrollArea (lists, text areas) is one too and keeps its
     // own colours.
     return qobject_cast<const QRadioButton*>(widget) != nullptr ||
@@ -31,13 +31,13 @@ bool TakesButtonFace(const QWidget* widget) {
 
 }  // namespace
 
-void ApplyButtonFaceColour(QWidget& window) {
+void applyButtonFaceColour(QWidget& window) {
     const QColor face = window.palette().color(QPalette::Button);
-    Paint(window, face);
+    paint(window, face);
     const QList<QWidget*> children = window.findChildren<QWidget*>();
     for (QWidget* child : children) {
-        if (TakesButtonFace(child)) {
-            Paint(*child, face);
+        if (takesButtonFace(child)) {
+            paint(*child, face);
         }
     }
 }

@@ -6,7 +6,7 @@ namespace dw {
 
 // The windows' bold Arial of the given size. Liberation Sans has Arial's metrics, so captions
 // fit the way the windows were laid out.
-inline QFont ArialBold(qreal points) {
+inline QFont arialBold(qreal points) {
     QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);

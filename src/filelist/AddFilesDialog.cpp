@@ -26,7 +26,7 @@ struct TooManyNames {};
 class AddFilesTrap {
   public:
     explicit AddFilesTrap(Dialogs& dialogs)
-        : dialogs_(dialogs), trap_(dialogs, location::kForm1PushButton1Click) {}
+        : dialogs_(dialogs), trap_(dialogs, location::kAddFiles) {}
 
     template <typename Action>
     void step(int n, Action&& action) {
@@ -57,7 +57,7 @@ class AddFilesTrap {
     StepTrap trap_;
 };
 
-void AddChosenFiles(AddFilesTrap& trap, Dialogs& dialogs, FileList& list) {
+void addChosenFiles(AddFilesTrap& trap, Dialogs& dialogs, FileList& list) {
     // Steps 104 to 110 (empty file name, flags, title, filter) are the dialog's arguments.
     QString answer;
     trap.step(112, [&] { answer = dialogs.openFiles(kTitle, kFilter); });
@@ -69,7 +69,7 @@ void AddChosenFiles(AddFilesTrap& trap, Dialogs& dialogs, FileList& list) {
     if (trap.test(118, [&] { return parts.size() == 1; })) {
         QString single;
         trap.step(120, [&] { single = parts.value(0); });
-        trap.step(122, [&] { list.AddToList(single); });
+        trap.step(122, [&] { list.addToList(single); });
         return;
     }
     if (!trap.test(124, [&] { return parts.size() > 1; })) {
@@ -77,21 +77,21 @@ void AddChosenFiles(AddFilesTrap& trap, Dialogs& dialogs, FileList& list) {
     }
     const qsizetype first = 1;                // 126
     const qsizetype last = parts.size() - 1;  // 128
-    const QChar sep = Separator(NativePathStyle());
+    const QChar sep = separator(nativePathStyle());
     for (qsizetype i = first; i <= last; ++i) {  // 134
         QString path;
         trap.step(136, [&] { path = parts.at(0) + sep + parts.at(i); });
-        trap.step(138, [&] { path = CollapseBackslashes(path); });
-        trap.step(140, [&] { list.AddToList(path); });
+        trap.step(138, [&] { path = collapseBackslashes(path); });
+        trap.step(140, [&] { list.addToList(path); });
     }
 }
 
 }  // namespace
 
-void PushButton1_Click(Dialogs& dialogs, FileList& list) {
+void addFiles(Dialogs& dialogs, FileList& list) {
     AddFilesTrap trap(dialogs);
     try {
-        AddChosenFiles(trap, dialogs, list);
+        addChosenFiles(trap, dialogs, list);
     } catch (const TooManyNames&) {
         // The message has been shown; nothing was added.
     }

@@ -5,10 +5,10 @@ namespace dw {
 class Dialogs;
 class FileList;
 
-// "Add PowerPoint File/s" (PushButton1): asks for presentations in the file-open dialog and
+// "Add PowerPoint File/s": asks for presentations in the file-open dialog and
 // appends the chosen full paths, in the dialog's order, without looking for duplicates.
 // A selection too long for the dialog shows "You've selected too many files to add." and
 // adds nothing; other failures are reported with their step. Ignores the busy state.
-void PushButton1_Click(Dialogs& dialogs, FileList& list);
+void addFiles(Dialogs& dialogs, FileList& list);
 
 }  // namespace dw

@@ -7,11 +7,11 @@
 
 namespace dw {
 
-void PushButton7_Click(Dialogs& dialogs, FileList& list, const BusyState& busy) {
-    StepTrap trap(dialogs, location::kForm1PushButton7Click);
+void clearList(Dialogs& dialogs, FileList& list, const BusyState& busy) {
+    StepTrap trap(dialogs, location::kClearList);
     trap.step(100, [&] {
-        if (!busy.IsBusy()) {
-            list.Clear();
+        if (!busy.isBusy()) {
+            list.removeAll();
         }
     });
 }

@@ -10,7 +10,7 @@
 
 namespace dw {
 
-QStringList LocalPathsOf(const QMimeData* data) {
+QStringList localPathsOf(const QMimeData* data) {
     QStringList paths;
     if (data == nullptr || !data->hasUrls()) {
         return paths;
@@ -27,20 +27,20 @@ QStringList LocalPathsOf(const QMimeData* data) {
     return paths;
 }
 
-void ExpandDroppedPaths(const QStringList& paths, FileList& list, Dialogs& dialogs,
+void expandDroppedPaths(const QStringList& paths, FileList& list, Dialogs& dialogs,
                         FolderLister& lister) {
     for (const QString& path : paths) {
-        const int attributes = FileAttributes(path);
+        const int attributes = fileAttributes(path);
         if (attributes >= 0 && (attributes & kAttrDirectory) != 0) {
-            AddFolderTree(path, QStringLiteral("*.*"), list, dialogs, lister);
+            addFolderTree(path, QStringLiteral("*.*"), list, dialogs, lister);
         } else {
-            list.AddToList(path);
+            list.addToList(path);
         }
     }
 }
 
-void ExpandDroppedPaths(const QStringList& paths, FileList& list, Dialogs& dialogs) {
-    ExpandDroppedPaths(paths, list, dialogs, DefaultFolderLister());
+void expandDroppedPaths(const QStringList& paths, FileList& list, Dialogs& dialogs) {
+    expandDroppedPaths(paths, list, dialogs, defaultFolderLister());
 }
 
 }  // namespace dw

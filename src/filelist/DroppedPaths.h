@@ -12,14 +12,14 @@ class FolderLister;
 
 // The local file paths a drag carries, in the order the source gives them. A drag counts as
 // a file list when this is not empty; other URLs in it are ignored.
-QStringList LocalPathsOf(const QMimeData* data);
+QStringList localPathsOf(const QMimeData* data);
 
 // What a drop on the list does, in the order given: a file (anything that is not a folder)
 // is appended exactly as given; a folder is replaced by every file in it and below it
-// (AddFolderTree with "*.*"). No message is shown; folders the walk cannot list are
+// (addFolderTree with "*.*"). No message is shown; folders the walk cannot list are
 // reported by the walk through dialogs.
-void ExpandDroppedPaths(const QStringList& paths, FileList& list, Dialogs& dialogs,
+void expandDroppedPaths(const QStringList& paths, FileList& list, Dialogs& dialogs,
                         FolderLister& lister);
-void ExpandDroppedPaths(const QStringList& paths, FileList& list, Dialogs& dialogs);
+void expandDroppedPaths(const QStringList& paths, FileList& list, Dialogs& dialogs);
 
 }  // namespace dw

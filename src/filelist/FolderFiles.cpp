@@ -2,7 +2,7 @@
 
 #include "filelist/FileList.h"
 #include "filelist/FolderLister.h"
-#include "filelist/GetSubDirectories2016.h"
+#include "filelist/FolderWalk.h"
 #include "util/FileAttributes.h"
 #include "util/FileTests.h"
 #include "util/ListFilesInFolder.h"
@@ -10,41 +10,41 @@
 
 namespace dw {
 
-QString PatternForExtension(const QString& extension) {
+QString patternForExtension(const QString& extension) {
     return QStringLiteral("*.") + extension;
 }
 
-bool IsListableFile(const QString& path) {
-    return IsExistingFile(path) && FileAttributes(path) != (kAttrHidden | kAttrArchive);
+bool isListableFile(const QString& path) {
+    return isExistingFile(path) && fileAttributes(path) != (kAttrHidden | kAttrArchive);
 }
 
-void AddFilesOfFolder(const QString& folder, const QString& pattern, FileList& list) {
-    const QStringList names = ListFilesInFolder(folder, pattern);
-    const QChar sep = Separator(NativePathStyle());
+void addFilesOfFolder(const QString& folder, const QString& pattern, FileList& list) {
+    const QStringList names = listFilesInFolder(folder, pattern);
+    const QChar sep = separator(nativePathStyle());
     for (qsizetype i = 1; i < names.size(); ++i) {
         const QString& name = names.at(i);
         if (name.startsWith(QLatin1Char('~'))) {
             continue;
         }
         const QString path = folder + sep + name;
-        if (IsListableFile(path)) {
-            list.AddToList(CollapseBackslashes(path));
+        if (isListableFile(path)) {
+            list.addToList(collapseBackslashes(path));
         }
     }
 }
 
-void AddFolderTree(const QString& folder, const QString& pattern, FileList& list, Dialogs& dialogs,
+void addFolderTree(const QString& folder, const QString& pattern, FileList& list, Dialogs& dialogs,
                    FolderLister& lister) {
-    QStringList folders{CollapseBackslashes(folder + Separator(NativePathStyle()))};
-    GetSubDirectories2016(folders, true, dialogs, lister);
+    QStringList folders{collapseBackslashes(folder + separator(nativePathStyle()))};
+    collectSubfolders(folders, true, dialogs, lister);
     for (const QString& f : folders) {
-        AddFilesOfFolder(f.chopped(1), pattern, list);
+        addFilesOfFolder(f.chopped(1), pattern, list);
     }
 }
 
-void AddFolderTree(const QString& folder, const QString& pattern, FileList& list,
+void addFolderTree(const QString& folder, const QString& pattern, FileList& list,
                    Dialogs& dialogs) {
-    AddFolderTree(folder, pattern, list, dialogs, DefaultFolderLister());
+    addFolderTree(folder, pattern, list, dialogs, defaultFolderLister());
 }
 
 }  // namespace dw

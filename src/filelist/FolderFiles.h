@@ -11,23 +11,23 @@ class FolderLister;
 
 // The pattern a typed extension stands for: "*." + extension ("ppt*" -> "*.ppt*",
 // "*" -> "*.*", "txt" -> "*.txt"). The extension is used as typed.
-QString PatternForExtension(const QString& extension);
+QString patternForExtension(const QString& extension);
 
 // Whether a listed file joins the list: it opens as a file and is not exactly hidden+archive
 // (a dot-file such as a LibreOffice lock file ".~lock.talk.pptx#"). Names beginning with "~"
 // are skipped before this test.
-bool IsListableFile(const QString& path);
+bool isListableFile(const QString& path);
 
 // Appends the files of one folder (path without its trailing separator) that match pattern,
 // in listing order, skipping "~" names and unlistable files.
-void AddFilesOfFolder(const QString& folder, const QString& pattern, FileList& list);
+void addFilesOfFolder(const QString& folder, const QString& pattern, FileList& list);
 
-// Walks folder and everything below it (GetSubDirectories2016) and appends every matching
+// Walks folder and everything below it (collectSubfolders) and appends every matching
 // file, folder by folder in the walk's order. This is what a dropped folder does (pattern
 // "*.*"), and what the command line does with a folder argument ("*.ppt*"). Listing failures
 // are reported through dialogs by the walk.
-void AddFolderTree(const QString& folder, const QString& pattern, FileList& list, Dialogs& dialogs,
+void addFolderTree(const QString& folder, const QString& pattern, FileList& list, Dialogs& dialogs,
                    FolderLister& lister);
-void AddFolderTree(const QString& folder, const QString& pattern, FileList& list, Dialogs& dialogs);
+void addFolderTree(const QString& folder, const QString& pattern, FileList& list, Dialogs& dialogs);
 
 }  // namespace dw

@@ -23,7 +23,7 @@ struct DirCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-[[noreturn]] void ThrowForErrno(int error) {
+[[noreturn]] void throwForErrno(int error) {
     switch (error) {
         case EACCES:
         case EPERM:
@@ -38,23 +38,23 @@ struct DirCloser {
     }
 }
 
-QString WithoutTrailingSlash(QString path) {
+QString withoutTrailingSlash(QString path) {
     while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
         path.chop(1);
     }
     return path;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
+bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // True when target is the folder itself or one of the folders on its path.
-bool LeadsBack(const struct stat& target, const QString& folder) {
-    QString path = WithoutTrailingSlash(folder);
+bool leadsBack(const struct stat& target, const QString& folder) {
+    QString path = withoutTrailingSlash(folder);
     while (!path.isEmpty()) {
         struct stat st {};
-        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && SameFile(st, target)) {
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0 && sameFile(st, target)) {
             return true;
         }
         if (path == QStringLiteral("/")) {
@@ -69,7 +69,7 @@ bool LeadsBack(const struct stat& target, const QString& folder) {
     return false;
 }
 
-bool WindowsOrder(const QString& a, const QString& b) {
+bool windowsOrder(const QString& a, const QString& b) {
     const int folded = a.compare(b, Qt::CaseInsensitive);
     return folded != 0 ? folded < 0 : a < b;
 }
@@ -77,16 +77,16 @@ bool WindowsOrder(const QString& a, const QString& b) {
 }  // namespace
 
 FolderLister::Folder PosixFolderLister::fetch(const QString& folder) {
-    const QString path = WithoutTrailingSlash(folder);
-    const int attributes = FileAttributes(path);
+    const QString path = withoutTrailingSlash(folder);
+    const int attributes = fileAttributes(path);
     if (attributes < 0) {
         // Look again only to learn why it failed.
         struct stat st {};
         const bool found = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
-        ThrowForErrno(found ? EIO : (path.isEmpty() ? ENOENT : errno));
+        throwForErrno(found ? EIO : (path.isEmpty() ? ENOENT : errno));
     }
     if ((attributes & kAttrDirectory) == 0) {
-        ThrowForErrno(ENOTDIR);
+        throwForErrno(ENOTDIR);
     }
     return {attributes, path == QStringLiteral("/")};
 }
@@ -95,7 +95,7 @@ QStringList PosixFolderLister::subfolderNames(const QString& folder) {
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     const std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(prefix).constData()));
     if (!dir) {
-        ThrowForErrno(errno);
+        throwForErrno(errno);
     }
     QStringList names;
     while (const dirent* entry = ::readdir(dir.get())) {
@@ -116,17 +116,17 @@ QStringList PosixFolderLister::subfolderNames(const QString& folder) {
             struct stat self {};
             const bool isLink = ::lstat(QFile::encodeName(prefix + name).constData(), &self) == 0 &&
                                 S_ISLNK(self.st_mode);
-            if (isLink && LeadsBack(target, prefix)) {
+            if (isLink && leadsBack(target, prefix)) {
                 continue;
             }
         }
         names.append(name);
     }
-    std::sort(names.begin(), names.end(), WindowsOrder);
+    std::sort(names.begin(), names.end(), windowsOrder);
     return names;
 }
 
-FolderLister& DefaultFolderLister() {
+FolderLister& defaultFolderLister() {
     static PosixFolderLister lister;
     return lister;
 }

@@ -12,7 +12,7 @@ namespace dw {
 class FolderLister {
   public:
     struct Folder {
-        int attributes = 0;   // the attribute word of FileAttributes()
+        int attributes = 0;   // the attribute word of fileAttributes()
         bool isRoot = false;  // the root of the file system
     };
 
@@ -36,6 +36,6 @@ class PosixFolderLister : public FolderLister {
 };
 
 // The lister used when the caller names none.
-FolderLister& DefaultFolderLister();
+FolderLister& defaultFolderLister();
 
 }  // namespace dw

@@ -6,7 +6,7 @@
 #include "filelist/FileList.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/FolderLister.h"
-#include "filelist/GetSubDirectories2016.h"
+#include "filelist/FolderWalk.h"
 #include "filelist/PickFolder.h"
 #include "settings/Dialogs.h"
 #include "settings/Failure.h"
@@ -30,24 +30,24 @@ const QString kExtensionKey = QStringLiteral("Extension");
 const QString kLastFolderKey = QStringLiteral("LastFolder");
 const QString kDefaultExtension = QStringLiteral("ppt*");
 
-void Write(const SettingsStore& settings, const QString& key, const QString& value) {
-    if (!settings.WriteSetting(key, value)) {
+void write(const SettingsStore& settings, const QString& key, const QString& value) {
+    if (!settings.writeSetting(key, value)) {
         throw Failure(QStringLiteral("Permission denied"), kErrPermissionDenied);
     }
 }
 
 }  // namespace
 
-void PushButton5_Click(Dialogs& dialogs, SettingsStore& settings, FileList& list, BusyState& busy,
-                       FolderLister& lister) {
-    StepTrap trap(dialogs, location::kForm1PushButton5Click);
+void addFolder(Dialogs& dialogs, SettingsStore& settings, FileList& list, BusyState& busy,
+               FolderLister& lister) {
+    StepTrap trap(dialogs, location::kAddFolder);
 
     QString extension;
     trap.step(100, [&] {
-        extension = dialogs.inputBox(kExtensionPrompt, ApplicationTitle(),
-                                     settings.ReadSetting(kExtensionKey, kDefaultExtension));
+        extension = dialogs.inputBox(kExtensionPrompt, applicationTitle(),
+                                     settings.readSetting(kExtensionKey, kDefaultExtension));
         if (!extension.isEmpty()) {
-            Write(settings, kExtensionKey, extension);
+            write(settings, kExtensionKey, extension);
         }
     });
     if (!trap.test(102, [&] { return !extension.isEmpty(); })) {
@@ -55,28 +55,28 @@ void PushButton5_Click(Dialogs& dialogs, SettingsStore& settings, FileList& list
     }
     QString folder;
     trap.step(104, [&] {
-        folder = PickFolder(dialogs, kFolderPrompt, settings.ReadSetting(kLastFolderKey));
+        folder = pickFolder(dialogs, kFolderPrompt, settings.readSetting(kLastFolderKey));
     });
     if (!trap.test(106, [&] { return !folder.isEmpty(); })) {
         return;
     }
     QString lastFolder;
     trap.step(333, [&] { lastFolder = folder; });
-    trap.step(334, [&] { Write(settings, kLastFolderKey, lastFolder); });
+    trap.step(334, [&] { write(settings, kLastFolderKey, lastFolder); });
 
-    trap.step(112, [&] { busy.SetBusy(true); });
+    trap.step(112, [&] { busy.setBusy(true); });
     QStringList folders;
     trap.step(114, [&] {
-        folders = QStringList{CollapseBackslashes(folder + Separator(NativePathStyle()))};
+        folders = QStringList{collapseBackslashes(folder + separator(nativePathStyle()))};
     });
-    trap.step(116, [&] { GetSubDirectories2016(folders, true, dialogs, lister); });
-    const QString pattern = PatternForExtension(extension);
-    const QChar sep = Separator(NativePathStyle());
+    trap.step(116, [&] { collectSubfolders(folders, true, dialogs, lister); });
+    const QString pattern = patternForExtension(extension);
+    const QChar sep = separator(nativePathStyle());
     for (const QString& entry : folders) {  // 118
         QString f;
         trap.step(120, [&] { f = entry.chopped(1); });
         QStringList names;
-        trap.step(122, [&] { names = ListFilesInFolder(f, pattern); });
+        trap.step(122, [&] { names = listFilesInFolder(f, pattern); });
         for (qsizetype i = 1; i < names.size(); ++i) {  // 124
             const QString& name = names.at(i);
             if (!trap.test(126, [&] { return !name.startsWith(QLatin1Char('~')); })) {
@@ -85,20 +85,20 @@ void PushButton5_Click(Dialogs& dialogs, SettingsStore& settings, FileList& list
             QString path;
             trap.step(128, [&] { path = f + sep + name; });
             trap.step(132, [&] {
-                if (IsListableFile(path)) {
-                    list.AddToList(CollapseBackslashes(path));
+                if (isListableFile(path)) {
+                    list.addToList(collapseBackslashes(path));
                 }
             });
         }
         // One turn of the event loop per folder listed, so a scan of a large tree never
         // freezes the window between the walk's own turns.
-        YieldToEventLoop();
+        yieldToEventLoop();
     }
-    trap.step(136, [&] { busy.SetBusy(false); });
+    trap.step(136, [&] { busy.setBusy(false); });
 }
 
-void PushButton5_Click(Dialogs& dialogs, SettingsStore& settings, FileList& list, BusyState& busy) {
-    PushButton5_Click(dialogs, settings, list, busy, DefaultFolderLister());
+void addFolder(Dialogs& dialogs, SettingsStore& settings, FileList& list, BusyState& busy) {
+    addFolder(dialogs, settings, list, busy, defaultFolderLister());
 }
 
 }  // namespace dw

@@ -2,7 +2,7 @@
 
 namespace dw {
 
-bool HasUnsafeChars(const QString& name) {
+bool hasUnsafeChars(const QString& name) {
     for (const QChar c : name) {
         const char16_t v = c.unicode();
         if (v < 32 || (v >= 127 && v <= 159) || v == u'?') {

@@ -4,35 +4,35 @@
 
 namespace dw {
 
-void CheckListIndex(int index, int count) {
+void checkListIndex(int index, int count) {
     if (index < 1 || index > count) {
         throw Failure(QStringLiteral("Subscript out of range"), kErrSubscript);
     }
 }
 
-void MemoryFileList::AddToList(const QString& path) {
+void MemoryFileList::addToList(const QString& path) {
     paths_.append(path);
 }
 
-bool MemoryFileList::IsInList(const QString& path) const {
+bool MemoryFileList::isInList(const QString& path) const {
     return paths_.contains(path, Qt::CaseSensitive);
 }
 
-int MemoryFileList::ListCount() const {
+int MemoryFileList::listCount() const {
     return static_cast<int>(paths_.size());
 }
 
-QString MemoryFileList::ListPathAt(int index) const {
-    CheckListIndex(index, ListCount());
+QString MemoryFileList::listPathAt(int index) const {
+    checkListIndex(index, listCount());
     return paths_.at(index - 1);
 }
 
-void MemoryFileList::RemoveAt(int index) {
-    CheckListIndex(index, ListCount());
+void MemoryFileList::removeAt(int index) {
+    checkListIndex(index, listCount());
     paths_.removeAt(index - 1);
 }
 
-void MemoryFileList::Clear() {
+void MemoryFileList::removeAll() {
     paths_.clear();
 }
 

@@ -9,12 +9,12 @@ namespace dw {
 // A file list held in memory only, for the command line and for tests.
 class MemoryFileList : public FileList {
   public:
-    void AddToList(const QString& path) override;
-    bool IsInList(const QString& path) const override;
-    int ListCount() const override;
-    QString ListPathAt(int index) const override;
-    void RemoveAt(int index) override;
-    void Clear() override;
+    void addToList(const QString& path) override;
+    bool isInList(const QString& path) const override;
+    int listCount() const override;
+    QString listPathAt(int index) const override;
+    void removeAt(int index) override;
+    void removeAll() override;
 
     const QStringList& paths() const { return paths_; }
 
@@ -23,6 +23,6 @@ class MemoryFileList : public FileList {
 };
 
 // Throws Failure ("Subscript out of range", 9) unless 1 <= index <= count.
-void CheckListIndex(int index, int count);
+void checkListIndex(int index, int count);
 
 }  // namespace dw

@@ -4,7 +4,7 @@
 
 namespace dw {
 
-QString PickFolder(Dialogs& dialogs, const QString& prompt, const QString& startFolder) {
+QString pickFolder(Dialogs& dialogs, const QString& prompt, const QString& startFolder) {
     return dialogs.pickFolder(prompt, startFolder);
 }
 

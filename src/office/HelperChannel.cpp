@@ -17,7 +17,7 @@
 namespace dw::office {
 namespace {
 
-int MovedOff(int fd) {
+int movedOff(int fd) {
     const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     if (copy < 0)
         std::_Exit(2);
@@ -32,7 +32,7 @@ std::string* gFolderToRemove = nullptr;
 // watcher's exit never cuts the other's removal short.
 std::mutex gRemoval;
 
-extern "C" void OnTerminationSignal(int) {
+extern "C" void onTerminationSignal(int) {
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const auto written = write(gSignalPipe[1], &byte, 1);
@@ -41,10 +41,10 @@ extern "C" void OnTerminationSignal(int) {
 
 }  // namespace
 
-ProtocolChannel TakeProtocolChannel() {
+ProtocolChannel takeProtocolChannel() {
     ProtocolChannel channel;
-    channel.in = MovedOff(0);
-    channel.out = MovedOff(1);
+    channel.in = movedOff(0);
+    channel.out = movedOff(1);
     const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (null >= 0) {
         dup2(null, 0);
@@ -54,14 +54,14 @@ ProtocolChannel TakeProtocolChannel() {
     return channel;
 }
 
-void EndWithParent() {
+void endWithParent() {
     const pid_t parent = getppid();
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != parent)
         std::_Exit(0);
 }
 
-std::string ProfileArgument(int argc, char** argv) {
+std::string profileArgument(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--profile") == 0)
             return argv[i + 1];
@@ -111,13 +111,13 @@ void ProfileFolder::removeOnSignals() {
         }).detach();
     }
     struct sigaction action {};
-    action.sa_handler = OnTerminationSignal;
+    action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &action, nullptr);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0) {

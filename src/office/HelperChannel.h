@@ -7,7 +7,7 @@ namespace dw::office {
 
 // The helper's side of its process set-up.
 //
-// TakeProtocolChannel moves the protocol (standard input and output, one socket or two pipes)
+// takeProtocolChannel moves the protocol (standard input and output, one socket or two pipes)
 // to private descriptors that no child of the helper inherits, and points descriptor 0 at
 // /dev/null and 1 at standard error: LibreOffice prints to standard output now and then, and
 // a stray line must never land inside a reply.
@@ -15,11 +15,11 @@ struct ProtocolChannel {
     int in = -1;
     int out = -1;
 };
-ProtocolChannel TakeProtocolChannel();
+ProtocolChannel takeProtocolChannel();
 
 // Ends the helper when its parent goes: the parent-death signal, checked against a parent
 // that died before it was set.
-void EndWithParent();
+void endWithParent();
 
 // The private profile folder: the one named by "--profile DIR" (made by the client, which
 // also removes it after the helper ended) or a new one under the temporary folder. It is
@@ -41,9 +41,9 @@ class ProfileFolder {
 };
 
 // Reads "--profile DIR" from the command line; "" when absent.
-std::string ProfileArgument(int argc, char** argv);
+std::string profileArgument(int argc, char** argv);
 
 // Writes all bytes; false when the peer has gone.
-bool WriteAll(int fd, std::string_view bytes);
+bool writeAll(int fd, std::string_view bytes);
 
 }  // namespace dw::office

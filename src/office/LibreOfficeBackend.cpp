@@ -1,5 +1,7 @@
 #include "office/LibreOfficeBackend.h"
 
+#include "office/FileUrl.h"
+
 #define LOK_USE_UNSTABLE_API
 #include <LibreOfficeKit/LibreOfficeKit.h>
 #include <LibreOfficeKit/LibreOfficeKitEnums.h>
@@ -40,7 +42,7 @@ constexpr const char* kProfileSettings = R"(<?xml version="1.0" encoding="UTF-8"
 LibreOfficeKit* gKit = nullptr;
 bool gPasswordAsked = false;
 
-void OnKitCallback(int type, const char* payload, void*) {
+void onKitCallback(int type, const char* payload, void*) {
     if (type == LOK_CALLBACK_DOCUMENT_PASSWORD ||
         type == LOK_CALLBACK_DOCUMENT_PASSWORD_TO_MODIFY) {
         gPasswordAsked = true;
@@ -50,7 +52,7 @@ void OnKitCallback(int type, const char* payload, void*) {
     }
 }
 
-std::string KitError(LibreOfficeKit* kit) {
+std::string kitError(LibreOfficeKit* kit) {
     char* text = kit->pClass->getError(kit);
     std::string result = text ? text : "";
     if (text)
@@ -58,16 +60,16 @@ std::string KitError(LibreOfficeKit* kit) {
     return result;
 }
 
-std::string BaseName(const std::string& path) {
+std::string baseName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
-std::string ReadFile(const std::string& path) {
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::int64_t BigEndian32(const std::string& bytes, std::size_t at) {
+std::int64_t bigEndian32(const std::string& bytes, std::size_t at) {
     std::int64_t value = 0;
     for (std::size_t i = 0; i < 4; ++i) {
         value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
@@ -75,31 +77,13 @@ std::int64_t BigEndian32(const std::string& bytes, std::size_t at) {
     return value;
 }
 
-std::int64_t TwipsToPixels(long twips) {
+std::int64_t twipsToPixels(long twips) {
     return (static_cast<std::int64_t>(twips) * 96 + 720) / 1440;
 }
 
 }  // namespace
 
-std::string FileUrl(const std::string& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char c : path) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' ||
-                           c == '~';
-        if (plain) {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += kHex[c >> 4];
-            url += kHex[c & 15];
-        }
-    }
-    return url;
-}
-
-bool LooksEncrypted(const std::string& path) {
+bool looksEncrypted(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::array<char, 8> magic{};
     if (!in.read(magic.data(), magic.size()))
@@ -110,7 +94,7 @@ bool LooksEncrypted(const std::string& path) {
                     [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); })) {
         return false;
     }
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = readFile(path);
     // "EncryptedPackage" as a UTF-16 directory name.
     std::string wide;
     for (char c : std::string_view("EncryptedPackage")) {
@@ -131,15 +115,15 @@ bool LooksEncrypted(const std::string& path) {
     return false;
 }
 
-bool PackageHasNoSlides(const std::string& path) {
+bool packageHasNoSlides(const std::string& path) {
     // Zip entry names are stored uncompressed in the local headers and the central directory.
-    const std::string bytes = ReadFile(path);
+    const std::string bytes = readFile(path);
     return bytes.compare(0, 4, "PK\x03\x04") == 0 &&
            bytes.find("ppt/presentation.xml") != std::string::npos &&
            bytes.find("ppt/slides/slide") == std::string::npos;
 }
 
-std::string LibreOfficeBackend::FindProgramFolder() {
+std::string LibreOfficeBackend::findProgramFolder() {
     const char* given = std::getenv("DW_LIBREOFFICE_PROGRAM");
     if (given && *given)
         return given;
@@ -162,11 +146,11 @@ LibreOfficeBackend::LibreOfficeBackend(const std::string& programFolder,
     std::filesystem::create_directories(temp, ignored);
     setenv("TMPDIR", temp.c_str(), 1);
 
-    kit_ = lok_init_2(programFolder.c_str(), FileUrl(profileFolder).c_str());
+    kit_ = lok_init_2(programFolder.c_str(), fileUrl(profileFolder).c_str());
     if (!kit_)
         throw BackendFailure("LibreOffice could not be started from \"" + programFolder + "\".");
     gKit = kit_;
-    kit_->pClass->registerCallback(kit_, OnKitCallback, nullptr);
+    kit_->pClass->registerCallback(kit_, onKitCallback, nullptr);
     kit_->pClass->setOptionalFeatures(kit_, LOK_FEATURE_DOCUMENT_PASSWORD);
 }
 
@@ -178,7 +162,7 @@ LibreOfficeBackend::~LibreOfficeBackend() {
 
 void LibreOfficeBackend::open(const std::string& path) {
     close();
-    const std::string name = BaseName(path);
+    const std::string name = baseName(path);
     struct stat info {};
     if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         throw BackendFailure("The file \"" + path + "\" could not be found.");
@@ -189,10 +173,10 @@ void LibreOfficeBackend::open(const std::string& path) {
 
     gPasswordAsked = false;
     LibreOfficeKitDocument* document =
-        kit_->pClass->documentLoadWithOptions(kit_, FileUrl(path).c_str(), kLoadOptions);
+        kit_->pClass->documentLoadWithOptions(kit_, fileUrl(path).c_str(), kLoadOptions);
     if (!document) {
-        const std::string error = KitError(kit_);
-        if (gPasswordAsked || LooksEncrypted(path)) {
+        const std::string error = kitError(kit_);
+        if (gPasswordAsked || looksEncrypted(path)) {
             throw BackendFailure("The presentation \"" + name + "\" is protected by a password.");
         }
         throw BackendFailure("LibreOffice could not open \"" + name +
@@ -205,7 +189,7 @@ void LibreOfficeBackend::open(const std::string& path) {
         throw BackendFailure("The file \"" + name + "\" is not a presentation.");
     }
     document_ = document;
-    noSlides_ = document->pClass->getParts(document) == 1 && PackageHasNoSlides(path);
+    noSlides_ = document->pClass->getParts(document) == 1 && packageHasNoSlides(path);
 }
 
 std::int64_t LibreOfficeBackend::count() {
@@ -217,7 +201,7 @@ SlideExtent LibreOfficeBackend::extent(std::int64_t slide) {
     long width = 0;
     long height = 0;
     document_->pClass->getDocumentSize(document_, &width, &height);
-    return {TwipsToPixels(width), TwipsToPixels(height)};
+    return {twipsToPixels(width), twipsToPixels(height)};
 }
 
 // The PNG only carries the pixels to the client, which decodes it at once: the fastest zlib
@@ -229,22 +213,22 @@ RenderedSlide LibreOfficeBackend::render(std::int64_t slide) {
     const std::string file = scratch_ + "/slide.png";
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
-    if (!document_->pClass->saveAs(document_, FileUrl(file).c_str(), "png", kPngOptions)) {
-        const std::string error = KitError(kit_);
+    if (!document_->pClass->saveAs(document_, fileUrl(file).c_str(), "png", kPngOptions)) {
+        const std::string error = kitError(kit_);
         throw BackendFailure("LibreOffice could not export slide " + std::to_string(slide) +
                              (error.empty() ? std::string(".") : " (" + error + ")."));
     }
     RenderedSlide result;
     result.format = ImageFormat::Png;
-    result.bytes = ReadFile(file);
+    result.bytes = readFile(file);
     std::filesystem::remove(file, ignored);
     // Width and height from the PNG header (IHDR follows the 8-byte signature).
     if (result.bytes.size() < 24 || result.bytes.compare(1, 3, "PNG") != 0) {
         throw BackendFailure("LibreOffice wrote no picture for slide " + std::to_string(slide) +
                              ".");
     }
-    result.width = BigEndian32(result.bytes, 16);
-    result.height = BigEndian32(result.bytes, 20);
+    result.width = bigEndian32(result.bytes, 16);
+    result.height = bigEndian32(result.bytes, 20);
     if (result.width < 1 || result.height < 1 || result.width > kMaxImageSide ||
         result.height > kMaxImageSide) {
         throw BackendFailure("The picture of slide " + std::to_string(slide) +

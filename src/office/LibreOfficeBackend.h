@@ -34,7 +34,7 @@ class LibreOfficeBackend : public OfficeBackend {
     void close() override;
 
     // The program folder: DW_LIBREOFFICE_PROGRAM, else Debian's.
-    static std::string FindProgramFolder();
+    static std::string findProgramFolder();
 
   private:
     _LibreOfficeKit* kit_ = nullptr;
@@ -43,16 +43,13 @@ class LibreOfficeBackend : public OfficeBackend {
     bool noSlides_ = false;
 };
 
-// "file://" URL of an absolute path, every byte outside the unreserved set escaped.
-std::string FileUrl(const std::string& path);
-
 // True for files that carry encryption markers LibreOffice does not report as such: an OLE
 // file holding an "EncryptedPackage" stream, or a PowerPoint 97 file whose current-user
 // record carries the encrypted-document token.
-bool LooksEncrypted(const std::string& path);
+bool looksEncrypted(const std::string& path);
 
 // True for a PowerPoint 2007+ package that holds no slide part. LibreOffice gives such a deck
 // one blank slide of its own; PowerPoint counts none.
-bool PackageHasNoSlides(const std::string& path);
+bool packageHasNoSlides(const std::string& path);
 
 }  // namespace dw::office

@@ -9,7 +9,7 @@
 namespace dw::office {
 namespace {
 
-bool WriteText(const char* path, const std::string& text) {
+bool writeText(const char* path, const std::string& text) {
     const int fd = open(path, O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -20,7 +20,7 @@ bool WriteText(const char* path, const std::string& text) {
 
 }  // namespace
 
-bool CutOffNetwork() {
+bool cutOffNetwork() {
     if (unshare(CLONE_NEWNET) == 0)
         return true;
     const std::string uid = std::to_string(geteuid());
@@ -28,9 +28,9 @@ bool CutOffNetwork() {
     if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
         return false;
     // The same ids inside as outside, so the files the helper writes stay the user's.
-    WriteText("/proc/self/setgroups", "deny");
-    WriteText("/proc/self/uid_map", uid + ' ' + uid + " 1");
-    WriteText("/proc/self/gid_map", gid + ' ' + gid + " 1");
+    writeText("/proc/self/setgroups", "deny");
+    writeText("/proc/self/uid_map", uid + ' ' + uid + " 1");
+    writeText("/proc/self/gid_map", gid + ' ' + gid + " 1");
     return true;
 }
 

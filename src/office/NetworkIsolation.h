@@ -8,6 +8,6 @@ namespace dw::office {
 // directly; any other user through a user namespace that maps its own user and group. Call
 // it while the process has one thread. False when the system allows neither; LibreOffice's
 // own settings are then all that keeps links from being followed.
-bool CutOffNetwork();
+bool cutOffNetwork();
 
 }  // namespace dw::office

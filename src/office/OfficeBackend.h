@@ -26,7 +26,7 @@ struct SlideExtent {
     std::int64_t height = 0;
 };
 
-// What a helper does with a document; the protocol loop (ServeProtocol) calls it. Slide numbers
+// What a helper does with a document; the protocol loop (serveProtocol) calls it. Slide numbers
 // are 1-based and already checked against count(). Failures throw BackendFailure.
 class OfficeBackend {
   public:

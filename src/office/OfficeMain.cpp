@@ -11,21 +11,21 @@
 
 int main(int argc, char** argv) {
     using namespace dw::office;
-    EndWithParent();
+    endWithParent();
     // Before any thread starts: a document's links must reach nothing.
-    CutOffNetwork();
-    const ProtocolChannel channel = TakeProtocolChannel();
-    ProfileFolder profile(ProfileArgument(argc, argv));
+    cutOffNetwork();
+    const ProtocolChannel channel = takeProtocolChannel();
+    ProfileFolder profile(profileArgument(argc, argv));
     profile.removeOnSignals();
 
     int status = 0;
     try {
-        LibreOfficeBackend backend(LibreOfficeBackend::FindProgramFolder(), profile.path());
+        LibreOfficeBackend backend(LibreOfficeBackend::findProgramFolder(), profile.path());
         // LibreOffice installs signal handlers of its own; ours must win for the folder to go.
         profile.removeOnSignals();
-        status = ServeProtocol(channel, backend, [&] { profile.remove(); });
+        status = serveProtocol(channel, backend, [&] { profile.remove(); });
     } catch (const BackendFailure& failure) {
-        WriteAll(channel.out, EncodeWithText("FAILED", failure.what()));
+        writeAll(channel.out, encodeWithText("FAILED", failure.what()));
         status = 1;
     }
     profile.remove();

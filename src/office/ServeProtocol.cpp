@@ -9,60 +9,60 @@
 namespace dw::office {
 namespace {
 
-std::string SlideOutOfRange(std::int64_t slide, std::int64_t count) {
+std::string slideOutOfRange(std::int64_t slide, std::int64_t count) {
     return "Slide " + std::to_string(slide) + " does not exist; the presentation has " +
            std::to_string(count) + (count == 1 ? " slide." : " slides.");
 }
 
-std::string NoPresentation() {
+std::string noPresentation() {
     return "No presentation is open.";
 }
 
 // One request; the reply's bytes.
-std::string Answer(const Message& request, OfficeBackend& backend) {
+std::string answer(const Message& request, OfficeBackend& backend) {
     try {
         if (request.verb == "OPEN") {
             backend.open(request.payload);
-            return EncodeSimple("DONE");
+            return encodeSimple("DONE");
         }
         if (request.verb == "CLOSE") {
             if (!backend.isOpen())
-                return EncodeWithText("FAILED", NoPresentation());
+                return encodeWithText("FAILED", noPresentation());
             backend.close();
-            return EncodeSimple("DONE");
+            return encodeSimple("DONE");
         }
         if (!backend.isOpen())
-            return EncodeWithText("FAILED", NoPresentation());
+            return encodeWithText("FAILED", noPresentation());
         if (request.verb == "COUNT")
-            return EncodeSimple("SLIDES", {backend.count()});
+            return encodeSimple("SLIDES", {backend.count()});
         const std::int64_t slide = request.numbers.at(0);
         const std::int64_t count = backend.count();
         if (slide < 1 || slide > count) {
-            return EncodeWithText("FAILED", SlideOutOfRange(slide, count));
+            return encodeWithText("FAILED", slideOutOfRange(slide, count));
         }
         if (request.verb == "SIZE") {
             const SlideExtent extent = backend.extent(slide);
-            return EncodeSimple("EXTENT", {extent.width, extent.height});
+            return encodeSimple("EXTENT", {extent.width, extent.height});
         }
         if (request.verb == "RENDER") {
             const RenderedSlide image = backend.render(slide);
-            return EncodeImageHeader(image.width, image.height, image.format, image.bytes.size()) +
+            return encodeImageHeader(image.width, image.height, image.format, image.bytes.size()) +
                    image.bytes;
         }
-        return EncodeWithText("FAILED", "The request \"" + request.verb + "\" is not understood.");
+        return encodeWithText("FAILED", "The request \"" + request.verb + "\" is not understood.");
     } catch (const BackendFailure& failure) {
-        return EncodeWithText("FAILED", failure.what());
+        return encodeWithText("FAILED", failure.what());
     } catch (const std::exception& failure) {
-        return EncodeWithText(
+        return encodeWithText(
             "FAILED", std::string("The presentation application failed: ") + failure.what());
     }
 }
 
 }  // namespace
 
-int ServeProtocol(const ProtocolChannel& channel, OfficeBackend& backend,
+int serveProtocol(const ProtocolChannel& channel, OfficeBackend& backend,
                   const std::function<void()>& beforeQuitAnswer) {
-    if (!WriteAll(channel.out, EncodeWithText("READY", backend.name())))
+    if (!writeAll(channel.out, encodeWithText("READY", backend.name())))
         return 1;
     MessageDecoder decoder(kMaxTextPayload + kMaxHeaderBytes);
     std::vector<char> chunk(64 * 1024);
@@ -73,15 +73,15 @@ int ServeProtocol(const ProtocolChannel& channel, OfficeBackend& backend,
                     backend.close();
                 if (beforeQuitAnswer)
                     beforeQuitAnswer();
-                WriteAll(channel.out, EncodeSimple("DONE"));
+                writeAll(channel.out, encodeSimple("DONE"));
                 return 0;
             }
-            if (!WriteAll(channel.out, Answer(*request, backend)))
+            if (!writeAll(channel.out, answer(*request, backend)))
                 return 1;
         }
         if (decoder.malformed()) {
-            WriteAll(channel.out,
-                     EncodeWithText("FAILED", "Unreadable request: " + decoder.error()));
+            writeAll(channel.out,
+                     encodeWithText("FAILED", "Unreadable request: " + decoder.error()));
             return 1;
         }
         const ssize_t n = read(channel.in, chunk.data(), chunk.size());

@@ -11,7 +11,7 @@ namespace dw::office {
 // stream that cannot be read. Returns the process exit status. beforeQuitAnswer runs after
 // QUIT closed the document and before DONE goes out: a client that leaves on DONE must find
 // the helper's clean-up done.
-int ServeProtocol(const ProtocolChannel& channel, OfficeBackend& backend,
+int serveProtocol(const ProtocolChannel& channel, OfficeBackend& backend,
                   const std::function<void()>& beforeQuitAnswer = {});
 
 }  // namespace dw::office

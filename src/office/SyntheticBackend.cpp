@@ -12,17 +12,17 @@
 namespace dw::office {
 namespace {
 
-[[noreturn]] void Crash() {
+[[noreturn]] void crash() {
     kill(getpid(), SIGKILL);
     _exit(3);
 }
 
-[[noreturn]] void Hang() {
+[[noreturn]] void hang() {
     while (true)
         pause();
 }
 
-void Delay(std::int64_t ms) {
+void delay(std::int64_t ms) {
     if (ms > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -35,18 +35,18 @@ void SyntheticBackend::open(const std::string& path) {
     if (!in)
         throw BackendFailure("The file \"" + path + "\" could not be found.");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    SyntheticDeckParse parsed = ParseSyntheticDeck(text);
+    SyntheticDeckParse parsed = parseSyntheticDeck(text);
     const std::string name = std::filesystem::path(path).filename().string();
     if (!parsed.deck) {
         throw BackendFailure("The file \"" + name + "\" is not a presentation (" + parsed.error +
                              ").");
     }
     const SyntheticDeck& deck = *parsed.deck;
-    Delay(deck.delayOpenMs);
+    delay(deck.delayOpenMs);
     if (deck.crashOpen)
-        Crash();
+        crash();
     if (deck.hangOpen)
-        Hang();
+        hang();
     if (deck.failOpen)
         throw BackendFailure(*deck.failOpen);
     deck_ = deck;
@@ -58,11 +58,11 @@ SlideExtent SyntheticBackend::extent(std::int64_t slide) {
 }
 
 RenderedSlide SyntheticBackend::render(std::int64_t slide) {
-    Delay(deck_->delayExportMs);
+    delay(deck_->delayExportMs);
     if (deck_->crashExport == slide)
-        Crash();
+        crash();
     if (deck_->hangExport == slide)
-        Hang();
+        hang();
     if (const auto failure = deck_->failExport.find(slide); failure != deck_->failExport.end()) {
         throw BackendFailure(failure->second);
     }

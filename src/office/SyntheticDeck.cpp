@@ -7,7 +7,7 @@
 namespace dw::office {
 namespace {
 
-std::optional<std::int64_t> Number(const std::string& text, std::int64_t low, std::int64_t high) {
+std::optional<std::int64_t> number(const std::string& text, std::int64_t low, std::int64_t high) {
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) {
@@ -16,7 +16,7 @@ std::optional<std::int64_t> Number(const std::string& text, std::int64_t low, st
     return value;
 }
 
-std::optional<std::uint32_t> Colour(const std::string& text) {
+std::optional<std::uint32_t> colour(const std::string& text) {
     if (text.size() != 7 || text[0] != '#')
         return std::nullopt;
     std::uint32_t value = 0;
@@ -27,7 +27,7 @@ std::optional<std::uint32_t> Colour(const std::string& text) {
 }
 
 // The text after the first `skip` words of a line.
-std::string Rest(const std::string& line, int skip) {
+std::string rest(const std::string& line, int skip) {
     std::size_t at = 0;
     for (int i = 0; i < skip; ++i) {
         at = line.find_first_not_of(' ', at);
@@ -43,7 +43,7 @@ constexpr std::int64_t kMaxSide = 20000;
 
 }  // namespace
 
-std::uint32_t DefaultSlideColour(std::int64_t n) {
+std::uint32_t defaultSlideColour(std::int64_t n) {
     static constexpr std::uint32_t kColours[] = {0xC0392B, 0x2980B9, 0x27AE60, 0x8E44AD,
                                                  0xF39C12, 0x16A085, 0x7F8C8D, 0xD35400};
     return kColours[static_cast<std::size_t>((n - 1) % 8)];
@@ -53,11 +53,11 @@ SyntheticSlide SyntheticDeck::slide(std::int64_t n) const {
     SyntheticSlide s;
     s.width = slideWidth.count(n) ? slideWidth.at(n) : width;
     s.height = slideHeight.count(n) ? slideHeight.at(n) : height;
-    s.rgb = slideRgb.count(n) ? slideRgb.at(n) : rgb.value_or(DefaultSlideColour(n));
+    s.rgb = slideRgb.count(n) ? slideRgb.at(n) : rgb.value_or(defaultSlideColour(n));
     return s;
 }
 
-SyntheticDeckParse ParseSyntheticDeck(const std::string& text) {
+SyntheticDeckParse parseSyntheticDeck(const std::string& text) {
     SyntheticDeckParse result;
     std::istringstream in(text);
     std::string line;
@@ -88,34 +88,34 @@ SyntheticDeckParse ParseSyntheticDeck(const std::string& text) {
             continue;
         const std::string& key = w[0];
         if (key == "slides" && w.size() == 2) {
-            const auto n = Number(w[1], 0, 100000);
+            const auto n = number(w[1], 0, 100000);
             if (!n)
                 return bad("bad slide count");
             deck.slides = *n;
         } else if (key == "size" && w.size() == 3) {
-            const auto x = Number(w[1], 1, kMaxSide);
-            const auto y = Number(w[2], 1, kMaxSide);
+            const auto x = number(w[1], 1, kMaxSide);
+            const auto y = number(w[2], 1, kMaxSide);
             if (!x || !y)
                 return bad("bad size");
             deck.width = *x;
             deck.height = *y;
         } else if (key == "colour" && w.size() == 2) {
-            deck.rgb = Colour(w[1]);
+            deck.rgb = colour(w[1]);
             if (!deck.rgb)
                 return bad("bad colour");
         } else if (key == "slide" && w.size() >= 3) {
-            const auto n = Number(w[1], 1, 100000);
+            const auto n = number(w[1], 1, 100000);
             if (!n)
                 return bad("bad slide number");
             if (w[2] == "size" && w.size() == 5) {
-                const auto x = Number(w[3], 1, kMaxSide);
-                const auto y = Number(w[4], 1, kMaxSide);
+                const auto x = number(w[3], 1, kMaxSide);
+                const auto y = number(w[4], 1, kMaxSide);
                 if (!x || !y)
                     return bad("bad size");
                 deck.slideWidth[*n] = *x;
                 deck.slideHeight[*n] = *y;
             } else if (w[2] == "colour" && w.size() == 4) {
-                const auto c = Colour(w[3]);
+                const auto c = colour(w[3]);
                 if (!c)
                     return bad("bad colour");
                 deck.slideRgb[*n] = *c;
@@ -123,23 +123,23 @@ SyntheticDeckParse ParseSyntheticDeck(const std::string& text) {
                 return bad("unknown slide setting");
             }
         } else if (key == "fail-open") {
-            deck.failOpen = Rest(line, 1);
+            deck.failOpen = rest(line, 1);
         } else if (key == "fail-export" && w.size() >= 2) {
-            const auto n = Number(w[1], 1, 100000);
+            const auto n = number(w[1], 1, 100000);
             if (!n)
                 return bad("bad slide number");
-            deck.failExport[*n] = Rest(line, 2);
+            deck.failExport[*n] = rest(line, 2);
         } else if (key == "crash-open" && w.size() == 1) {
             deck.crashOpen = true;
         } else if (key == "hang-open" && w.size() == 1) {
             deck.hangOpen = true;
         } else if ((key == "crash-export" || key == "hang-export") && w.size() == 2) {
-            const auto n = Number(w[1], 1, 100000);
+            const auto n = number(w[1], 1, 100000);
             if (!n)
                 return bad("bad slide number");
             (key == "crash-export" ? deck.crashExport : deck.hangExport) = *n;
         } else if ((key == "delay-open" || key == "delay-export") && w.size() == 2) {
-            const auto ms = Number(w[1], 0, 3600000);
+            const auto ms = number(w[1], 0, 3600000);
             if (!ms)
                 return bad("bad delay");
             (key == "delay-open" ? deck.delayOpenMs : deck.delayExportMs) = *ms;

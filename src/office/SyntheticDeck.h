@@ -49,9 +49,9 @@ struct SyntheticDeckParse {
     std::optional<SyntheticDeck> deck;
     std::string error;
 };
-SyntheticDeckParse ParseSyntheticDeck(const std::string& text);
+SyntheticDeckParse parseSyntheticDeck(const std::string& text);
 
 // The colour slide n gets when the deck names none: far apart for neighbouring slides.
-std::uint32_t DefaultSlideColour(std::int64_t n);
+std::uint32_t defaultSlideColour(std::int64_t n);
 
 }  // namespace dw::office

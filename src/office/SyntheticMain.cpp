@@ -8,12 +8,12 @@
 
 int main(int argc, char** argv) {
     using namespace dw::office;
-    EndWithParent();
-    const ProtocolChannel channel = TakeProtocolChannel();
-    ProfileFolder profile(ProfileArgument(argc, argv));
+    endWithParent();
+    const ProtocolChannel channel = takeProtocolChannel();
+    ProfileFolder profile(profileArgument(argc, argv));
     profile.removeOnSignals();
     SyntheticBackend backend;
-    const int status = ServeProtocol(channel, backend, [&] { profile.remove(); });
+    const int status = serveProtocol(channel, backend, [&] { profile.remove(); });
     profile.remove();
     _exit(status);
 }

@@ -32,7 +32,7 @@ class Dialogs {
     virtual QString pickFolder(const QString& prompt, const QString& startFolder) = 0;
 
     // The direction dialog, modal. On OK it stores 1 (top to bottom) or 2 (left to right) in
-    // CombineDirection(); closed any other way it stores nothing.
+    // combineDirection(); closed any other way it stores nothing.
     virtual void showDirectionDialog() = 0;
 
     // Shows a folder in the platform's file browser.

@@ -4,19 +4,19 @@
 
 namespace dw {
 
-QString SupportAddress() {
+QString supportAddress() {
     return QStringLiteral(DW_SUPPORT_ADDRESS);
 }
 
-QString ApplicationErrorText(const QString& location, int step, const QString& description) {
+QString applicationErrorText(const QString& location, int step, const QString& description) {
     return description + QStringLiteral("\r\n") + location + QStringLiteral("at line ") +
            QString::number(step) + QStringLiteral("\r\r") +
-           QStringLiteral("Please email screenshot of this message to ") + SupportAddress();
+           QStringLiteral("Please email screenshot of this message to ") + supportAddress();
 }
 
-void ReportApplicationError(Dialogs& dialogs, const QString& location, int step,
+void reportApplicationError(Dialogs& dialogs, const QString& location, int step,
                             const QString& description) {
-    dialogs.applicationError(ApplicationErrorText(location, step, description));
+    dialogs.applicationError(applicationErrorText(location, step, description));
 }
 
 }  // namespace dw

@@ -7,13 +7,13 @@ namespace dw {
 class Dialogs;
 
 // The address the report asks users to write to (set at build time).
-QString SupportAddress();
+QString supportAddress();
 
 // description CR LF location "at line " step CR CR "Please email screenshot ..." address.
-QString ApplicationErrorText(const QString& location, int step, const QString& description);
+QString applicationErrorText(const QString& location, int step, const QString& description);
 
 // Shows the one failure report and returns when the user has closed it.
-void ReportApplicationError(Dialogs& dialogs, const QString& location, int step,
+void reportApplicationError(Dialogs& dialogs, const QString& location, int step,
                             const QString& description);
 
 }  // namespace dw

@@ -15,25 +15,25 @@ inline const QString kOpenSampleFolderQuestion = QStringLiteral(
     "that you can view them before working with them)?");
 
 // programFolder + "/Samples"
-QString SampleFolder(const QString& programFolder);
+QString sampleFolder(const QString& programFolder);
 
 // The plain sample list: the full path of every file in the sample folder, in listing order,
 // joined by "|" ("" when there is none).
-QString SampleListText(const QString& programFolder);
+QString sampleListText(const QString& programFolder);
 
 // Records the sample folder's files, scrambled, as "Snapshot". Untrapped: a failure goes to the
 // caller's trap.
-void RecordSampleFiles(const SettingsStore& settings, const QString& programFolder);
+void recordSampleFiles(const SettingsStore& settings, const QString& programFolder);
 
 // The file list as the sample loader sees it.
 struct SampleListTarget {
-    std::function<bool(const QString&)> IsInList;
-    std::function<void(const QString&)> AddToList;
+    std::function<bool(const QString&)> isInList;
+    std::function<void(const QString&)> addToList;
 };
 
 // Adds every recorded sample that still exists and is not yet listed, then asks whether to open
 // the sample folder and opens it on Yes. Untrapped: a failure ends the load at that point.
-void LoadSampleFiles(const SettingsStore& settings, Dialogs& dialogs, const QString& programFolder,
+void loadSampleFiles(const SettingsStore& settings, Dialogs& dialogs, const QString& programFolder,
                      const SampleListTarget& list);
 
 }  // namespace dw

@@ -12,7 +12,7 @@ namespace {
 // The longest text the scrambler takes; the sample list never comes near it.
 constexpr qsizetype kMaxLength = 32767;
 
-QByteArray KeyBytes(const QString& key) {
+QByteArray bytesOfKey(const QString& key) {
     QByteArray bytes = key.toUtf8();
     if (bytes.isEmpty()) {
         throw Failure(QStringLiteral("Invalid procedure call or argument"), kErrInvalidCall);
@@ -20,7 +20,7 @@ QByteArray KeyBytes(const QString& key) {
     return bytes;
 }
 
-void CheckLength(qsizetype length) {
+void checkLength(qsizetype length) {
     if (length > kMaxLength) {
         throw Failure(QStringLiteral("Overflow"), kErrOverflow);
     }
@@ -28,15 +28,15 @@ void CheckLength(qsizetype length) {
 
 }  // namespace
 
-QString ScrambleText(const QString& text, const QString& key) {
+QString scrambleText(const QString& text, const QString& key) {
     const QByteArray plain = text.toUtf8();
-    const QByteArray keyBytes = KeyBytes(key);
-    CheckLength(plain.size());
+    const QByteArray keyBytes = bytesOfKey(key);
+    checkLength(plain.size());
     QString result;
     result.reserve(plain.size());
     qsizetype k = 0;
     for (const char byte : plain) {
-        YieldToEventLoop();
+        yieldToEventLoop();
         const int c = static_cast<unsigned char>(byte);
         const int f = static_cast<unsigned char>(keyBytes.at(k));
         k = (k + 1) % keyBytes.size();
@@ -49,14 +49,14 @@ QString ScrambleText(const QString& text, const QString& key) {
     return result;
 }
 
-QString UnscrambleText(const QString& text, const QString& key) {
-    const QByteArray keyBytes = KeyBytes(key);
-    CheckLength(text.size());
+QString unscrambleText(const QString& text, const QString& key) {
+    const QByteArray keyBytes = bytesOfKey(key);
+    checkLength(text.size());
     QByteArray plain;
     plain.reserve(text.size());
     qsizetype k = 0;
     for (const QChar ch : text) {
-        YieldToEventLoop();
+        yieldToEventLoop();
         const int d = ch.unicode();
         if (d > 255) {
             throw Failure(QStringLiteral("Invalid procedure call or argument"), kErrInvalidCall);

@@ -11,10 +11,10 @@ inline const QString kSampleKey = QStringLiteral("tolvarin");
 // 255 wraps by 255, so every result code lies in 1..255. The result holds one character per
 // byte (codes 1..255), which the settings store keeps exactly. Yields to the event loop for
 // every byte. Throws Failure("Overflow") for a text of more than 32767 bytes.
-QString ScrambleText(const QString& text, const QString& key);
+QString scrambleText(const QString& text, const QString& key);
 
-// Undoes ScrambleText with the same key and decodes the bytes as UTF-8. Throws Failure for a
+// Undoes scrambleText with the same key and decodes the bytes as UTF-8. Throws Failure for a
 // text longer than 32767 characters or holding a code above 255.
-QString UnscrambleText(const QString& text, const QString& key);
+QString unscrambleText(const QString& text, const QString& key);
 
 }  // namespace dw

@@ -10,12 +10,12 @@ namespace dw {
 namespace {
 
 template <typename Int>
-Int ToInteger(const QString& text) {
-    const std::optional<double> number = ParseNumber(text);
+Int toInteger(const QString& text) {
+    const std::optional<double> number = parseNumber(text);
     if (!number) {
         throw Failure(QStringLiteral("Type mismatch"), kErrTypeMismatch);
     }
-    const double rounded = RoundHalfEven(*number);
+    const double rounded = roundHalfEven(*number);
     if (rounded < std::numeric_limits<Int>::min() || rounded > std::numeric_limits<Int>::max()) {
         throw Failure(QStringLiteral("Overflow"), kErrOverflow);
     }
@@ -24,15 +24,15 @@ Int ToInteger(const QString& text) {
 
 }  // namespace
 
-qint16 ToInteger16(const QString& text) {
-    return ToInteger<qint16>(text);
+qint16 toInteger16(const QString& text) {
+    return toInteger<qint16>(text);
 }
 
-qint32 ToInteger32(const QString& text) {
-    return ToInteger<qint32>(text);
+qint32 toInteger32(const QString& text) {
+    return toInteger<qint32>(text);
 }
 
-bool ToTruth(const QString& text) {
+bool toTruth(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) {
         return true;
@@ -40,14 +40,14 @@ bool ToTruth(const QString& text) {
     if (trimmed.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) {
         return false;
     }
-    const std::optional<double> number = ParseNumber(trimmed);
+    const std::optional<double> number = parseNumber(trimmed);
     if (!number) {
         throw Failure(QStringLiteral("Type mismatch"), kErrTypeMismatch);
     }
     return *number != 0.0;
 }
 
-QString TruthWord(bool value) {
+QString truthWord(bool value) {
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 const QString kSection = QStringLiteral("Dapplewick");
 
-QString DefaultFile() {
+QString defaultFile() {
     const QSettings user(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Morvane"),
                          QStringLiteral("Dapplewick"));
     return user.fileName();
@@ -16,16 +16,16 @@ QString DefaultFile() {
 
 }  // namespace
 
-SettingsStore::SettingsStore() : file_(DefaultFile()) {}
+SettingsStore::SettingsStore() : file_(defaultFile()) {}
 
 SettingsStore::SettingsStore(QString iniFile) : file_(std::move(iniFile)) {}
 
-QString SettingsStore::ReadSetting(const QString& key, const QString& defaultValue) const {
+QString SettingsStore::readSetting(const QString& key, const QString& defaultValue) const {
     const QSettings settings(file_, QSettings::IniFormat);
     return settings.value(kSection + QLatin1Char('/') + key, defaultValue).toString();
 }
 
-bool SettingsStore::WriteSetting(const QString& key, const QString& text) const {
+bool SettingsStore::writeSetting(const QString& key, const QString& text) const {
     QSettings settings(file_, QSettings::IniFormat);
     settings.setValue(kSection + QLatin1Char('/') + key, text);
     settings.sync();

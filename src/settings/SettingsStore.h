@@ -14,10 +14,10 @@ class SettingsStore {
     explicit SettingsStore(QString iniFile);
 
     // The stored text, or defaultValue when the key is absent.
-    QString ReadSetting(const QString& key, const QString& defaultValue = {}) const;
+    QString readSetting(const QString& key, const QString& defaultValue = {}) const;
 
     // Stores text under key. False when the store could not be written.
-    bool WriteSetting(const QString& key, const QString& text) const;
+    bool writeSetting(const QString& key, const QString& text) const;
 
     const QString& fileName() const { return file_; }
 

@@ -2,7 +2,7 @@
 
 namespace dw {
 
-QString StepTrap::DescriptionOf(std::exception_ptr error) {
+QString StepTrap::descriptionOf(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const Failure& failure) {
@@ -17,7 +17,7 @@ QString StepTrap::DescriptionOf(std::exception_ptr error) {
 }
 
 void StepTrap::report(std::exception_ptr error) {
-    ReportApplicationError(dialogs_, location_, current_, DescriptionOf(error));
+    reportApplicationError(dialogs_, location_, current_, descriptionOf(error));
 }
 
 }  // namespace dw

@@ -60,7 +60,7 @@ class StepTrap {
     Dialogs& dialogs() const { return dialogs_; }
 
     // The description a caught exception carries.
-    static QString DescriptionOf(std::exception_ptr error);
+    static QString descriptionOf(std::exception_ptr error);
 
   private:
     void report(std::exception_ptr error);

@@ -4,14 +4,14 @@ namespace dw {
 
 namespace {
 
-QString& TitleStorage() {
+QString& titleStorage() {
     static QString title = QString::fromUtf16(kProductName);
     return title;
 }
 
 }  // namespace
 
-QString ApplicationTitleFrom(const QString& productName) {
+QString applicationTitleFrom(const QString& productName) {
     QString text = productName;
     do {
         const qsizetype space = text.lastIndexOf(QLatin1Char(' '));
@@ -23,12 +23,12 @@ QString ApplicationTitleFrom(const QString& productName) {
     return text;
 }
 
-void SetApplicationTitle() {
-    TitleStorage() = ApplicationTitleFrom(QString::fromUtf16(kProductName));
+void setApplicationTitle() {
+    titleStorage() = applicationTitleFrom(QString::fromUtf16(kProductName));
 }
 
-QString ApplicationTitle() {
-    return TitleStorage();
+QString applicationTitle() {
+    return titleStorage();
 }
 
 }  // namespace dw

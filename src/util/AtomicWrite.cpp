@@ -31,7 +31,7 @@ class Fd {
     int fd_;
 };
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
+bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -46,7 +46,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-mode_t CurrentUmask() {
+mode_t currentUmask() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return mask;
@@ -54,9 +54,9 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
-bool WriteFileAtomically(const QString& path, const char* data, std::size_t size) {
-    const QString folder = FolderOfPath(path, PathStyle::Posix);
-    const QString name = FileNameOfPath(path, PathStyle::Posix);
+bool writeFileAtomically(const QString& path, const char* data, std::size_t size) {
+    const QString folder = folderOfPath(path, PathStyle::Posix);
+    const QString name = fileNameOfPath(path, PathStyle::Posix);
     // "." + name + ".XXXXXX" must itself be a valid name: for a name near the length limit,
     // the temporary file takes a shortened copy of it.
     constexpr qsizetype kMaxNameBytes = 255;
@@ -71,8 +71,8 @@ bool WriteFileAtomically(const QString& path, const char* data, std::size_t size
         return false;
     }
     // mkstemp makes the file private; give it the mode a plain new file would have.
-    const bool written = ::fchmod(fd.get(), 0666 & ~CurrentUmask()) == 0 &&
-                         WriteAll(fd.get(), data, size) && fd.reset();
+    const bool written = ::fchmod(fd.get(), 0666 & ~currentUmask()) == 0 &&
+                         writeAll(fd.get(), data, size) && fd.reset();
     if (!written || ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
         fd.reset();
         ::unlink(temp.constData());

@@ -8,8 +8,8 @@
 
 namespace dw {
 
-void DeleteFileQuietly(const QString& path) {
-    YieldToEventLoop();
+void deleteFileQuietly(const QString& path) {
+    yieldToEventLoop();
     if (path.isEmpty()) {
         return;
     }

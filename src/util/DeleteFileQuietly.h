@@ -6,6 +6,6 @@ namespace dw {
 
 // Removes a file, read-only or not, and never reports. Yields to the event loop first so a
 // window stays responsive while a series of files is removed. Folders are never removed.
-void DeleteFileQuietly(const QString& path);
+void deleteFileQuietly(const QString& path);
 
 }  // namespace dw

@@ -8,20 +8,20 @@
 
 namespace dw {
 
-QString GetSpecialFolderPath(int folderId) {
+QString getSpecialFolderPath(int folderId) {
     if (folderId != kDesktopFolderId) {
         return {};
     }
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return IsFolder(desktop) ? QDir::toNativeSeparators(desktop) : QString();
+    return isFolder(desktop) ? QDir::toNativeSeparators(desktop) : QString();
 }
 
-QString GetDesktopFolder() {
-    QString folder = GetSpecialFolderPath(kDesktopFolderId);
+QString getDesktopFolder() {
+    QString folder = getSpecialFolderPath(kDesktopFolderId);
     if (folder.isEmpty()) {
         folder = QDir::toNativeSeparators(QDir::homePath());
     }
-    return CollapseBackslashes(folder + Separator(NativePathStyle()));
+    return collapseBackslashes(folder + separator(nativePathStyle()));
 }
 
 }  // namespace dw

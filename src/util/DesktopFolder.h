@@ -8,10 +8,10 @@ namespace dw {
 constexpr int kDesktopFolderId = 0;
 
 // The file-system path of a special folder, or "" when there is none for the id.
-QString GetSpecialFolderPath(int folderId);
+QString getSpecialFolderPath(int folderId);
 
 // The user's desktop folder, or the home folder when there is no desktop folder; always
 // ends in the separator. This is the default output folder.
-QString GetDesktopFolder();
+QString getDesktopFolder();
 
 }  // namespace dw

@@ -9,7 +9,7 @@
 
 namespace dw {
 
-int FileAttributes(const QString& path) {
+int fileAttributes(const QString& path) {
     if (path.isEmpty()) {
         return -1;
     }
@@ -24,7 +24,7 @@ int FileAttributes(const QString& path) {
     }
     struct stat self {};
     const bool isLink = ::lstat(native.constData(), &self) == 0 && S_ISLNK(self.st_mode);
-    const bool dotName = FileNameOfPath(trimmed, PathStyle::Posix).startsWith(QLatin1Char('.'));
+    const bool dotName = fileNameOfPath(trimmed, PathStyle::Posix).startsWith(QLatin1Char('.'));
 
     int attributes = 0;
     if (S_ISDIR(target.st_mode)) {

@@ -18,6 +18,6 @@ enum FileAttribute : int {
 // a regular file is also archive; read-only when the user cannot write it; a dot-folder is
 // also system; a folder reached through a symbolic link carries the reparse bit.
 // -1 when the path cannot be examined.
-int FileAttributes(const QString& path);
+int fileAttributes(const QString& path);
 
 }  // namespace dw

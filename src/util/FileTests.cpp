@@ -10,7 +10,7 @@ namespace dw {
 
 namespace {
 
-bool StatPath(const QString& path, struct stat* st) {
+bool statPath(const QString& path, struct stat* st) {
     if (path.isEmpty()) {
         return false;
     }
@@ -20,12 +20,12 @@ bool StatPath(const QString& path, struct stat* st) {
 
 }  // namespace
 
-bool PathExists(const QString& path) {
+bool pathExists(const QString& path) {
     struct stat st {};
-    return StatPath(path, &st);
+    return statPath(path, &st);
 }
 
-bool IsExistingFile(const QString& path) {
+bool isExistingFile(const QString& path) {
     if (path.isEmpty()) {
         return false;
     }
@@ -42,9 +42,9 @@ bool IsExistingFile(const QString& path) {
     return isFile;
 }
 
-bool IsFolder(const QString& path) {
+bool isFolder(const QString& path) {
     struct stat st {};
-    return StatPath(path, &st) && S_ISDIR(st.st_mode);
+    return statPath(path, &st) && S_ISDIR(st.st_mode);
 }
 
 }  // namespace dw

@@ -5,12 +5,12 @@
 namespace dw {
 
 // True when the path's modification time can be read (file or folder).
-bool PathExists(const QString& path);
+bool pathExists(const QString& path);
 
 // True when the path names something that can be opened as a file; folders are false.
-bool IsExistingFile(const QString& path);
+bool isExistingFile(const QString& path);
 
 // True when the path names a folder (a link to a folder counts).
-bool IsFolder(const QString& path);
+bool isFolder(const QString& path);
 
 }  // namespace dw

@@ -13,7 +13,7 @@ namespace dw {
 
 namespace {
 
-bool MatchFrom(QStringView name, QStringView pattern) {
+bool matchFrom(QStringView name, QStringView pattern) {
     // Iterative wildcard match with one backtrack point: linear in practice.
     qsizetype n = 0, p = 0, starP = -1, starN = 0;
     while (n < name.size()) {
@@ -43,15 +43,15 @@ struct DirCloser {
 
 }  // namespace
 
-bool MatchesWildcard(const QString& name, const QString& pattern) {
+bool matchesWildcard(const QString& name, const QString& pattern) {
     if (pattern == QStringLiteral("*.*")) {
         return true;
     }
-    return MatchFrom(name, pattern);
+    return matchFrom(name, pattern);
 }
 
-QStringList ListFilesInFolder(const QString& folder, const QString& pattern) {
-    const QChar sep = Separator(NativePathStyle());
+QStringList listFilesInFolder(const QString& folder, const QString& pattern) {
+    const QChar sep = separator(nativePathStyle());
     const QString prefix = folder.endsWith(sep) ? folder : folder + sep;
 
     // Room for 100 names, grown by 50 at a time, as callers have always seen it.
@@ -66,7 +66,7 @@ QStringList ListFilesInFolder(const QString& folder, const QString& pattern) {
         if (name == QStringLiteral(".") || name == QStringLiteral("..")) {
             continue;
         }
-        if (!MatchesWildcard(name, pattern) || !IsExistingFile(prefix + name)) {
+        if (!matchesWildcard(name, pattern) || !isExistingFile(prefix + name)) {
             continue;
         }
         if (names.size() == names.capacity()) {

@@ -7,7 +7,7 @@
 
 namespace dw {
 
-std::optional<double> ParseNumber(const QString& text) {
+std::optional<double> parseNumber(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
         return std::nullopt;
@@ -23,7 +23,7 @@ std::optional<double> ParseNumber(const QString& text) {
     return value;
 }
 
-double RoundHalfEven(double value) {
+double roundHalfEven(double value) {
     const int previous = std::fegetround();
     std::fesetround(FE_TONEAREST);
     const double rounded = std::nearbyint(value);

@@ -8,7 +8,7 @@ namespace dw {
 // have no network prefix. The program itself always uses the native style.
 enum class PathStyle { Windows, Posix };
 
-constexpr PathStyle NativePathStyle() {
+constexpr PathStyle nativePathStyle() {
 #ifdef _WIN32
     return PathStyle::Windows;
 #else
@@ -16,7 +16,7 @@ constexpr PathStyle NativePathStyle() {
 #endif
 }
 
-constexpr QChar Separator(PathStyle style) {
+constexpr QChar separator(PathStyle style) {
     return style == PathStyle::Windows ? QLatin1Char('\\') : QLatin1Char('/');
 }
 

@@ -2,18 +2,18 @@
 
 namespace dw {
 
-QString FileNameOfPath(const QString& path, PathStyle style) {
-    return path.mid(path.lastIndexOf(Separator(style)) + 1);
+QString fileNameOfPath(const QString& path, PathStyle style) {
+    return path.mid(path.lastIndexOf(separator(style)) + 1);
 }
 
-QString FolderOfPath(const QString& path, PathStyle style) {
-    return path.left(path.lastIndexOf(Separator(style)) + 1);
+QString folderOfPath(const QString& path, PathStyle style) {
+    return path.left(path.lastIndexOf(separator(style)) + 1);
 }
 
 namespace {
 
 // One left-to-right pass replacing each non-overlapping pair by a single separator.
-QString CollapsePairs(QStringView text, QChar sep) {
+QString collapsePairs(QStringView text, QChar sep) {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -25,7 +25,7 @@ QString CollapsePairs(QStringView text, QChar sep) {
     return out;
 }
 
-QString CollapseRuns(QStringView text, QChar sep) {
+QString collapseRuns(QStringView text, QChar sep) {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -39,23 +39,23 @@ QString CollapseRuns(QStringView text, QChar sep) {
 
 }  // namespace
 
-QString CollapseBackslashes(const QString& path, PathStyle style) {
-    const QChar sep = Separator(style);
+QString collapseBackslashes(const QString& path, PathStyle style) {
+    const QChar sep = separator(style);
     if (style == PathStyle::Posix) {
-        return CollapseRuns(path, sep);
+        return collapseRuns(path, sep);
     }
     if (!path.startsWith(sep)) {
-        return CollapsePairs(path, sep);
+        return collapsePairs(path, sep);
     }
     qsizetype k = 1;
     while (k < path.size() && path[k] == sep) {
         ++k;
     }
-    return QString(2, sep) + CollapsePairs(QStringView(path).mid(k), sep);
+    return QString(2, sep) + collapsePairs(QStringView(path).mid(k), sep);
 }
 
-QString JoinPath(const QString& folder, const QString& name, PathStyle style) {
-    return CollapseBackslashes(folder + Separator(style) + name, style);
+QString joinPath(const QString& folder, const QString& name, PathStyle style) {
+    return collapseBackslashes(folder + separator(style) + name, style);
 }
 
 }  // namespace dw

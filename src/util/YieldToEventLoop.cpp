@@ -4,7 +4,7 @@
 
 namespace dw {
 
-void YieldToEventLoop() {
+void yieldToEventLoop() {
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::processEvents();
     }

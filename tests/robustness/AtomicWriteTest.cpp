@@ -18,7 +18,7 @@ TEST(AtomicWrite, NamesUpToTheLengthLimit) {
         const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".jpg");
         const QString path = folder.file(name);
         const QByteArray bytes = QByteArray::number(length);
-        EXPECT_TRUE(WriteFileAtomically(path, bytes.constData(), static_cast<size_t>(bytes.size())))
+        EXPECT_TRUE(writeFileAtomically(path, bytes.constData(), static_cast<size_t>(bytes.size())))
             << length;
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << length;
@@ -26,11 +26,11 @@ TEST(AtomicWrite, NamesUpToTheLengthLimit) {
     }
     // 256 bytes is no name at all: refused, and nothing left behind.
     const QString tooLong = folder.file(QString(252, QLatin1Char('n')) + QStringLiteral(".jpg"));
-    EXPECT_FALSE(WriteFileAtomically(tooLong, "x", 1));
-    EXPECT_EQ(EntriesBelow(folder.path()).size(), 6);
+    EXPECT_FALSE(writeFileAtomically(tooLong, "x", 1));
+    EXPECT_EQ(entriesBelow(folder.path()).size(), 6);
     // Multi-byte names count in bytes: 83 three-byte characters and ".jpg" make 253.
     const QString wide = folder.file(QString(83, QChar(0x65E5)) + QStringLiteral(".jpg"));
-    EXPECT_TRUE(WriteFileAtomically(wide, "w", 1));
+    EXPECT_TRUE(writeFileAtomically(wide, "w", 1));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 
 namespace dw::test {
 
-std::vector<CorpusDeck> ReadCorpusManifest(const QString& corpusFolder) {
+std::vector<CorpusDeck> readCorpusManifest(const QString& corpusFolder) {
     std::vector<CorpusDeck> decks;
     QFile manifest(corpusFolder + QStringLiteral("/MANIFEST.tsv"));
     if (!manifest.open(QIODevice::ReadOnly)) {
@@ -44,11 +44,11 @@ std::vector<CorpusDeck> ReadCorpusManifest(const QString& corpusFolder) {
 
 namespace {
 
-bool IsOdf(const QString& kind) {
+bool isOdf(const QString& kind) {
     return kind == QStringLiteral("odp") || kind == QStringLiteral("otp");
 }
 
-SweepRow SweepOne(const QString& corpusFolder, const CorpusDeck& deck, const QString& mode,
+SweepRow sweepOne(const QString& corpusFolder, const CorpusDeck& deck, const QString& mode,
                   int timeoutSeconds) {
     SweepRow row;
     row.file = deck.relativePath;
@@ -57,7 +57,7 @@ SweepRow SweepOne(const QString& corpusFolder, const CorpusDeck& deck, const QSt
     const QString tmp = work.mkdir(QStringLiteral("tmp"));
     const QString out = work.mkdir(QStringLiteral("out"));
     const QString source = corpusFolder + QLatin1Char('/') + deck.relativePath;
-    const ProgramRun run = RunCli(
+    const ProgramRun run = runCli(
         {QStringLiteral("--quiet"), QStringLiteral("-j"), QStringLiteral("1"), QStringLiteral("-m"),
          mode, QStringLiteral("-o"), out, QStringLiteral("--"), source},
         work.path(),
@@ -68,19 +68,19 @@ SweepRow SweepOne(const QString& corpusFolder, const CorpusDeck& deck, const QSt
     row.exitCode = run.exitCode;
     auto problem = [&](const QString& text) { row.problems << text; };
 
-    const QList<qint64> helpers = ProcessesWithEnvironmentEntry(QStringLiteral("TMPDIR"), tmp);
+    const QList<qint64> helpers = processesWithEnvironmentEntry(QStringLiteral("TMPDIR"), tmp);
     if (!helpers.isEmpty()) {
         problem(QStringLiteral("%1 process(es) of the run still running").arg(helpers.size()));
         for (qint64 pid : helpers) {
             ::kill(static_cast<pid_t>(pid), SIGKILL);
         }
     }
-    const QStringList leftovers = EntriesBelow(tmp);
+    const QStringList leftovers = entriesBelow(tmp);
     if (!leftovers.isEmpty()) {
         problem(QStringLiteral("left in TMPDIR: ") + leftovers.join(QStringLiteral(", ")));
     }
 
-    const QStringList descriptions = CliReportDescriptions(run.err);
+    const QStringList descriptions = cliReportDescriptions(run.err);
     if (run.crashed) {
         row.outcome = run.timedOut ? QStringLiteral("TIMED OUT") : QStringLiteral("CRASHED");
         problem(row.outcome);
@@ -101,11 +101,11 @@ SweepRow SweepOne(const QString& corpusFolder, const CorpusDeck& deck, const QSt
 
     // Outputs: only the mode's own names, each a whole JPEG; when nothing failed, all of them.
     const QString base = QFileInfo(source).completeBaseName();
-    const QStringList outputs = EntriesBelow(out);
+    const QStringList outputs = entriesBelow(out);
     QList<int> numbers;
     QSize pictureSize;
     for (const QString& name : outputs) {
-        const QImage picture = DecodeJpeg(out + QLatin1Char('/') + name);
+        const QImage picture = decodeJpeg(out + QLatin1Char('/') + name);
         if (picture.isNull()) {
             problem(QStringLiteral("not a whole JPEG: ") + name);
         }
@@ -145,7 +145,7 @@ SweepRow SweepOne(const QString& corpusFolder, const CorpusDeck& deck, const QSt
             row.detail = QStringLiteral("%1 slides").arg(numbers.size());
             // The manifest counts slide parts of OOXML and binary files reliably; its count
             // for ODF files is not the slide count.
-            if (deck.manifestSlides && !IsOdf(deck.kind) &&
+            if (deck.manifestSlides && !isOdf(deck.kind) &&
                 *deck.manifestSlides != numbers.size()) {
                 problem(QStringLiteral("%1 slides written, the manifest says %2")
                             .arg(numbers.size())
@@ -163,13 +163,13 @@ SweepRow SweepOne(const QString& corpusFolder, const CorpusDeck& deck, const QSt
 
 }  // namespace
 
-std::vector<SweepRow> SweepCorpus(const QString& corpusFolder, const std::vector<CorpusDeck>& decks,
+std::vector<SweepRow> sweepCorpus(const QString& corpusFolder, const std::vector<CorpusDeck>& decks,
                                   const QString& mode, int timeoutSeconds) {
     std::vector<SweepRow> rows(decks.size());
     std::atomic<size_t> next{0};
     auto worker = [&] {
         for (size_t i = next++; i < decks.size(); i = next++) {
-            rows[i] = SweepOne(corpusFolder, decks[i], mode, timeoutSeconds);
+            rows[i] = sweepOne(corpusFolder, decks[i], mode, timeoutSeconds);
         }
     };
     // Two decks at a time: each run is one process with one helper.
@@ -179,7 +179,7 @@ std::vector<SweepRow> SweepCorpus(const QString& corpusFolder, const std::vector
     return rows;
 }
 
-void PublishSweepTable(const std::vector<SweepRow>& rows, const QString& name) {
+void publishSweepTable(const std::vector<SweepRow>& rows, const QString& name) {
     QString table = QStringLiteral(
         "| file | mode | outcome | report text or slide count | time (s) |\n"
         "|---|---|---|---|---|\n");

@@ -17,7 +17,7 @@ struct CorpusDeck {
     QString kind;                       // pptx, ppt, odp ...
     std::optional<int> manifestSlides;  // "slides=N" in the notes, when given
 };
-std::vector<CorpusDeck> ReadCorpusManifest(const QString& corpusFolder);
+std::vector<CorpusDeck> readCorpusManifest(const QString& corpusFolder);
 
 // The outcome of one deck through dapplewick-cli, one process per deck.
 struct SweepRow {
@@ -32,10 +32,10 @@ struct SweepRow {
 
 // Converts every deck with `dapplewick-cli -m <mode>` (two decks at a time), each with a
 // fresh output folder and TMPDIR, and checks what each run left behind.
-std::vector<SweepRow> SweepCorpus(const QString& corpusFolder, const std::vector<CorpusDeck>& decks,
+std::vector<SweepRow> sweepCorpus(const QString& corpusFolder, const std::vector<CorpusDeck>& decks,
                                   const QString& mode, int timeoutSeconds);
 
 // The table as Markdown, printed and written to corpus-sweep-<name>.md in the current folder.
-void PublishSweepTable(const std::vector<SweepRow>& rows, const QString& name);
+void publishSweepTable(const std::vector<SweepRow>& rows, const QString& name);
 
 }  // namespace dw::test

@@ -14,12 +14,12 @@ TEST(CorpusSweepLarge, ThousandsOfSlides) {
     if (qEnvironmentVariable("DW_SWEEP_LARGE") != QStringLiteral("1")) {
         GTEST_SKIP() << "set DW_SWEEP_LARGE=1 to sweep the largest decks (about four minutes)";
     }
-    const QString corpus = CorpusFolder();
+    const QString corpus = corpusFolder();
     if (corpus.isEmpty()) {
         GTEST_SKIP() << "no corpus (../shared/corpus or DW_CORPUS)";
     }
     std::vector<CorpusDeck> large;
-    for (const CorpusDeck& deck : ReadCorpusManifest(corpus)) {
+    for (const CorpusDeck& deck : readCorpusManifest(corpus)) {
         if (deck.manifestSlides.value_or(0) >= 1000) {
             large.push_back(deck);
         }
@@ -27,11 +27,11 @@ TEST(CorpusSweepLarge, ThousandsOfSlides) {
     ASSERT_FALSE(large.empty());
     std::vector<SweepRow> rows;
     for (const QString& mode : {QStringLiteral("each"), QStringLiteral("all")}) {
-        for (const SweepRow& row : SweepCorpus(corpus, large, mode, 3000)) {
+        for (const SweepRow& row : sweepCorpus(corpus, large, mode, 3000)) {
             rows.push_back(row);
         }
     }
-    PublishSweepTable(rows, QStringLiteral("large"));
+    publishSweepTable(rows, QStringLiteral("large"));
     for (const SweepRow& row : rows) {
         EXPECT_TRUE(row.problems.isEmpty())
             << row.file.toStdString() << " (" << row.mode.toStdString()

@@ -13,7 +13,7 @@ namespace {
 constexpr int kLargeDeckSlides = 1000;
 constexpr int kStitchedUpTo = 60;
 
-void ExpectSound(const std::vector<SweepRow>& rows) {
+void expectSound(const std::vector<SweepRow>& rows) {
     for (const SweepRow& row : rows) {
         EXPECT_TRUE(row.problems.isEmpty())
             << row.file.toStdString() << " (" << row.mode.toStdString()
@@ -24,11 +24,11 @@ void ExpectSound(const std::vector<SweepRow>& rows) {
 class CorpusSweep : public ::testing::Test {
   protected:
     void SetUp() override {
-        corpus = CorpusFolder();
+        corpus = corpusFolder();
         if (corpus.isEmpty()) {
             GTEST_SKIP() << "no corpus (../shared/corpus or DW_CORPUS)";
         }
-        decks = ReadCorpusManifest(corpus);
+        decks = readCorpusManifest(corpus);
         ASSERT_FALSE(decks.empty());
     }
     std::vector<CorpusDeck> where(const std::function<bool(const CorpusDeck&)>& keep) const {
@@ -41,25 +41,25 @@ class CorpusSweep : public ::testing::Test {
 };
 
 TEST_F(CorpusSweep, EachSlideOfEveryDeck) {
-    const auto rows = SweepCorpus(corpus, where([](const CorpusDeck& d) {
+    const auto rows = sweepCorpus(corpus, where([](const CorpusDeck& d) {
                                       return d.manifestSlides.value_or(0) < kLargeDeckSlides;
                                   }),
                                   QStringLiteral("each"), 300);
-    PublishSweepTable(rows, QStringLiteral("each"));
-    ExpectSound(rows);
+    publishSweepTable(rows, QStringLiteral("each"));
+    expectSound(rows);
 }
 
 // Decks whose slide count is unknown (damaged, encrypted) go through too: they must fail
 // cleanly. The manifest counts an ODF deck's pages twice.
 TEST_F(CorpusSweep, AllSlidesAsOneImageUpTo60Slides) {
-    const auto rows = SweepCorpus(
+    const auto rows = sweepCorpus(
         corpus, where([](const CorpusDeck& d) {
             const bool odf = d.kind == QStringLiteral("odp") || d.kind == QStringLiteral("otp");
             return d.manifestSlides.value_or(0) / (odf ? 2 : 1) <= kStitchedUpTo;
         }),
         QStringLiteral("all"), 300);
-    PublishSweepTable(rows, QStringLiteral("all"));
-    ExpectSound(rows);
+    publishSweepTable(rows, QStringLiteral("all"));
+    expectSound(rows);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ constexpr int kSlides = 3;
 constexpr auto kDeadline = 2s;
 
 // Slide n of deck i has a colour of its own, so a picture from the wrong deck or slide shows.
-QRgb SlideColour(int deck, int slide) {
+QRgb slideColour(int deck, int slide) {
     return qRgb(40 + deck * 20, 200 - slide * 50, (deck * 37 + slide * 71) % 256);
 }
 
@@ -45,13 +45,13 @@ class CrashAndHang : public ::testing::Test {
             QByteArray extra;
             for (int n = 1; n <= kSlides; ++n) {
                 extra += "slide " + QByteArray::number(n) + " colour " +
-                         QColor(SlideColour(i, n)).name().toLatin1() + '\n';
+                         QColor(slideColour(i, n)).name().toLatin1() + '\n';
             }
             if (i == kBadFile) {
                 extra += badLine + '\n';
             }
             window.list << src.write(QStringLiteral("deck%1.pptx").arg(i),
-                                     SyntheticDeckText(kSlides, extra, 48, 27));
+                                     syntheticDeckText(kSlides, extra, 48, 27));
         }
         OfficeOptions options;
         options.backend = kSyntheticBackend;
@@ -66,18 +66,18 @@ class CrashAndHang : public ::testing::Test {
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
         double seconds = 0;
         {
-            const auto factory = MakePresentationAppFactory(options);
+            const auto factory = makePresentationAppFactory(options);
             ConversionRun run(dialogs, *factory, window, window);
             dialogs.directionAnswers = {std::optional<qint16>(1)};
             const auto start = std::chrono::steady_clock::now();
-            run.PushButton2_Click();
+            run.startSaving();
             seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
-        EXPECT_TRUE(ProcessesWithEnvironmentEntry(QStringLiteral("TMPDIR"), tmp.path()).isEmpty())
+        EXPECT_TRUE(processesWithEnvironmentEntry(QStringLiteral("TMPDIR"), tmp.path()).isEmpty())
             << "a helper outlived its factory";
-        EXPECT_TRUE(EntriesBelow(tmp.path()).isEmpty())
-            << EntriesBelow(tmp.path()).join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(entriesBelow(tmp.path()).isEmpty())
+            << entriesBelow(tmp.path()).join(QLatin1Char(' ')).toStdString();
         if (savedTmp) {
             qputenv("TMPDIR", *savedTmp);
         } else {
@@ -95,15 +95,15 @@ class CrashAndHang : public ::testing::Test {
             if (mode == kModeEachSlide) {
                 for (int n = 1; n <= kSlides; ++n) {
                     const QImage picture =
-                        DecodeJpeg(out.file(QStringLiteral("deck%1_Slide%2.jpg").arg(i).arg(n)));
+                        decodeJpeg(out.file(QStringLiteral("deck%1_Slide%2.jpg").arg(i).arg(n)));
                     ASSERT_FALSE(picture.isNull()) << "deck" << i << " slide " << n;
-                    EXPECT_LE(MaxChannelDifference(picture,
-                                                   FlatPicture(picture.size(), SlideColour(i, n))),
+                    EXPECT_LE(maxChannelDifference(picture,
+                                                   flatPicture(picture.size(), slideColour(i, n))),
                               12)
                         << "deck" << i << " slide " << n;
                 }
             } else {
-                const QImage picture = DecodeJpeg(out.file(QStringLiteral("deck%1.jpg").arg(i)));
+                const QImage picture = decodeJpeg(out.file(QStringLiteral("deck%1.jpg").arg(i)));
                 ASSERT_FALSE(picture.isNull()) << "deck" << i;
                 // Slides stacked downwards, each in a band of its own (the layout may put a
                 // border between them).
@@ -112,7 +112,7 @@ class CrashAndHang : public ::testing::Test {
                 const int band = picture.height() / kSlides;
                 for (int n = 1; n <= kSlides; ++n) {
                     const QRgb pixel = picture.pixel(24, band * (n - 1) + band / 2);
-                    const QRgb want = SlideColour(i, n);
+                    const QRgb want = slideColour(i, n);
                     EXPECT_LE(std::abs(qRed(pixel) - qRed(want)) +
                                   std::abs(qGreen(pixel) - qGreen(want)) +
                                   std::abs(qBlue(pixel) - qBlue(want)),
@@ -123,7 +123,7 @@ class CrashAndHang : public ::testing::Test {
         }
     }
 
-    static QImage FlatPicture(QSize size, QRgb colour) {
+    static QImage flatPicture(QSize size, QRgb colour) {
         QImage image(size, QImage::Format_RGB32);
         image.fill(colour);
         return image;

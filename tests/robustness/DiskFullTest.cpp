@@ -22,7 +22,7 @@ namespace {
 const QString kFull = QStringLiteral("Cannot save the image. GDI+ Error:7");
 
 // Empties a folder but keeps it (a mount point cannot go).
-void EmptyFolder(const QString& folder) {
+void emptyFolder(const QString& folder) {
     const QDir dir(folder);
     for (const QFileInfo& entry :
          dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
@@ -47,14 +47,14 @@ class DiskFull : public ::testing::Test {
         if (::geteuid() != 0) {
             GTEST_SKIP() << "needs root to mount a tmpfs";
         }
-        if (!MountTinyFilesystem(disk, QStringLiteral("64k"), &why)) {
+        if (!mountTinyFilesystem(disk, QStringLiteral("64k"), &why)) {
             GTEST_SKIP() << why.toStdString();
         }
         mounted = true;
     }
     void TearDown() override {
         if (mounted) {
-            UnmountFolder(disk);
+            unmountFolder(disk);
         }
     }
 };
@@ -68,11 +68,11 @@ TEST_F(DiskFull, TheTooLargePictureIsReportedAndTheRunGoesOn) {
     };
     const std::vector<Case> cases = {
         {kModeEachSlide,
-         SyntheticDeckText(1, {}, 3000, 2000),
+         syntheticDeckText(1, {}, 3000, 2000),
          {QStringLiteral("small1_Slide1.jpg"), QStringLiteral("small2_Slide1.jpg")},
          QStringLiteral("big_Slide1.jpg")},
         {kModeAllSlidesOneImage,
-         SyntheticDeckText(20, {}, 640, 360),
+         syntheticDeckText(20, {}, 640, 360),
          {QStringLiteral("small1.jpg"), QStringLiteral("small2.jpg")},
          QStringLiteral("big.jpg")},
     };
@@ -80,10 +80,10 @@ TEST_F(DiskFull, TheTooLargePictureIsReportedAndTheRunGoesOn) {
     options.backend = kSyntheticBackend;
     options.helperProgram =
         qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick-office-synthetic");
-    const auto factory = MakePresentationAppFactory(options);
+    const auto factory = makePresentationAppFactory(options);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode.toStdString());
-        EmptyFolder(disk);
+        emptyFolder(disk);
         // An earlier picture of the big deck's name, which must survive the failed write.
         const QString earlier = disk + QLatin1Char('/') + c.bigName;
         {
@@ -91,16 +91,16 @@ TEST_F(DiskFull, TheTooLargePictureIsReportedAndTheRunGoesOn) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("an earlier picture");
         }
-        const auto before = Snapshot(disk);
+        const auto before = snapshot(disk);
         RunWindow window;
         window.mode = c.mode;
         window.folder = disk;
-        window.list << src.write(QStringLiteral("small1.pptx"), SyntheticDeckText(1))
+        window.list << src.write(QStringLiteral("small1.pptx"), syntheticDeckText(1))
                     << src.write(QStringLiteral("big.pptx"), c.big)
-                    << src.write(QStringLiteral("small2.pptx"), SyntheticDeckText(1));
+                    << src.write(QStringLiteral("small2.pptx"), syntheticDeckText(1));
         ScriptedDialogs dialogs;
         ConversionRun run(dialogs, *factory, window, window);
-        run.PushButton2_Click();
+        run.startSaving();
 
         const QStringList errors = dialogs.errors();
         ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
@@ -109,18 +109,18 @@ TEST_F(DiskFull, TheTooLargePictureIsReportedAndTheRunGoesOn) {
         QStringList expected = c.written;
         expected << c.bigName;
         expected.sort();
-        EXPECT_EQ(EntriesBelow(disk), expected);  // no partial, no temporary file
-        EXPECT_EQ(Snapshot(disk).at(c.bigName), before.at(c.bigName));
+        EXPECT_EQ(entriesBelow(disk), expected);  // no partial, no temporary file
+        EXPECT_EQ(snapshot(disk).at(c.bigName), before.at(c.bigName));
         for (const QString& name : c.written) {
-            EXPECT_FALSE(DecodeJpeg(disk + QLatin1Char('/') + name).isNull()) << name.toStdString();
+            EXPECT_FALSE(decodeJpeg(disk + QLatin1Char('/') + name).isNull()) << name.toStdString();
         }
     }
 
     // The same through dapplewick-cli: the report on standard error, exit status 1.
-    EmptyFolder(disk);
+    emptyFolder(disk);
     const QString tmp = work.mkdir(QStringLiteral("tmp"));
     const ProgramRun cli =
-        RunCli({QStringLiteral("--quiet"), QStringLiteral("-j"), QStringLiteral("1"),
+        runCli({QStringLiteral("--quiet"), QStringLiteral("-j"), QStringLiteral("1"),
                 QStringLiteral("-m"), QStringLiteral("all"), QStringLiteral("-o"), disk,
                 QStringLiteral("--"), src.file(QStringLiteral("small1.pptx")),
                 src.file(QStringLiteral("big.pptx")), src.file(QStringLiteral("small2.pptx"))},
@@ -129,10 +129,10 @@ TEST_F(DiskFull, TheTooLargePictureIsReportedAndTheRunGoesOn) {
                 {QStringLiteral("TMPDIR"), tmp}});
     EXPECT_FALSE(cli.crashed);
     EXPECT_EQ(cli.exitCode, 1);
-    EXPECT_EQ(CliReportDescriptions(cli.err), QStringList{kFull}) << cli.err.toStdString();
-    EXPECT_EQ(EntriesBelow(disk),
+    EXPECT_EQ(cliReportDescriptions(cli.err), QStringList{kFull}) << cli.err.toStdString();
+    EXPECT_EQ(entriesBelow(disk),
               (QStringList{QStringLiteral("small1.jpg"), QStringLiteral("small2.jpg")}));
-    EXPECT_TRUE(EntriesBelow(tmp).isEmpty());
+    EXPECT_TRUE(entriesBelow(tmp).isEmpty());
 }
 
 }  // namespace

@@ -118,10 +118,10 @@ class HostileDecks : public ::testing::Test {
         QStringList arguments = {u"--quiet"_s, u"-j"_s, u"1"_s, u"-m"_s,
                                  mode,         u"-o"_s, out,    u"--"_s};
         arguments << files;
-        const ProgramRun r = RunCli(arguments, work.path(), env);
+        const ProgramRun r = runCli(arguments, work.path(), env);
         EXPECT_FALSE(r.crashed);
-        EXPECT_TRUE(ProcessesWithEnvironmentEntry(u"TMPDIR"_s, tmp).isEmpty());
-        EXPECT_TRUE(EntriesBelow(tmp).isEmpty()) << EntriesBelow(tmp).join(u", "_s).toStdString();
+        EXPECT_TRUE(processesWithEnvironmentEntry(u"TMPDIR"_s, tmp).isEmpty());
+        EXPECT_TRUE(entriesBelow(tmp).isEmpty()) << entriesBelow(tmp).join(u", "_s).toStdString();
         return r;
     }
 };
@@ -133,7 +133,7 @@ TEST_F(HostileDecks, AnAutoRunMacroNeverRuns) {
         const ProgramRun r =
             convert({kFixtures + QLatin1Char('/') + deck}, {{u"DW_MACRO_MARKER"_s, marker}});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_FALSE(DecodeJpeg(out + u"/macro_Slide1.jpg"_s).isNull());
+        EXPECT_FALSE(decodeJpeg(out + u"/macro_Slide1.jpg"_s).isNull());
         EXPECT_FALSE(QFileInfo::exists(marker)) << "the deck's macro ran";
     }
 }
@@ -194,7 +194,7 @@ TEST_F(HostileDecks, HostileNamesReachLibreOfficeIntact) {
         expected << name + u"_Slide1.jpg"_s << name + u"_Slide2.jpg"_s;
     }
     expected.sort();
-    EXPECT_EQ(EntriesBelow(out), expected);
+    EXPECT_EQ(entriesBelow(out), expected);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct HostileName {
     bool fitsEach;  // base + "_Slide2.jpg" is a valid file name
 };
 
-std::vector<HostileName> HostileNameTable() {
+std::vector<HostileName> hostileNameTable() {
     std::vector<HostileName> names = {
         {u"with space"_s, true},
         {u"  two  spaces  "_s, true},
@@ -64,7 +64,7 @@ class HostileNames : public ::testing::Test {
     QString out;
     QString cwd;
     QString tmp;
-    std::vector<HostileName> names = HostileNameTable();
+    std::vector<HostileName> names = hostileNameTable();
 
     void SetUp() override {
         decks = root.mkdir(u"-rf decks 'and' \"quotes\" ü 日本"_s);
@@ -74,12 +74,12 @@ class HostileNames : public ::testing::Test {
         for (const HostileName& name : names) {
             QFile f(decks + QLatin1Char('/') + name.base + u".pptx"_s);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.base.toStdString();
-            f.write(SyntheticDeckText(2));
+            f.write(syntheticDeckText(2));
         }
     }
 
     ProgramRun run(const QStringList& arguments, const QString& workingFolder = {}) {
-        return RunCli(arguments, workingFolder.isEmpty() ? cwd : workingFolder,
+        return runCli(arguments, workingFolder.isEmpty() ? cwd : workingFolder,
                       {{u"DW_OFFICE_BACKEND"_s, u"synthetic"_s}, {u"TMPDIR"_s, tmp}});
     }
 
@@ -111,10 +111,10 @@ class HostileNames : public ::testing::Test {
         }
         EXPECT_EQ(r.exitCode, anyReported ? 1 : 0);
         expected.sort();
-        EXPECT_EQ(EntriesBelow(out), expected);
-        EXPECT_TRUE(EntriesBelow(cwd).isEmpty());
-        EXPECT_TRUE(EntriesBelow(tmp).isEmpty());
-        EXPECT_EQ(EntriesBelow(decks).size(), static_cast<qsizetype>(names.size()));
+        EXPECT_EQ(entriesBelow(out), expected);
+        EXPECT_TRUE(entriesBelow(cwd).isEmpty());
+        EXPECT_TRUE(entriesBelow(tmp).isEmpty());
+        EXPECT_EQ(entriesBelow(decks).size(), static_cast<qsizetype>(names.size()));
         QDir(out).removeRecursively();
         QDir().mkpath(out);
     }
@@ -155,7 +155,7 @@ TEST_F(HostileNames, ADashedNameBeforeTheDoubleDashIsBadUsage) {
         const ProgramRun r = run({u"-o"_s, out, decks + u"/with space.pptx"_s, dashed});
         EXPECT_EQ(r.exitCode, 2) << dashed.toStdString() << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.startsWith(u"dapplewick-cli: "_s)) << r.err.toStdString();
-        EXPECT_TRUE(EntriesBelow(out).isEmpty());
+        EXPECT_TRUE(entriesBelow(out).isEmpty());
     }
 }
 

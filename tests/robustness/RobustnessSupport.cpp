@@ -17,7 +17,7 @@
 
 namespace dw::test {
 
-ProgramRun RunCli(const QStringList& arguments, const QString& workingFolder,
+ProgramRun runCli(const QStringList& arguments, const QString& workingFolder,
                   const std::map<QString, QString>& environment, int timeoutSeconds) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -43,7 +43,7 @@ ProgramRun RunCli(const QStringList& arguments, const QString& workingFolder,
     return run;
 }
 
-QList<qint64> ProcessesWithEnvironmentEntry(const QString& name, const QString& value) {
+QList<qint64> processesWithEnvironmentEntry(const QString& name, const QString& value) {
     const QByteArray entry = (name + QLatin1Char('=') + value).toLocal8Bit();
     QList<qint64> found;
     const qint64 self = ::getpid();
@@ -67,7 +67,7 @@ QList<qint64> ProcessesWithEnvironmentEntry(const QString& name, const QString& 
     return found;
 }
 
-std::map<QString, FileState> Snapshot(const QString& folder) {
+std::map<QString, FileState> snapshot(const QString& folder) {
     std::map<QString, FileState> files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
@@ -89,7 +89,7 @@ std::map<QString, FileState> Snapshot(const QString& folder) {
     return files;
 }
 
-QStringList EntriesBelow(const QString& folder) {
+QStringList entriesBelow(const QString& folder) {
     QStringList entries;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -100,7 +100,7 @@ QStringList EntriesBelow(const QString& folder) {
     return entries;
 }
 
-QString CorpusFolder() {
+QString corpusFolder() {
     QString folder = qEnvironmentVariable("DW_CORPUS");
     if (folder.isEmpty()) {
         folder = QStringLiteral(DW_SOURCE_DIR "/../shared/corpus");
@@ -110,12 +110,12 @@ QString CorpusFolder() {
                : QString();
 }
 
-QByteArray SyntheticDeckText(int slides, const QByteArray& extra, int width, int height) {
+QByteArray syntheticDeckText(int slides, const QByteArray& extra, int width, int height) {
     return "synthetic-deck\nslides " + QByteArray::number(slides) + "\nsize " +
            QByteArray::number(width) + ' ' + QByteArray::number(height) + '\n' + extra;
 }
 
-QStringList CliReportDescriptions(const QString& err) {
+QStringList cliReportDescriptions(const QString& err) {
     QStringList descriptions;
     const QStringList lines = err.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
@@ -127,7 +127,7 @@ QStringList CliReportDescriptions(const QString& err) {
     return descriptions;
 }
 
-bool MountTinyFilesystem(const QString& folder, const QString& size, QString* why) {
+bool mountTinyFilesystem(const QString& folder, const QString& size, QString* why) {
     const QByteArray target = QFile::encodeName(folder);
     const QByteArray options = QStringLiteral("size=%1,mode=0777").arg(size).toLatin1();
     if (::mount("tmpfs", target.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) !=
@@ -139,7 +139,7 @@ bool MountTinyFilesystem(const QString& folder, const QString& size, QString* wh
     return true;
 }
 
-void UnmountFolder(const QString& folder) {
+void unmountFolder(const QString& folder) {
     const QByteArray target = QFile::encodeName(folder);
     if (::umount(target.constData()) != 0) {
         ::umount2(target.constData(), MNT_DETACH);

@@ -23,13 +23,13 @@ struct ProgramRun {
 
 // dapplewick-cli from the build, with extra environment entries (DW_OFFICE_BACKEND, TMPDIR
 // ...) over the test's own.
-ProgramRun RunCli(const QStringList& arguments, const QString& workingFolder,
+ProgramRun runCli(const QStringList& arguments, const QString& workingFolder,
                   const std::map<QString, QString>& environment, int timeoutSeconds = 300);
 
 // Processes (other than this one) whose environment holds exactly the entry "name=value": the
 // helpers a run started and left behind, told apart from every other process on the machine
 // by the fresh TMPDIR the run was given.
-QList<qint64> ProcessesWithEnvironmentEntry(const QString& name, const QString& value);
+QList<qint64> processesWithEnvironmentEntry(const QString& name, const QString& value);
 
 // What a file is: its bytes (hash), size and modification time to the nanosecond.
 struct FileState {
@@ -39,25 +39,25 @@ struct FileState {
     bool operator==(const FileState&) const = default;
 };
 // Every file below folder, hidden ones included, by relative path.
-std::map<QString, FileState> Snapshot(const QString& folder);
+std::map<QString, FileState> snapshot(const QString& folder);
 // Every entry below folder (files and folders, hidden ones included), relative paths.
-QStringList EntriesBelow(const QString& folder);
+QStringList entriesBelow(const QString& folder);
 
 // The shared corpus folder (DW_CORPUS, or ../shared/corpus beside the repository); empty
 // when it is not there.
-QString CorpusFolder();
+QString corpusFolder();
 
 // A synthetic deck description.
-QByteArray SyntheticDeckText(int slides, const QByteArray& extra = {}, int width = 64,
+QByteArray syntheticDeckText(int slides, const QByteArray& extra = {}, int width = 64,
                              int height = 36);
 
 // The descriptions of the failure reports dapplewick-cli printed, in order (the line after
 // each "dapplewick-cli: <file>:" line).
-QStringList CliReportDescriptions(const QString& err);
+QStringList cliReportDescriptions(const QString& err);
 
 // Mounts a tmpfs of the given size on folder (needs root); false with the reason when it
-// cannot. Unmount with UnmountFolder.
-bool MountTinyFilesystem(const QString& folder, const QString& size, QString* why);
-void UnmountFolder(const QString& folder);
+// cannot. Unmount with unmountFolder.
+bool mountTinyFilesystem(const QString& folder, const QString& size, QString* why);
+void unmountFolder(const QString& folder);
 
 }  // namespace dw::test

@@ -16,23 +16,23 @@ class RunWindow : public RunInputs, public RunProgress {
     QString mode = kModeEachSlide;
     bool option1 = true;  // into folder; otherwise next to each source
     QString folder;
-    quint8 quality = 85;
+    quint8 jpgQuality = 85;
 
-    int ListCount() override { return static_cast<int>(list.size()); }
-    QString ListPathAt(int index) override {
+    int listCount() override { return static_cast<int>(list.size()); }
+    QString listPathAt(int index) override {
         if (index < 1 || index > list.size()) {
             throw Failure(QStringLiteral("Index out of bounds"), 9);
         }
         return list[index - 1];
     }
-    QString SaveModeText() override { return mode; }
-    bool Option1Selected() override { return option1; }
-    bool Option2Selected() override { return !option1; }
-    QString FolderText() override { return folder; }
-    quint8 Quality() override { return quality; }
-    void SetProgressValue(double) override {}
-    void SetProgressCaption(const QString&) override {}
-    void SetBusy(bool) override {}
+    QString saveModeText() override { return mode; }
+    bool savesToFolder() override { return option1; }
+    bool savesBesideSource() override { return !option1; }
+    QString folderText() override { return folder; }
+    quint8 quality() override { return jpgQuality; }
+    void setProgressValue(double) override {}
+    void setProgressCaption(const QString&) override {}
+    void setBusy(bool) override {}
 };
 
 }  // namespace dw::test

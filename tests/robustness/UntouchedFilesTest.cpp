@@ -55,7 +55,7 @@ struct ModeCase {
     QStringList writes;
 };
 
-const std::vector<ModeCase>& ModeCases() {
+const std::vector<ModeCase>& modeCases() {
     static const std::vector<ModeCase> cases = {
         {kModeEachSlide,
          {},
@@ -70,7 +70,7 @@ const std::vector<ModeCase>& ModeCases() {
 }
 
 // Files of the past: placeholder bytes and a time long ago, so any touch shows.
-void PlantBystanders(const TempFolder& folder, const QString& under) {
+void plantBystanders(const TempFolder& folder, const QString& under) {
     for (const QString& name : kBystanders) {
         const QString path = folder.write(under + name, "placeholder of " + name.toUtf8());
         const QByteArray native = QFile::encodeName(path);
@@ -92,8 +92,8 @@ class Untouched : public ::testing::Test {
         options.backend = kSyntheticBackend;
         options.helperProgram =
             qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick-office-synthetic");
-        factory = MakePresentationAppFactory(options);
-        window.list << src.write(QStringLiteral("q.pptx"), SyntheticDeckText(3, {}, 640, 360));
+        factory = makePresentationAppFactory(options);
+        window.list << src.write(QStringLiteral("q.pptx"), syntheticDeckText(3, {}, 640, 360));
         window.folder = out.path();
     }
 
@@ -104,31 +104,31 @@ class Untouched : public ::testing::Test {
             dialogs.inputAnswers = {c.x};
         }
         ConversionRun conversion(dialogs, *factory, window, window);
-        conversion.PushButton2_Click();
+        conversion.startSaving();
     }
 };
 
 TEST_F(Untouched, EveryModeWritesOnlyItsOwnPictures) {
     for (const bool beside : {false, true}) {
-        for (const ModeCase& c : ModeCases()) {
+        for (const ModeCase& c : modeCases()) {
             SCOPED_TRACE(c.mode.toStdString() + (beside ? " / next to the source" : " / folder"));
             const TempFolder& target = beside ? src : out;
             QDir(out.path()).removeRecursively();
             QDir().mkpath(out.path());
-            PlantBystanders(target, QString());
-            const auto before = Snapshot(target.path());
+            plantBystanders(target, QString());
+            const auto before = snapshot(target.path());
             window.option1 = !beside;
             run(c);
             EXPECT_TRUE(dialogs.errors().isEmpty())
                 << dialogs.errors().join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done.")});
 
-            const auto after = Snapshot(target.path());
+            const auto after = snapshot(target.path());
             for (const auto& [name, state] : before) {
                 ASSERT_EQ(after.count(name), 1u) << name.toStdString() << " was removed";
                 if (c.writes.contains(name)) {
                     EXPECT_NE(after.at(name).sha1, state.sha1) << name.toStdString();
-                    EXPECT_FALSE(DecodeJpeg(target.file(name)).isNull()) << name.toStdString();
+                    EXPECT_FALSE(decodeJpeg(target.file(name)).isNull()) << name.toStdString();
                 } else {
                     EXPECT_EQ(after.at(name), state) << name.toStdString() << " was touched";
                 }
@@ -164,12 +164,12 @@ class FileSizeLimit {
 };
 
 TEST_F(Untouched, AFailedWriteLeavesNoPartFileAndKeepsTheEarlierOne) {
-    for (const ModeCase& c : ModeCases()) {
+    for (const ModeCase& c : modeCases()) {
         SCOPED_TRACE(c.mode.toStdString());
         QDir(out.path()).removeRecursively();
         QDir().mkpath(out.path());
-        PlantBystanders(out, QString());
-        const auto before = Snapshot(out.path());
+        plantBystanders(out, QString());
+        const auto before = snapshot(out.path());
         {
             const FileSizeLimit limit(512);
             run(c);
@@ -181,7 +181,7 @@ TEST_F(Untouched, AFailedWriteLeavesNoPartFileAndKeepsTheEarlierOne) {
                 << error.toStdString();
         }
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done.")});
-        EXPECT_EQ(Snapshot(out.path()), before);
+        EXPECT_EQ(snapshot(out.path()), before);
     }
 }
 

@@ -9,7 +9,7 @@
 namespace dw::test {
 
 // The description of the Failure that action throws, or "(no failure)".
-inline QString DescriptionOf(const std::function<void()>& action) {
+inline QString descriptionOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const Failure& failure) {

@@ -8,7 +8,7 @@ namespace dw::test {
 namespace {
 
 template <typename T>
-std::optional<T> Take(std::deque<T>& answers) {
+std::optional<T> take(std::deque<T>& answers) {
     if (answers.empty()) {
         return std::nullopt;
     }
@@ -25,7 +25,7 @@ void ScriptedDialogs::message(const QString& text) {
 
 bool ScriptedDialogs::askYesNo(const QString& text) {
     shown.push_back({QStringLiteral("yesno"), text});
-    return Take(yesNoAnswers).value_or(false);
+    return take(yesNoAnswers).value_or(false);
 }
 
 void ScriptedDialogs::applicationError(const QString& reportText) {
@@ -36,12 +36,12 @@ QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title,
                                   const QString& defaultText) {
     shown.push_back({QStringLiteral("input"), prompt});
     inputCalls.push_back({prompt, title, defaultText});
-    return Take(inputAnswers).value_or(QString());
+    return take(inputAnswers).value_or(QString());
 }
 
 QString ScriptedDialogs::openFiles(const QString& title, const QString& filter) {
     shown.push_back({QStringLiteral("open"), title + QLatin1Char('|') + filter});
-    QString answer = Take(openAnswers).value_or(QString());
+    QString answer = take(openAnswers).value_or(QString());
     if (answer == QStringLiteral("!toomany")) {
         throw Failure(QStringLiteral("The file name buffer is too small."), kErrBufferTooSmall);
     }
@@ -51,13 +51,13 @@ QString ScriptedDialogs::openFiles(const QString& title, const QString& filter) 
 QString ScriptedDialogs::pickFolder(const QString& prompt, const QString& startFolder) {
     shown.push_back({QStringLiteral("folder"), prompt});
     folderCalls.push_back({prompt, startFolder});
-    return Take(folderAnswers).value_or(QString());
+    return take(folderAnswers).value_or(QString());
 }
 
 void ScriptedDialogs::showDirectionDialog() {
     shown.push_back({QStringLiteral("direction"), QString()});
-    if (const std::optional<qint16> answer = Take(directionAnswers).value_or(std::nullopt)) {
-        CombineDirection() = *answer;
+    if (const std::optional<qint16> answer = take(directionAnswers).value_or(std::nullopt)) {
+        combineDirection() = *answer;
     }
 }
 

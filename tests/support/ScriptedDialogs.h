@@ -36,7 +36,7 @@ class ScriptedDialogs : public Dialogs {
     std::deque<QString> inputAnswers;
     std::deque<QString> openAnswers;  // "!toomany" throws the buffer-too-small failure
     std::deque<QString> folderAnswers;
-    std::deque<std::optional<qint16>> directionAnswers;  // stored in CombineDirection()
+    std::deque<std::optional<qint16>> directionAnswers;  // stored in combineDirection()
 
     std::vector<Shown> shown;
     QStringList errors() const;    // the report texts, in order

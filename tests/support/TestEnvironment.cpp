@@ -6,7 +6,7 @@
 
 namespace dw::test {
 
-void PrepareTestEnvironment() {
+void prepareTestEnvironment() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QByteArray home = DW_TEST_HOME;
     QDir().mkpath(QString::fromLocal8Bit(home + "/.config"));

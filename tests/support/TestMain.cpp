@@ -7,7 +7,7 @@
 #include "support/TestEnvironment.h"
 
 int main(int argc, char** argv) {
-    dw::test::PrepareTestEnvironment();
+    dw::test::prepareTestEnvironment();
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

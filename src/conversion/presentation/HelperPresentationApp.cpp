@@ -8,11 +8,11 @@
 namespace dw {
 namespace {
 
-QString PayloadText(const office::Message& reply) {
+QString payloadText(const office::Message& reply) {
     return QString::fromUtf8(reply.payload.data(), static_cast<qsizetype>(reply.payload.size()));
 }
 
-[[noreturn]] void Unexpected() {
+[[noreturn]] void unexpected() {
     throw Failure(QStringLiteral("The presentation application sent an unexpected reply."));
 }
 
@@ -55,7 +55,7 @@ office::Message HelperPresentationApp::ask(const std::string& request,
     try {
         office::Message reply = h.request(request, deadline, pool_->settings().pump);
         if (reply.verb == "FAILED")
-            throw Failure(PayloadText(reply));
+            throw Failure(payloadText(reply));
         return reply;
     } catch (const Failure&) {
         if (h.dead()) {
@@ -81,17 +81,17 @@ void HelperPresentationApp::open(const QString& path) {
     HelperProcess& h = helper();
     ++h.documents;
     const office::Message reply =
-        ask(office::EncodeWithText("OPEN", QFile::encodeName(path).toStdString()), openDeadline_);
+        ask(office::encodeWithText("OPEN", QFile::encodeName(path).toStdString()), openDeadline_);
     if (reply.verb != "DONE")
-        Unexpected();
+        unexpected();
     open_ = true;
 }
 
 qint32 HelperPresentationApp::slideCount() {
     requireOpen();
-    const office::Message reply = ask(office::EncodeSimple("COUNT"), renderDeadline_);
+    const office::Message reply = ask(office::encodeSimple("COUNT"), renderDeadline_);
     if (reply.verb != "SLIDES")
-        Unexpected();
+        unexpected();
     return static_cast<qint32>(reply.numbers.at(0));
 }
 
@@ -105,24 +105,24 @@ QImage HelperPresentationApp::exportSlide(qint16 index) {
                           .arg(count)
                           .arg(count == 1 ? QStringLiteral("slide") : QStringLiteral("slides")));
     }
-    const office::Message reply = ask(office::EncodeSimple("RENDER", {index}), renderDeadline_);
-    return SlideImageFromReply(reply);
+    const office::Message reply = ask(office::encodeSimple("RENDER", {index}), renderDeadline_);
+    return slideImageFromReply(reply);
 }
 
 QSize HelperPresentationApp::slideSize(qint16 index) {
     requireOpen();
-    const office::Message reply = ask(office::EncodeSimple("SIZE", {index}), renderDeadline_);
+    const office::Message reply = ask(office::encodeSimple("SIZE", {index}), renderDeadline_);
     if (reply.verb != "EXTENT")
-        Unexpected();
+        unexpected();
     return QSize(static_cast<int>(reply.numbers.at(0)), static_cast<int>(reply.numbers.at(1)));
 }
 
 void HelperPresentationApp::close() {
     requireOpen();
     open_ = false;
-    const office::Message reply = ask(office::EncodeSimple("CLOSE"), renderDeadline_);
+    const office::Message reply = ask(office::encodeSimple("CLOSE"), renderDeadline_);
     if (reply.verb != "DONE")
-        Unexpected();
+        unexpected();
 }
 
 void HelperPresentationApp::quit() {

@@ -31,11 +31,11 @@ constexpr int kSocketBuffer = 4 * 1024 * 1024;
 constexpr milliseconds kPumpEvery{20};
 constexpr milliseconds kQuitGrace{3000};
 
-QString Garbled() {
+QString garbled() {
     return QStringLiteral("The presentation application sent a reply that could not be read.");
 }
 
-std::string MakeProfileFolder() {
+std::string makeProfileFolder() {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec)
@@ -67,7 +67,7 @@ struct SpawnSetup {
 
 }  // namespace
 
-QString DeadlineDescription(milliseconds deadline) {
+QString deadlineDescription(milliseconds deadline) {
     const qint64 ms = deadline.count();
     const QString seconds = ms % 1000 == 0 ? QString::number(ms / 1000)
                                            : QString::number(static_cast<double>(ms) / 1000.0);
@@ -75,7 +75,7 @@ QString DeadlineDescription(milliseconds deadline) {
         .arg(seconds);
 }
 
-QString StoppedDescription() {
+QString stoppedDescription() {
     return QStringLiteral("The presentation application stopped unexpectedly.");
 }
 
@@ -83,7 +83,7 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
                                                     milliseconds deadline, const EventPump& pump) {
     std::unique_ptr<HelperProcess> helper(new HelperProcess);
     helper->chunk_.resize(1024 * 1024);
-    helper->profile_ = MakeProfileFolder();
+    helper->profile_ = makeProfileFolder();
 
     int pair[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
@@ -148,7 +148,7 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
         throw Failure(
             QString::fromUtf8(ready.payload.data(), static_cast<qsizetype>(ready.payload.size())));
     }
-    throw Failure(Garbled());
+    throw Failure(garbled());
 }
 
 HelperProcess::~HelperProcess() {
@@ -158,14 +158,14 @@ HelperProcess::~HelperProcess() {
 office::Message HelperProcess::request(std::string_view bytes, milliseconds deadline,
                                        const EventPump& pump) {
     if (dead())
-        throw Failure(StoppedDescription());
+        throw Failure(stoppedDescription());
     while (!bytes.empty()) {
         const ssize_t n = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             kill();
-            throw Failure(StoppedDescription());
+            throw Failure(stoppedDescription());
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -177,12 +177,12 @@ office::Message HelperProcess::request(std::string_view bytes, milliseconds dead
             return std::move(*message);
         if (decoder_.malformed()) {
             kill();
-            throw Failure(Garbled());
+            throw Failure(garbled());
         }
         const auto now = Clock::now();
         if (now >= end) {
             kill();
-            throw Failure(DeadlineDescription(deadline));
+            throw Failure(deadlineDescription(deadline));
         }
         auto wait = std::chrono::duration_cast<milliseconds>(end - now) + milliseconds(1);
         if (pump)
@@ -195,11 +195,11 @@ office::Message HelperProcess::request(std::string_view bytes, milliseconds dead
                 decoder_.feed(std::string_view(chunk_.data(), static_cast<std::size_t>(n)));
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 kill();
-                throw Failure(StoppedDescription());
+                throw Failure(stoppedDescription());
             }
         } else if (ready < 0 && errno != EINTR) {
             kill();
-            throw Failure(StoppedDescription());
+            throw Failure(stoppedDescription());
         }
         if (pump && Clock::now() - lastPump >= kPumpEvery) {
             pump();
@@ -241,7 +241,7 @@ void HelperProcess::kill() {
 void HelperProcess::end() {
     if (pid_ > 0 && socket_ >= 0) {
         // QUIT, then wait for the helper to close its end; kill it if it takes too long.
-        const std::string quit = office::EncodeSimple("QUIT");
+        const std::string quit = office::encodeSimple("QUIT");
         if (send(socket_, quit.data(), quit.size(), MSG_NOSIGNAL) ==
             static_cast<ssize_t>(quit.size())) {
             const auto until = Clock::now() + kQuitGrace;

@@ -79,7 +79,7 @@ class HelperProcess {
 };
 
 // "The presentation application did not answer within 120 seconds."
-QString DeadlineDescription(std::chrono::milliseconds deadline);
-QString StoppedDescription();
+QString deadlineDescription(std::chrono::milliseconds deadline);
+QString stoppedDescription();
 
 }  // namespace dw

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kErrCannotCreateObject = 429;
 
-[[noreturn]] void NoSuchClass(const QString& className) {
+[[noreturn]] void noSuchClass(const QString& className) {
     throw Failure(QStringLiteral("The application class \"%1\" is not available.").arg(className),
                   kErrCannotCreateObject);
 }
@@ -35,7 +35,7 @@ class PretendedRunningApp : public PresentationApp {
 }  // namespace
 
 OfficeAppFactory::OfficeAppFactory(OfficeOptions options)
-    : options_(ResolveOfficeOptions(std::move(options))) {
+    : options_(resolveOfficeOptions(std::move(options))) {
     HelperPoolSettings settings;
     settings.launch.program = options_.helperProgram;
     settings.launch.showHelperErrors = options_.showHelperErrors.value_or(false);
@@ -50,7 +50,7 @@ OfficeAppFactory::~OfficeAppFactory() = default;
 
 std::unique_ptr<PresentationApp> OfficeAppFactory::create(const QString& className) {
     if (className.compare(kPresentationClassName, Qt::CaseInsensitive) != 0)
-        NoSuchClass(className);
+        noSuchClass(className);
     if (options_.backend != kLibreOfficeBackend && options_.backend != kSyntheticBackend) {
         throw Failure(
             QStringLiteral("The presentation backend \"%1\" is not known.").arg(options_.backend),
@@ -62,7 +62,7 @@ std::unique_ptr<PresentationApp> OfficeAppFactory::create(const QString& classNa
 
 std::unique_ptr<PresentationApp> OfficeAppFactory::attach(const QString& className) {
     if (className.compare(kPresentationClassName, Qt::CaseInsensitive) != 0)
-        NoSuchClass(className);
+        noSuchClass(className);
     if (options_.backend == kSyntheticBackend && options_.runningInstance) {
         return std::make_unique<PretendedRunningApp>(*options_.runningInstance);
     }
@@ -70,7 +70,7 @@ std::unique_ptr<PresentationApp> OfficeAppFactory::attach(const QString& classNa
                   kErrCannotCreateObject);
 }
 
-std::unique_ptr<PresentationAppFactory> MakePresentationAppFactory(OfficeOptions options) {
+std::unique_ptr<PresentationAppFactory> makePresentationAppFactory(OfficeOptions options) {
     return std::make_unique<OfficeAppFactory>(std::move(options));
 }
 

@@ -32,6 +32,6 @@ class OfficeAppFactory : public PresentationAppFactory {
 
 // Chooses the backend from the options, then DW_OFFICE_BACKEND (see OfficeOptions.h).
 // Never throws: an unusable choice shows as a failing create().
-std::unique_ptr<PresentationAppFactory> MakePresentationAppFactory(OfficeOptions options = {});
+std::unique_ptr<PresentationAppFactory> makePresentationAppFactory(OfficeOptions options = {});
 
 }  // namespace dw

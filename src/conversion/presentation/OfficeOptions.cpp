@@ -8,7 +8,7 @@
 namespace dw {
 namespace {
 
-std::optional<std::chrono::milliseconds> SecondsFromEnvironment(const char* name) {
+std::optional<std::chrono::milliseconds> secondsFromEnvironment(const char* name) {
     bool ok = false;
     const double seconds = qEnvironmentVariable(name).toDouble(&ok);
     if (!ok || seconds <= 0)
@@ -16,7 +16,7 @@ std::optional<std::chrono::milliseconds> SecondsFromEnvironment(const char* name
     return std::chrono::milliseconds(static_cast<qint64>(seconds * 1000.0));
 }
 
-QString HelperFolder() {
+QString helperFolder() {
     const QString given = qEnvironmentVariable("DW_OFFICE_HELPER_DIR");
     if (!given.isEmpty())
         return given;
@@ -29,7 +29,7 @@ QString HelperFolder() {
 
 }  // namespace
 
-OfficeOptions ResolveOfficeOptions(OfficeOptions options) {
+OfficeOptions resolveOfficeOptions(OfficeOptions options) {
     if (options.backend.isEmpty())
         options.backend = qEnvironmentVariable("DW_OFFICE_BACKEND").trimmed().toLower();
     if (options.backend.isEmpty())
@@ -40,14 +40,14 @@ OfficeOptions ResolveOfficeOptions(OfficeOptions options) {
         const QString name = options.backend == kSyntheticBackend
                                  ? QStringLiteral("dapplewick-office-synthetic")
                                  : QStringLiteral("dapplewick-office");
-        options.helperProgram = QDir(HelperFolder()).filePath(name);
+        options.helperProgram = QDir(helperFolder()).filePath(name);
     }
     if (!options.openDeadline)
-        options.openDeadline = SecondsFromEnvironment("DW_OFFICE_OPEN_TIMEOUT");
+        options.openDeadline = secondsFromEnvironment("DW_OFFICE_OPEN_TIMEOUT");
     if (!options.openDeadline)
         options.openDeadline = std::chrono::milliseconds(120000);
     if (!options.renderDeadline)
-        options.renderDeadline = SecondsFromEnvironment("DW_OFFICE_RENDER_TIMEOUT");
+        options.renderDeadline = secondsFromEnvironment("DW_OFFICE_RENDER_TIMEOUT");
     if (!options.renderDeadline)
         options.renderDeadline = std::chrono::milliseconds(60000);
     if (!options.runningInstance && qEnvironmentVariableIsSet("DW_OFFICE_RUNNING")) {
@@ -56,7 +56,7 @@ OfficeOptions ResolveOfficeOptions(OfficeOptions options) {
     if (!options.showHelperErrors)
         options.showHelperErrors = qEnvironmentVariableIntValue("DW_OFFICE_HELPER_ERRORS") != 0;
     if (!options.pump) {
-        options.pump = EventPump(YieldToEventLoop);
+        options.pump = EventPump(yieldToEventLoop);
     }
     return options;
 }

@@ -38,6 +38,6 @@ inline const QString kLibreOfficeBackend = QStringLiteral("libreoffice");
 inline const QString kSyntheticBackend = QStringLiteral("synthetic");
 
 // The options with every empty field filled from the environment and the defaults.
-OfficeOptions ResolveOfficeOptions(OfficeOptions options);
+OfficeOptions resolveOfficeOptions(OfficeOptions options);
 
 }  // namespace dw

@@ -28,7 +28,7 @@ constexpr std::array<VerbShape, 12> kVerbs{{
     {"FAILED", 0, Payload::Text},
 }};
 
-const VerbShape* FindVerb(std::string_view verb) {
+const VerbShape* findVerb(std::string_view verb) {
     for (const auto& shape : kVerbs) {
         if (shape.verb == verb)
             return &shape;
@@ -39,7 +39,7 @@ const VerbShape* FindVerb(std::string_view verb) {
 constexpr std::int64_t kMaxNumber = 2147483647;
 
 // Plain decimal: digits only, no leading zero unless the number is 0, at most 2^31 - 1.
-std::optional<std::int64_t> ParseNumber(std::string_view text) {
+std::optional<std::int64_t> parseNumber(std::string_view text) {
     if (text.empty() || text.size() > 10)
         return std::nullopt;
     if (text.size() > 1 && text.front() == '0')
@@ -55,22 +55,22 @@ std::optional<std::int64_t> ParseNumber(std::string_view text) {
     return value;
 }
 
-DecodeResult Malformed(std::string error) {
+DecodeResult malformed(std::string error) {
     DecodeResult result;
-    result.status = DecodeResult::Status::Malformed;
+    result.status = DecodeResult::Status::malformed;
     result.error = std::move(error);
     return result;
 }
 
 }  // namespace
 
-std::string EncodeMessage(const Message& message) {
+std::string encodeMessage(const Message& message) {
     std::string out = message.verb;
     for (std::int64_t n : message.numbers) {
         out += ' ';
         out += std::to_string(n);
     }
-    const VerbShape* shape = FindVerb(message.verb);
+    const VerbShape* shape = findVerb(message.verb);
     const bool withPayload = shape ? shape->payload != Payload::None : !message.payload.empty();
     if (withPayload) {
         out += ' ';
@@ -82,38 +82,38 @@ std::string EncodeMessage(const Message& message) {
     return out;
 }
 
-std::string EncodeSimple(std::string_view verb, std::vector<std::int64_t> numbers) {
-    return EncodeMessage(Message{std::string(verb), std::move(numbers), {}});
+std::string encodeSimple(std::string_view verb, std::vector<std::int64_t> numbers) {
+    return encodeMessage(Message{std::string(verb), std::move(numbers), {}});
 }
 
-std::string EncodeWithText(std::string_view verb, std::string_view text) {
-    return EncodeMessage(Message{std::string(verb), {}, std::string(text)});
+std::string encodeWithText(std::string_view verb, std::string_view text) {
+    return encodeMessage(Message{std::string(verb), {}, std::string(text)});
 }
 
-std::string EncodeImageHeader(std::int64_t width, std::int64_t height, ImageFormat format,
+std::string encodeImageHeader(std::int64_t width, std::int64_t height, ImageFormat format,
                               std::size_t payloadBytes) {
     return "IMAGE " + std::to_string(width) + ' ' + std::to_string(height) + ' ' +
            std::to_string(static_cast<std::int64_t>(format)) + ' ' + std::to_string(payloadBytes) +
            '\n';
 }
 
-DecodeResult DecodeOne(std::string_view buffer, std::size_t maxPayload) {
+DecodeResult decodeOne(std::string_view buffer, std::size_t maxPayload) {
     const std::size_t lineEnd = buffer.find('\n');
     if (lineEnd == std::string_view::npos) {
         if (buffer.size() >= kMaxHeaderBytes)
-            return Malformed("header line too long");
+            return malformed("header line too long");
         for (char c : buffer) {
             if (c < 0x20 || c > 0x7e)
-                return Malformed("header holds a control or non-ASCII byte");
+                return malformed("header holds a control or non-ASCII byte");
         }
         return {};
     }
     if (lineEnd + 1 > kMaxHeaderBytes)
-        return Malformed("header line too long");
+        return malformed("header line too long");
     const std::string_view header = buffer.substr(0, lineEnd);
     for (char c : header) {
         if (c < 0x20 || c > 0x7e)
-            return Malformed("header holds a control or non-ASCII byte");
+            return malformed("header holds a control or non-ASCII byte");
     }
 
     // Split on single spaces; empty fields (double, leading or trailing spaces) are errors.
@@ -123,53 +123,53 @@ DecodeResult DecodeOne(std::string_view buffer, std::size_t maxPayload) {
         const std::size_t space = header.find(' ', from);
         const std::string_view field = header.substr(from, space - from);
         if (field.empty())
-            return Malformed("empty field in header");
+            return malformed("empty field in header");
         fields.push_back(field);
         if (space == std::string_view::npos)
             break;
         from = space + 1;
     }
 
-    const VerbShape* shape = FindVerb(fields.front());
+    const VerbShape* shape = findVerb(fields.front());
     if (!shape)
-        return Malformed("unknown verb");
+        return malformed("unknown verb");
     const std::size_t expected = 1 + shape->numbers + (shape->payload != Payload::None ? 1 : 0);
     if (fields.size() != expected)
-        return Malformed("wrong number of arguments");
+        return malformed("wrong number of arguments");
 
     DecodeResult result;
     result.message.verb = std::string(shape->verb);
     for (std::size_t i = 0; i < shape->numbers; ++i) {
-        const auto n = ParseNumber(fields[1 + i]);
+        const auto n = parseNumber(fields[1 + i]);
         if (!n)
-            return Malformed("argument is not a plain decimal number");
+            return malformed("argument is not a plain decimal number");
         result.message.numbers.push_back(*n);
     }
 
     std::size_t payloadBytes = 0;
     if (shape->payload != Payload::None) {
-        const auto n = ParseNumber(fields.back());
+        const auto n = parseNumber(fields.back());
         if (!n)
-            return Malformed("payload length is not a plain decimal number");
+            return malformed("payload length is not a plain decimal number");
         payloadBytes = static_cast<std::size_t>(*n);
         if (shape->payload == Payload::Text && payloadBytes > kMaxTextPayload) {
-            return Malformed("text payload too large");
+            return malformed("text payload too large");
         }
         if (payloadBytes > maxPayload)
-            return Malformed("payload too large");
+            return malformed("payload too large");
         if (shape->payload == Payload::Image) {
             const std::int64_t width = result.message.numbers[0];
             const std::int64_t height = result.message.numbers[1];
             const std::int64_t format = result.message.numbers[2];
             if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
-                return Malformed("image size out of range");
+                return malformed("image size out of range");
             }
             if (format == static_cast<std::int64_t>(ImageFormat::Bgra)) {
                 if (static_cast<std::int64_t>(payloadBytes) != width * height * 4) {
-                    return Malformed("pixel payload does not match the image size");
+                    return malformed("pixel payload does not match the image size");
                 }
             } else if (format != static_cast<std::int64_t>(ImageFormat::Png)) {
-                return Malformed("unknown image format");
+                return malformed("unknown image format");
             }
         }
     }
@@ -199,11 +199,11 @@ void MessageDecoder::feed(std::string_view bytes) {
 std::optional<Message> MessageDecoder::next() {
     if (malformed())
         return std::nullopt;
-    DecodeResult result = DecodeOne(std::string_view(buffer_).substr(start_), maxPayload_);
+    DecodeResult result = decodeOne(std::string_view(buffer_).substr(start_), maxPayload_);
     switch (result.status) {
         case DecodeResult::Status::NeedMore:
             return std::nullopt;
-        case DecodeResult::Status::Malformed:
+        case DecodeResult::Status::malformed:
             error_ = result.error;
             return std::nullopt;
         case DecodeResult::Status::Complete:

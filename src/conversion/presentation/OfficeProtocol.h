@@ -57,22 +57,22 @@ struct Message {
 };
 
 // Encoding. Each returns the bytes of one message.
-std::string EncodeMessage(const Message& message);
-std::string EncodeSimple(std::string_view verb, std::vector<std::int64_t> numbers = {});
-std::string EncodeWithText(std::string_view verb, std::string_view text);
-std::string EncodeImageHeader(std::int64_t width, std::int64_t height, ImageFormat format,
+std::string encodeMessage(const Message& message);
+std::string encodeSimple(std::string_view verb, std::vector<std::int64_t> numbers = {});
+std::string encodeWithText(std::string_view verb, std::string_view text);
+std::string encodeImageHeader(std::int64_t width, std::int64_t height, ImageFormat format,
                               std::size_t payloadBytes);
 
 // Decoding one message from the front of a buffer. A pure function: no state, no allocation
 // beyond the result.
 struct DecodeResult {
-    enum class Status { NeedMore, Complete, Malformed };
+    enum class Status { NeedMore, Complete, malformed };
     Status status = Status::NeedMore;
     Message message;           // when Complete
     std::size_t consumed = 0;  // bytes of the buffer the message used, when Complete
     std::string error;         // why, when Malformed
 };
-DecodeResult DecodeOne(std::string_view buffer, std::size_t maxPayload = kDefaultMaxPayload);
+DecodeResult decodeOne(std::string_view buffer, std::size_t maxPayload = kDefaultMaxPayload);
 
 // A stream decoder: feed the bytes as they come, take whole messages out. Once the stream is
 // malformed it stays so (there is no way to find the next message again).

@@ -8,7 +8,7 @@
 
 namespace dw {
 
-QImage SlideImageFromReply(const office::Message& reply) {
+QImage slideImageFromReply(const office::Message& reply) {
     if (reply.verb != "IMAGE" || reply.numbers.size() != 3) {
         throw Failure(QStringLiteral("The presentation application sent no picture."));
     }

@@ -8,6 +8,6 @@ namespace dw {
 
 // The picture of an IMAGE reply, opaque (RGB32; transparent parts on white, as an exported
 // bitmap has them). Throws Failure when the pixels cannot be read.
-QImage SlideImageFromReply(const office::Message& reply);
+QImage slideImageFromReply(const office::Message& reply);
 
 }  // namespace dw

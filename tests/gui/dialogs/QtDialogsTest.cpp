@@ -14,12 +14,12 @@ namespace dw {
 namespace {
 
 TEST(OpenSelection, OneFileSeveralFilesAndTheBufferLimit) {
-    EXPECT_EQ(JoinOpenSelection({}), QString());
-    EXPECT_EQ(JoinOpenSelection({QStringLiteral("/d/a.pptx")}), QStringLiteral("/d/a.pptx"));
-    EXPECT_EQ(JoinOpenSelection({QStringLiteral("/d/a.pptx"), QStringLiteral("/d/b.ppt")}),
+    EXPECT_EQ(joinOpenSelection({}), QString());
+    EXPECT_EQ(joinOpenSelection({QStringLiteral("/d/a.pptx")}), QStringLiteral("/d/a.pptx"));
+    EXPECT_EQ(joinOpenSelection({QStringLiteral("/d/a.pptx"), QStringLiteral("/d/b.ppt")}),
               QStringLiteral("/d") + QChar(u'\0') + QStringLiteral("a.pptx") + QChar(u'\0') +
                   QStringLiteral("b.ppt"));
-    EXPECT_EQ(JoinOpenSelection({QStringLiteral("/a.ppt"), QStringLiteral("/b.ppt")}),
+    EXPECT_EQ(joinOpenSelection({QStringLiteral("/a.ppt"), QStringLiteral("/b.ppt")}),
               QStringLiteral("/") + QChar(u'\0') + QStringLiteral("a.ppt") + QChar(u'\0') +
                   QStringLiteral("b.ppt"));
 
@@ -29,10 +29,10 @@ TEST(OpenSelection, OneFileSeveralFilesAndTheBufferLimit) {
     for (int i = 0; i < 2999; ++i) {
         files << QStringLiteral("/d/%1.ppt").arg(i, 5, 10, QLatin1Char('0'));
     }
-    EXPECT_EQ(JoinOpenSelection(files).size(), 2 + 2999 * 10);
+    EXPECT_EQ(joinOpenSelection(files).size(), 2 + 2999 * 10);
     files << QStringLiteral("/d/99999.ppt");
     try {
-        JoinOpenSelection(files);
+        joinOpenSelection(files);
         FAIL() << "no failure";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.number(), kErrBufferTooSmall);
@@ -40,9 +40,9 @@ TEST(OpenSelection, OneFileSeveralFilesAndTheBufferLimit) {
 }
 
 TEST(OpenSelection, PipeFilterBecomesAFileDialogFilter) {
-    EXPECT_EQ(FileDialogFilter(QStringLiteral("PowerPoint Files (*.ppt*)|*.ppt*|")),
+    EXPECT_EQ(fileDialogFilter(QStringLiteral("PowerPoint Files (*.ppt*)|*.ppt*|")),
               QStringLiteral("PowerPoint Files (*.ppt*)"));
-    EXPECT_EQ(FileDialogFilter(QStringLiteral("Decks|*.ppt;*.odp|All|*.*")),
+    EXPECT_EQ(fileDialogFilter(QStringLiteral("Decks|*.ppt;*.odp|All|*.*")),
               QStringLiteral("Decks (*.ppt *.odp);;All (*.*)"));
 }
 
@@ -55,7 +55,7 @@ struct SeenBox {
 };
 
 template <typename Show>
-SeenBox Seen(Show show, QMessageBox::StandardButton press) {
+SeenBox seen(Show show, QMessageBox::StandardButton press) {
     SeenBox seen;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -71,24 +71,24 @@ SeenBox Seen(Show show, QMessageBox::StandardButton press) {
 }
 
 TEST(QtDialogsBoxes, TitlesIconsAndButtons) {
-    SetApplicationTitle();
+    setApplicationTitle();
     QtDialogs dialogs(QString{});
-    SeenBox message = Seen([&] { dialogs.message(QStringLiteral("Done.")); }, QMessageBox::Ok);
-    EXPECT_EQ(message.title, ApplicationTitle());
+    SeenBox message = seen([&] { dialogs.message(QStringLiteral("Done.")); }, QMessageBox::Ok);
+    EXPECT_EQ(message.title, applicationTitle());
     EXPECT_EQ(message.text, QStringLiteral("Done."));
     EXPECT_EQ(message.icon, QMessageBox::NoIcon);
 
     bool answer = false;
     SeenBox question =
-        Seen([&] { answer = dialogs.askYesNo(QStringLiteral("Go?")); }, QMessageBox::Yes);
+        seen([&] { answer = dialogs.askYesNo(QStringLiteral("Go?")); }, QMessageBox::Yes);
     EXPECT_TRUE(answer);
     EXPECT_EQ(question.icon, QMessageBox::NoIcon);
     EXPECT_EQ(question.buttons.size(), 2);
-    Seen([&] { answer = dialogs.askYesNo(QStringLiteral("Go?")); }, QMessageBox::No);
+    seen([&] { answer = dialogs.askYesNo(QStringLiteral("Go?")); }, QMessageBox::No);
     EXPECT_FALSE(answer);
 
     SeenBox error =
-        Seen([&] { dialogs.applicationError(QStringLiteral("D\r\nin X at line 104\r\rPlease")); },
+        seen([&] { dialogs.applicationError(QStringLiteral("D\r\nin X at line 104\r\rPlease")); },
              QMessageBox::Ok);
     EXPECT_EQ(error.title, QStringLiteral("Application Error"));
     EXPECT_EQ(error.icon, QMessageBox::Warning);

@@ -9,21 +9,21 @@
 #include <QTest>
 
 #include "filelist/BusyState.h"
-#include "filelist/ListView1.h"
+#include "filelist/FileListView.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 
 namespace dw::test {
 
-// A shown ListView1 with numbered entries and no drag.ico unless a test makes one.
+// A shown FileListView with numbered entries and no drag.ico unless a test makes one.
 class ListViewFixture : public ::testing::Test {
   public:
     void make(int entries, const QString& programFolder = {}) {
-        list = std::make_unique<ListView1>(dialogs, &busy,
-                                           programFolder.isEmpty() ? tmp.path() : programFolder);
+        list = std::make_unique<FileListView>(dialogs, &busy,
+                                              programFolder.isEmpty() ? tmp.path() : programFolder);
         list->resize(300, 120);
         for (int i = 1; i <= entries; ++i) {
-            list->AddToList(entry(i));
+            list->addToList(entry(i));
         }
         list->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
@@ -33,8 +33,8 @@ class ListViewFixture : public ::testing::Test {
 
     QStringList paths() const {
         QStringList out;
-        for (int i = 1; i <= list->ListCount(); ++i) {
-            out << list->ListPathAt(i);
+        for (int i = 1; i <= list->listCount(); ++i) {
+            out << list->listPathAt(i);
         }
         return out;
     }
@@ -67,7 +67,7 @@ class ListViewFixture : public ::testing::Test {
     TempFolder tmp;
     ScriptedDialogs dialogs;
     FlagBusyState busy;
-    std::unique_ptr<ListView1> list;
+    std::unique_ptr<FileListView> list;
 };
 
 }  // namespace dw::test

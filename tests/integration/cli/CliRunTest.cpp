@@ -21,7 +21,7 @@ struct CliResult {
     QString out;
 };
 
-CliResult RunCli(const QStringList& args, const QString& workingDir,
+CliResult runCli(const QStringList& args, const QString& workingDir,
                  const QString& backend = QStringLiteral("synthetic")) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -34,13 +34,13 @@ CliResult RunCli(const QStringList& args, const QString& workingDir,
             QString::fromLocal8Bit(p.readAllStandardOutput())};
 }
 
-QByteArray Deck(int slides, const char* extra = "") {
+QByteArray deck(int slides, const char* extra = "") {
     return QByteArray("synthetic-deck\nslides ") + QByteArray::number(slides) + "\nsize 64 36\n" +
            extra;
 }
 
 // name -> sha1 of every file below folder
-std::map<QString, QByteArray> Snapshot(const QString& folder) {
+std::map<QString, QByteArray> snapshot(const QString& folder) {
     std::map<QString, QByteArray> files;
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -58,11 +58,11 @@ class Cli : public ::testing::Test {
     TempFolder decks;
     TempFolder out;
     void SetUp() override {
-        decks.write(QStringLiteral("a.pptx"), Deck(3));
-        decks.write(QStringLiteral("b.PPT"), Deck(2));
+        decks.write(QStringLiteral("a.pptx"), deck(3));
+        decks.write(QStringLiteral("b.PPT"), deck(2));
         decks.write(QStringLiteral("notes.txt"), "not a deck");
-        decks.write(QStringLiteral("sub/c.pptx"), Deck(1));
-        decks.write(QStringLiteral("sub/~$c.pptx"), Deck(1));
+        decks.write(QStringLiteral("sub/c.pptx"), deck(1));
+        decks.write(QStringLiteral("sub/~$c.pptx"), deck(1));
     }
 };
 
@@ -83,11 +83,11 @@ TEST_F(Cli, FolderRunInEveryModeAndJobsGiveTheSameFiles) {
         std::map<QString, QByteArray> previous;
         for (const char* jobs : {"1", "2"}) {
             TempFolder folder;
-            const CliResult r = RunCli(c.flags + QStringList{u"-j"_s, QString::fromLatin1(jobs),
+            const CliResult r = runCli(c.flags + QStringList{u"-j"_s, QString::fromLatin1(jobs),
                                                              u"-o"_s, folder.path(), decks.path()},
                                        decks.path());
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-            const std::map<QString, QByteArray> files = Snapshot(folder.path());
+            const std::map<QString, QByteArray> files = snapshot(folder.path());
             QStringList names;
             for (const auto& [name, hash] : files) {
                 names << name;
@@ -102,9 +102,9 @@ TEST_F(Cli, FolderRunInEveryModeAndJobsGiveTheSameFiles) {
 }
 
 TEST_F(Cli, AFailingFileIsReportedAndTheRestAreConverted) {
-    decks.write(QStringLiteral("bad.pptx"), Deck(1, "fail-open This file is damaged.\n"));
+    decks.write(QStringLiteral("bad.pptx"), deck(1, "fail-open This file is damaged.\n"));
     const CliResult r =
-        RunCli({u"--quiet"_s, u"-o"_s, out.path(), decks.file(QStringLiteral("bad.pptx")),
+        runCli({u"--quiet"_s, u"-o"_s, out.path(), decks.file(QStringLiteral("bad.pptx")),
                 decks.file(QStringLiteral("a.pptx"))},
                decks.path());
     EXPECT_EQ(r.exitCode, 1);
@@ -112,16 +112,16 @@ TEST_F(Cli, AFailingFileIsReportedAndTheRestAreConverted) {
         r.err.contains(QStringLiteral("This file is damaged.\nin Tarnwick2021/08/31.Powerpoint1."
                                       "SaveEachSlideAsImage at line 122\n")))
         << r.err.toStdString();
-    EXPECT_EQ(Snapshot(out.path()).size(), 3u);
+    EXPECT_EQ(snapshot(out.path()).size(), 3u);
 }
 
 TEST_F(Cli, BesideWritesNextToEachSourceAndKeepsOtherFiles) {
     decks.write(QStringLiteral("a_Slide1.bmp"), "mine");
-    const auto before = Snapshot(decks.path());
+    const auto before = snapshot(decks.path());
     const CliResult r =
-        RunCli({u"--beside"_s, u"-m"_s, u"first"_s, u"--"_s, decks.path()}, out.path());
+        runCli({u"--beside"_s, u"-m"_s, u"first"_s, u"--"_s, decks.path()}, out.path());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const auto after = Snapshot(decks.path());
+    const auto after = snapshot(decks.path());
     for (const auto& [name, hash] : before) {
         EXPECT_EQ(after.at(name), hash) << name.toStdString();
     }
@@ -134,12 +134,12 @@ TEST_F(Cli, UsageErrorsConvertNothing) {
          {QStringList{u"-q"_s, u"101"_s, decks.path()},
           QStringList{u"-o"_s, out.file(QStringLiteral("missing")), decks.path()},
           QStringList{u"--bogus"_s, decks.path()}, QStringList{}}) {
-        const CliResult r = RunCli(args, out.path());
+        const CliResult r = runCli(args, out.path());
         EXPECT_EQ(r.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("dapplewick-cli: "))) << r.err.toStdString();
     }
-    EXPECT_TRUE(Snapshot(out.path()).empty());
-    const CliResult help = RunCli({u"--help"_s}, out.path());
+    EXPECT_TRUE(snapshot(out.path()).empty());
+    const CliResult help = runCli({u"--help"_s}, out.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: dapplewick-cli")));
 }

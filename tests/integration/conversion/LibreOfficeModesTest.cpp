@@ -18,13 +18,13 @@ using test::TempFolder;
 const QRgb kSlideColours[] = {qRgb(0xc0, 0x39, 0x2b), qRgb(0x27, 0xae, 0x60),
                               qRgb(0x29, 0x80, 0xb9), qRgb(0x8e, 0x44, 0xad)};
 
-bool Near(QRgb a, QRgb b) {
+bool near(QRgb a, QRgb b) {
     return std::abs(qRed(a) - qRed(b)) < 12 && std::abs(qGreen(a) - qGreen(b)) < 12 &&
            std::abs(qBlue(a) - qBlue(b)) < 12;
 }
 
 // Slide n's colour, sampled near the top-left corner (away from the big white number).
-QRgb CornerOf(const QImage& image, QPoint origin = {}) {
+QRgb cornerOf(const QImage& image, QPoint origin = {}) {
     return image.pixel(origin + QPoint(12, 12));
 }
 
@@ -55,7 +55,7 @@ class LibreOfficeModes : public ::testing::Test {
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
     QImage picture(const QString& name, const TempFolder& folder) {
-        return test::DecodeJpeg(folder.file(name));
+        return test::decodeJpeg(folder.file(name));
     }
     QImage picture(const QString& name) { return picture(name, out); }
 };
@@ -67,7 +67,7 @@ TEST_F(LibreOfficeModes, EverySlideShowsItself) {
         for (int n = 1; n <= slides; ++n) {
             const QImage image = picture(base + u"_Slide%1.jpg"_s.arg(n));
             ASSERT_FALSE(image.isNull()) << base.toStdString() << " " << n;
-            EXPECT_TRUE(Near(CornerOf(image), kSlideColours[n - 1]))
+            EXPECT_TRUE(near(cornerOf(image), kSlideColours[n - 1]))
                 << base.toStdString() << " " << n;
             // The slide's size at 96 dots per inch: 28 x 15.75 cm or 25.4 x 19.05 cm.
             EXPECT_EQ(image.size(), base == u"deck-16x9"_s ? QSize(1058, 595) : QSize(960, 720));
@@ -90,7 +90,7 @@ TEST_F(LibreOfficeModes, OneSlideModes) {
         EXPECT_EQ(names.size(), c.slide == 3 ? 1 : 2) << names.join(u' ').toStdString();
         const QImage image = picture(u"deck-16x9_Slide%1.jpg"_s.arg(c.slide), folder);
         ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(Near(CornerOf(image), kSlideColours[c.slide - 1])) << c.slide;
+        EXPECT_TRUE(near(cornerOf(image), kSlideColours[c.slide - 1])) << c.slide;
     }
 }
 
@@ -106,7 +106,7 @@ TEST_F(LibreOfficeModes, AllSlidesInOnePicture) {
         for (int n = 1; n <= 3; ++n) {
             const QPoint origin =
                 down ? QPoint(0, (n - 1) * slide.height()) : QPoint((n - 1) * slide.width(), 0);
-            EXPECT_TRUE(Near(CornerOf(image, origin), kSlideColours[n - 1]))
+            EXPECT_TRUE(near(cornerOf(image, origin), kSlideColours[n - 1]))
                 << direction.toStdString() << n;
         }
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(),

@@ -15,7 +15,7 @@
 namespace dw {
 namespace {
 
-QString CorpusFolder() {
+QString corpusFolder() {
     const QString fromEnv = qEnvironmentVariable("DW_CORPUS");
     if (!fromEnv.isEmpty()) {
         return fromEnv;
@@ -24,7 +24,7 @@ QString CorpusFolder() {
 }
 
 // Every file under folder whose name matches, found independently of the walk.
-QStringList FilesUnder(const QString& folder, const QStringList& nameFilters) {
+QStringList filesUnder(const QString& folder, const QStringList& nameFilters) {
     QStringList found;
     QDirIterator it(folder, nameFilters, QDir::Files | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -36,9 +36,9 @@ QStringList FilesUnder(const QString& folder, const QStringList& nameFilters) {
 }
 
 class CorpusScan : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        corpus = CorpusFolder();
+        corpus = corpusFolder();
         if (!QFileInfo(corpus).isDir()) {
             GTEST_SKIP() << "no corpus at " << corpus.toStdString() << " (set DW_CORPUS)";
         }
@@ -55,13 +55,13 @@ TEST_F(CorpusScan, FindsEveryPresentationOnce) {
     dialogs.inputAnswers.push_back(QStringLiteral("ppt*"));
     dialogs.folderAnswers.push_back(corpus);
 
-    PushButton5_Click(dialogs, settings, list, busy);
+    addFolder(dialogs, settings, list, busy);
 
     QStringList got = list.paths();
     got.sort();
-    EXPECT_EQ(got, FilesUnder(corpus, {QStringLiteral("*.ppt*"), QStringLiteral("*.PPT*")}));
+    EXPECT_EQ(got, filesUnder(corpus, {QStringLiteral("*.ppt*"), QStringLiteral("*.PPT*")}));
     EXPECT_FALSE(got.isEmpty());
-    EXPECT_FALSE(busy.IsBusy());
+    EXPECT_FALSE(busy.isBusy());
     EXPECT_TRUE(dialogs.errors().isEmpty());
 }
 
@@ -69,11 +69,11 @@ TEST_F(CorpusScan, ADroppedCorpusGivesEveryFile) {
     test::ScriptedDialogs dialogs;
     MemoryFileList list;
 
-    ExpandDroppedPaths({corpus}, list, dialogs);
+    expandDroppedPaths({corpus}, list, dialogs);
 
     QStringList got = list.paths();
     got.sort();
-    EXPECT_EQ(got, FilesUnder(corpus, {}));
+    EXPECT_EQ(got, filesUnder(corpus, {}));
 }
 
 }  // namespace

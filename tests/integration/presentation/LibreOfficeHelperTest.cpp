@@ -11,27 +11,27 @@
 namespace dw {
 namespace {
 
-QString FixtureFolder() {
+QString fixtureFolder() {
     const QString given = qEnvironmentVariable("DW_TEST_FIXTURES");
     return given.isEmpty() ? QStringLiteral(DW_FIXTURES_DIR) : given;
 }
 
-QString Fixture(const QString& name) {
-    return QDir(FixtureFolder()).filePath(name);
+QString fixture(const QString& name) {
+    return QDir(fixtureFolder()).filePath(name);
 }
 
 // The corpus: DW_CORPUS, else ../shared/corpus beside the repository.
-QString Corpus(const QString& relative) {
+QString corpus(const QString& relative) {
     QString root = qEnvironmentVariable("DW_CORPUS");
     if (root.isEmpty()) {
-        root = QDir(FixtureFolder()).filePath(QStringLiteral("../../../shared/corpus"));
+        root = QDir(fixtureFolder()).filePath(QStringLiteral("../../../shared/corpus"));
     }
     return QDir(root).filePath(relative);
 }
 
-using test::DescriptionOf;
+using test::descriptionOf;
 
-bool Near(QRgb a, QRgb b) {
+bool near(QRgb a, QRgb b) {
     return qAbs(qRed(a) - qRed(b)) <= 6 && qAbs(qGreen(a) - qGreen(b)) <= 6 &&
            qAbs(qBlue(a) - qBlue(b)) <= 6;
 }
@@ -69,7 +69,7 @@ TEST_F(LibreOfficeHelperTest, RendersEverySlideOfTheFixtureDecksInEveryForm) {
                                     QStringLiteral("pptx"), QStringLiteral("ppt")}) {
             const QString file = deck.base + QLatin1Char('.') + form;
             SCOPED_TRACE(file.toStdString());
-            app->open(Fixture(file));
+            app->open(fixture(file));
             ASSERT_EQ(app->slideCount(), deck.slides);
             for (qint16 n = 1; n <= deck.slides; ++n) {
                 const QImage image = app->exportSlide(n);
@@ -79,19 +79,19 @@ TEST_F(LibreOfficeHelperTest, RendersEverySlideOfTheFixtureDecksInEveryForm) {
                 for (const QPoint p : {QPoint(0, 0), QPoint(image.width() - 1, image.height() - 1),
                                        QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1),
                                        QPoint(20, image.height() / 2)}) {
-                    EXPECT_TRUE(Near(image.pixel(p), want))
+                    EXPECT_TRUE(near(image.pixel(p), want))
                         << "slide " << n << " at " << p.x() << "," << p.y() << ": " << std::hex
                         << image.pixel(p);
                 }
                 // The big white number sits in the middle.
                 int white = 0;
                 for (int x = image.width() / 3; x < image.width() * 2 / 3; ++x) {
-                    white += Near(image.pixel(x, image.height() / 2), qRgb(255, 255, 255)) ? 1 : 0;
+                    white += near(image.pixel(x, image.height() / 2), qRgb(255, 255, 255)) ? 1 : 0;
                 }
                 EXPECT_GT(white, 10) << "slide " << n;
             }
             EXPECT_TRUE(
-                DescriptionOf([&] {
+                descriptionOf([&] {
                     app->exportSlide(static_cast<qint16>(deck.slides + 1));
                 }).startsWith(QStringLiteral("Slide %1 does not exist").arg(deck.slides + 1)));
             app->close();
@@ -103,7 +103,7 @@ TEST_F(LibreOfficeHelperTest, RendersEverySlideOfTheFixtureDecksInEveryForm) {
 class LibreOfficeCorpusTest : public LibreOfficeHelperTest {
   protected:
     void SetUp() override {
-        if (!QFileInfo(Corpus(QStringLiteral("MANIFEST.tsv"))).isFile()) {
+        if (!QFileInfo(corpus(QStringLiteral("MANIFEST.tsv"))).isFile()) {
             GTEST_SKIP() << "the corpus is not there (set DW_CORPUS)";
         }
     }
@@ -113,13 +113,13 @@ TEST_F(LibreOfficeCorpusTest, ProtectedDecksFailAtOnceWithAClearDescription) {
     auto app = create();
     for (const char* file : {"pptx/enc-tika-passtika.pptx", "pptm/enc-oletools-encrypted.pptm",
                              "ppt/enc-tika-passtika.ppt", "ppt/enc-msoffcrypto-rc4cryptoapi.ppt"}) {
-        const QString path = Corpus(QString::fromLatin1(file));
-        EXPECT_EQ(DescriptionOf([&] { app->open(path); }),
+        const QString path = corpus(QString::fromLatin1(file));
+        EXPECT_EQ(descriptionOf([&] { app->open(path); }),
                   QStringLiteral("The presentation \"%1\" is protected by a password.")
                       .arg(QFileInfo(path).fileName()));
     }
     // The helper is still the same, still serving.
-    app->open(Fixture(QStringLiteral("deck-4x3.pptx")));
+    app->open(fixture(QStringLiteral("deck-4x3.pptx")));
     EXPECT_EQ(app->slideCount(), 2);
     app->quit();
 }
@@ -128,16 +128,16 @@ TEST_F(LibreOfficeCorpusTest, DamagedAndEmptyDecks) {
     auto app = create();
     for (const char* file :
          {"pptx/broken-poi-divino-truncated.pptx", "pptx/broken-mimetype-truncated-4k.pptx"}) {
-        EXPECT_TRUE(DescriptionOf([&] {
-                        app->open(Corpus(QString::fromLatin1(file)));
+        EXPECT_TRUE(descriptionOf([&] {
+                        app->open(corpus(QString::fromLatin1(file)));
                     }).startsWith(QStringLiteral("LibreOffice could not open")))
             << file;
     }
     for (const char* file : {"pptx/pypptx-no-slides.pptx", "pptx/emptyfiles-minimal.pptx"}) {
         SCOPED_TRACE(file);
-        app->open(Corpus(QString::fromLatin1(file)));
+        app->open(corpus(QString::fromLatin1(file)));
         EXPECT_EQ(app->slideCount(), 0);
-        EXPECT_EQ(DescriptionOf([&] { app->exportSlide(1); }),
+        EXPECT_EQ(descriptionOf([&] { app->exportSlide(1); }),
                   QStringLiteral("Slide 1 does not exist; the presentation has 0 slides."));
         app->close();
     }
@@ -157,7 +157,7 @@ TEST_F(LibreOfficeCorpusTest, RealDecksWithChartsAndOddSizes) {
     auto app = create();
     for (const auto& deck : decks) {
         SCOPED_TRACE(deck.file);
-        app->open(Corpus(QString::fromLatin1(deck.file)));
+        app->open(corpus(QString::fromLatin1(deck.file)));
         EXPECT_EQ(app->slideCount(), deck.slides);
         EXPECT_EQ(app->exportSlide(1).size(), deck.size);
         EXPECT_EQ(app->exportSlide(static_cast<qint16>(deck.slides)).size(), deck.size);

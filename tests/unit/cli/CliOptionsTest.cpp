@@ -5,7 +5,7 @@
 namespace dw::cli {
 namespace {
 
-QStringList Args(const std::vector<const char*>& args) {
+QStringList argList(const std::vector<const char*>& args) {
     QStringList list;
     for (const char* a : args) {
         list << QString::fromUtf8(a);
@@ -14,8 +14,8 @@ QStringList Args(const std::vector<const char*>& args) {
 }
 
 TEST(CliOptions, ValuesInEveryForm) {
-    const ParseResult r = ParseArguments(
-        Args({"-m", "x", "--slide=7", "-q95", "--direction", "right", "-o", "out", "-j", "2",
+    const ParseResult r = parseArguments(
+        argList({"-m", "x", "--slide=7", "-q95", "--direction", "right", "-o", "out", "-j", "2",
               "--timeout", "30", "--quiet", "-p", "odp", "deck.pptx", "--", "-m", "--beside"}));
     ASSERT_TRUE(r.options) << r.error.toStdString();
     const CliOptions& o = *r.options;
@@ -30,11 +30,11 @@ TEST(CliOptions, ValuesInEveryForm) {
     EXPECT_FALSE(o.beside);
     EXPECT_EQ(o.pattern, QStringLiteral("odp"));
     // After "--" even option-like names are paths.
-    EXPECT_EQ(o.paths, Args({"deck.pptx", "-m", "--beside"}));
+    EXPECT_EQ(o.paths, argList({"deck.pptx", "-m", "--beside"}));
 }
 
 TEST(CliOptions, DefaultsMatchTheWindow) {
-    const ParseResult r = ParseArguments(Args({"a.ppt"}));
+    const ParseResult r = parseArguments(argList({"a.ppt"}));
     ASSERT_TRUE(r.options);
     EXPECT_EQ(r.options->mode, Mode::Each);
     EXPECT_EQ(r.options->quality, 85);
@@ -63,15 +63,15 @@ TEST(CliOptions, BadUsageSaysWhat) {
         {{}, "no PATH given"},
     };
     for (const Case& c : cases) {
-        const ParseResult r = ParseArguments(Args(c.args));
+        const ParseResult r = parseArguments(argList(c.args));
         EXPECT_FALSE(r.options) << c.says;
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.says))) << r.error.toStdString();
     }
 }
 
 TEST(CliOptions, HelpNamesEveryFlag) {
-    EXPECT_TRUE(ParseArguments(Args({"--help"})).options->help);
-    const QString usage = UsageText();
+    EXPECT_TRUE(parseArguments(argList({"--help"})).options->help);
+    const QString usage = usageText();
     for (const char* flag :
          {"--mode", "--slide", "--direction", "--out", "--beside", "--quality", "--pattern",
           "--jobs", "--timeout", "--quiet", "--help", "--version", "Exit status"}) {

@@ -26,34 +26,34 @@ class FakeWindow : public RunInputs, public RunProgress {
     bool option1 = true;
     bool option2 = false;
     QString folder;
-    quint8 quality = 85;
+    quint8 jpgQuality = 85;
     std::function<void()> onProgress;
 
     QList<double> values;
     QStringList captions;
     QList<bool> busy;
 
-    int ListCount() override { return static_cast<int>(list.size()); }
-    QString ListPathAt(int index) override {
+    int listCount() override { return static_cast<int>(list.size()); }
+    QString listPathAt(int index) override {
         if (index < 1 || index > list.size()) {
             throw Failure(QStringLiteral("Index out of bounds"), kErrSubscript);
         }
         return list[index - 1];
     }
-    QString SaveModeText() override { return mode; }
-    bool Option1Selected() override { return option1; }
-    bool Option2Selected() override { return option2; }
-    QString FolderText() override { return folder; }
-    quint8 Quality() override { return quality; }
+    QString saveModeText() override { return mode; }
+    bool savesToFolder() override { return option1; }
+    bool savesBesideSource() override { return option2; }
+    QString folderText() override { return folder; }
+    quint8 quality() override { return jpgQuality; }
 
-    void SetProgressValue(double percent) override {
+    void setProgressValue(double percent) override {
         values << percent;
         if (onProgress) {
             onProgress();
         }
     }
-    void SetProgressCaption(const QString& caption) override { captions << caption; }
-    void SetBusy(bool b) override { busy << b; }
+    void setProgressCaption(const QString& caption) override { captions << caption; }
+    void setBusy(bool b) override { busy << b; }
 };
 
 class Run : public ::testing::Test {
@@ -81,24 +81,24 @@ class Run : public ::testing::Test {
 };
 
 TEST_F(Run, RefusesAnEmptyListAndAMissingFolder) {
-    run.PushButton2_Click();
+    run.startSaving();
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("No files added.")});
 
     addDeck(QStringLiteral("q3.pptx"), 1);
     window.folder = out.file(QStringLiteral("missing"));
     dialogs.shown.clear();
-    run.PushButton2_Click();
+    run.startSaving();
     EXPECT_EQ(dialogs.messages(),
               QStringList{QStringLiteral("Folder does not exist. Please select another folder.")});
     EXPECT_TRUE(window.values.isEmpty());
     EXPECT_TRUE(window.busy.isEmpty());
-    EXPECT_FALSE(run.Running());
+    EXPECT_FALSE(run.running());
 
     // Next to each source, the folder text does not matter.
     window.option1 = false;
     window.option2 = true;
     dialogs.shown.clear();
-    run.PushButton2_Click();
+    run.startSaving();
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done.")});
     EXPECT_EQ(outputs(src.path()), QStringList{QStringLiteral("q3_Slide1.jpg")});
 }
@@ -112,7 +112,7 @@ TEST_F(Run, ProgressCaptionsAndTheEnd) {
             addDeck(QStringLiteral("deck%1.pptx").arg(i), 1);
         }
         dialogs.shown.clear();
-        run.PushButton2_Click();
+        run.startSaving();
         QList<double> expected;
         for (int i = 1; i <= files; ++i) {
             expected << static_cast<double>(i) / files * 100.0;
@@ -147,7 +147,7 @@ TEST_F(Run, EachModeWritesItsOwnNames) {
         window.folder = folder.path();
         window.mode = c.mode;
         dialogs.shown.clear();
-        run.PushButton2_Click();
+        run.startSaving();
         EXPECT_EQ(outputs(folder.path()), c.names) << c.mode.toStdString();
         EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Done."));
         EXPECT_TRUE(dialogs.errors().isEmpty());
@@ -175,7 +175,7 @@ TEST_F(Run, SlideXIsAskedOnceUntilItIsANumberAndRoundsHalvesToEven) {
         dialogs.shown.clear();
         dialogs.inputCalls.clear();
         dialogs.inputAnswers.assign(c.answers.begin(), c.answers.end());
-        run.PushButton2_Click();
+        run.startSaving();
         EXPECT_EQ(outputs(folder.path()), c.names);
         EXPECT_EQ(dialogs.inputCalls.size(), static_cast<size_t>(c.answers.size()));
         EXPECT_EQ(dialogs.inputCalls.front(),
@@ -188,7 +188,7 @@ TEST_F(Run, SlideXIsAskedOnceUntilItIsANumberAndRoundsHalvesToEven) {
     window.folder = out.path();
     dialogs.shown.clear();
     dialogs.inputAnswers = {QStringLiteral("40000")};
-    run.PushButton2_Click();
+    run.startSaving();
     ASSERT_EQ(dialogs.errors().size(), 2);
     EXPECT_TRUE(dialogs.errors()[0].contains(QStringLiteral("PushButton2_Click at line 164")));
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Done."));
@@ -199,17 +199,17 @@ TEST_F(Run, DirectionIsAskedOnceBeforeTheFirstFile) {
     addDeck(QStringLiteral("b.pptx"), 2);
     window.mode = kModeAllSlidesOneImage;
     dialogs.directionAnswers = {qint16{2}};
-    run.PushButton2_Click();
+    run.startSaving();
     EXPECT_EQ(dialogs.kinds().count(QStringLiteral("direction")), 1);
     EXPECT_EQ(dialogs.kinds().first(), QStringLiteral("direction"));
-    EXPECT_EQ(test::DecodeJpeg(out.file(QStringLiteral("a.jpg"))).size(), QSize(192, 54));
+    EXPECT_EQ(test::decodeJpeg(out.file(QStringLiteral("a.jpg"))).size(), QSize(192, 54));
 
     // Closed without OK: the run's own value, top to bottom.
     dialogs.shown.clear();
     dialogs.directionAnswers = {std::nullopt};
-    run.PushButton2_Click();
-    EXPECT_EQ(CombineDirection(), 1);
-    EXPECT_EQ(test::DecodeJpeg(out.file(QStringLiteral("b.jpg"))).height(), 108 + 3);
+    run.startSaving();
+    EXPECT_EQ(combineDirection(), 1);
+    EXPECT_EQ(test::decodeJpeg(out.file(QStringLiteral("b.jpg"))).height(), 108 + 3);
 }
 
 TEST_F(Run, ASecondClickDuringARunDoesNothing) {
@@ -217,23 +217,23 @@ TEST_F(Run, ASecondClickDuringARunDoesNothing) {
     addDeck(QStringLiteral("b.pptx"), 1);
     int nested = 0;
     window.onProgress = [&] {
-        if (run.Running()) {
+        if (run.running()) {
             ++nested;
-            run.PushButton2_Click();
+            run.startSaving();
         }
     };
-    run.PushButton2_Click();
+    run.startSaving();
     EXPECT_EQ(nested, 3);  // both files and the bar's reset, all while running
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done.")});
     EXPECT_EQ(outputs(out.path()).size(), 2);
-    EXPECT_FALSE(run.Running());
+    EXPECT_FALSE(run.running());
 }
 
 TEST_F(Run, ABadFileCostsOnlyItself) {
     addDeck(QStringLiteral("a.pptx"), 1);
     window.list << src.file(QStringLiteral("broken.pptx"));
     addDeck(QStringLiteral("c.pptx"), 1);
-    run.PushButton2_Click();
+    run.startSaving();
     EXPECT_EQ(outputs(out.path()),
               (QStringList{QStringLiteral("a_Slide1.jpg"), QStringLiteral("c_Slide1.jpg")}));
     EXPECT_EQ(dialogs.errors().size(), 4);
@@ -248,7 +248,7 @@ TEST_F(Run, ListShrinkingDuringARunIsReportedNotFatal) {
             window.list.removeLast();
         }
     };
-    run.PushButton2_Click();
+    run.startSaving();
     ASSERT_EQ(dialogs.errors().size(), 1);
     EXPECT_TRUE(dialogs.errors()[0].contains(QStringLiteral("at line 128")));
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done.")});
@@ -258,20 +258,20 @@ TEST_F(Run, RunningApplicationWarningDecidesTheRun) {
     addDeck(QStringLiteral("a.pptx"), 1);
     apps.runningDefaultProperty = QStringLiteral("Microsoft PowerPoint");
     dialogs.yesNoAnswers = {false};
-    run.PushButton2_Click();
+    run.startSaving();
     EXPECT_EQ(dialogs.kinds(), QStringList{QStringLiteral("yesno")});
     EXPECT_TRUE(outputs(out.path()).isEmpty());
     EXPECT_TRUE(window.values.isEmpty());
 
     dialogs.shown.clear();
     dialogs.yesNoAnswers = {true};
-    run.PushButton2_Click();
+    run.startSaving();
     EXPECT_EQ(outputs(out.path()), QStringList{QStringLiteral("a_Slide1.jpg")});
 
     // Another program's name is no reason to warn.
     dialogs.shown.clear();
     apps.runningDefaultProperty = QStringLiteral("Microsoft PowerPoint 2");
-    run.PushButton2_Click();
+    run.startSaving();
     EXPECT_EQ(dialogs.kinds(), QStringList{QStringLiteral("message")});
 }
 

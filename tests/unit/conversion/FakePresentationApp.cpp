@@ -4,7 +4,7 @@
 
 namespace dw::test {
 
-QRgb SlideColour(int n) {
+QRgb slideColour(int n) {
     return qRgb((n * 37) % 256, (n * 91) % 256, 200);
 }
 
@@ -42,7 +42,7 @@ class FakeApp : public PresentationApp {
             throw Failure(QStringLiteral("Cannot export slide %1").arg(index));
         }
         QImage image(deck->slides[index - 1], QImage::Format_RGB32);
-        image.fill(SlideColour(index));
+        image.fill(slideColour(index));
         return image;
     }
     void close() override {

@@ -12,7 +12,7 @@
 namespace dw::test {
 
 // An in-process stand-in for the presentation application: decks are registered by path,
-// every call is logged, and slide n is painted in SlideColour(n) so a picture tells which
+// every call is logged, and slide n is painted in slideColour(n) so a picture tells which
 // slide it shows.
 struct FakeDeck {
     QList<QSize> slides;
@@ -20,7 +20,7 @@ struct FakeDeck {
     std::set<int> failExport;
 };
 
-QRgb SlideColour(int n);
+QRgb slideColour(int n);
 
 class FakeApps : public PresentationAppFactory {
   public:

@@ -10,7 +10,7 @@
 
 namespace dw::test {
 
-QImage DecodeJpeg(const QString& fileName) {
+QImage decodeJpeg(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
@@ -32,7 +32,7 @@ QImage DecodeJpeg(const QString& fileName) {
     return image;
 }
 
-QImage MakeSlidePicture(int width, int height, QRgb background) {
+QImage makeSlidePicture(int width, int height, QRgb background) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(background);
     QPainter p(&image);
@@ -45,7 +45,7 @@ QImage MakeSlidePicture(int width, int height, QRgb background) {
     return image;
 }
 
-int MaxChannelDifference(const QImage& a, const QImage& b) {
+int maxChannelDifference(const QImage& a, const QImage& b) {
     if (a.size() != b.size()) {
         return -1;
     }
@@ -60,7 +60,7 @@ int MaxChannelDifference(const QImage& a, const QImage& b) {
     return worst;
 }
 
-double MeanChannelDifference(const QImage& a, const QImage& b) {
+double meanChannelDifference(const QImage& a, const QImage& b) {
     double sum = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {

@@ -36,7 +36,7 @@ class Procedures : public ::testing::Test {
         names.sort();
         return names;
     }
-    QImage picture(const QString& name) const { return test::DecodeJpeg(out.file(name)); }
+    QImage picture(const QString& name) const { return test::decodeJpeg(out.file(name)); }
     // The step numbers of the reports shown so far, in order.
     QList<int> reportedSteps() const {
         QList<int> steps;
@@ -46,7 +46,7 @@ class Procedures : public ::testing::Test {
         }
         return steps;
     }
-    static bool ShowsColour(const QImage& image, QPoint at, QRgb colour) {
+    static bool showsColour(const QImage& image, QPoint at, QRgb colour) {
         const QRgb p = image.pixel(at);
         return std::abs(qRed(p) - qRed(colour)) < 8 && std::abs(qGreen(p) - qGreen(colour)) < 8 &&
                std::abs(qBlue(p) - qBlue(colour)) < 8;
@@ -56,7 +56,7 @@ class Procedures : public ::testing::Test {
 TEST_F(Procedures, EachSlideGetsItsOwnPictureShowingThatSlide) {
     const QString deck = src.file(QStringLiteral("q3.pptx"));
     apps.addDeck(deck, 10, QSize(160, 90));
-    SaveEachSlideAsImage(context, deck, prefix() + QLatin1Char('/'));  // doubled separator folds
+    saveEachSlideAsImage(context, deck, prefix() + QLatin1Char('/'));  // doubled separator folds
     QStringList expected;
     for (int n = 1; n <= 10; ++n) {
         expected << QStringLiteral("q3_Slide%1.jpg").arg(n);
@@ -66,7 +66,7 @@ TEST_F(Procedures, EachSlideGetsItsOwnPictureShowingThatSlide) {
     for (int n : {1, 2, 10}) {
         const QImage image = picture(QStringLiteral("q3_Slide%1.jpg").arg(n));
         EXPECT_EQ(image.size(), QSize(160, 90));
-        EXPECT_TRUE(ShowsColour(image, {80, 45}, test::SlideColour(n))) << n;
+        EXPECT_TRUE(showsColour(image, {80, 45}, test::slideColour(n))) << n;
     }
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(apps.log.first(), QStringLiteral("create PowerPoint.Application"));
@@ -77,17 +77,17 @@ TEST_F(Procedures, SlideXWritesOnlyThatSlide) {
     const QString deck = src.file(QStringLiteral("q3.final.pptx"));
     apps.addDeck(deck, 7);
     for (qint16 x : {qint16{2}, qint16{7}}) {
-        SaveXSlideAsImage(context, deck, x, prefix());
+        saveXSlideAsImage(context, deck, x, prefix());
     }
     EXPECT_EQ(outputs(), (QStringList{QStringLiteral("q3.final_Slide2.jpg"),
                                       QStringLiteral("q3.final_Slide7.jpg")}));
     EXPECT_TRUE(
-        ShowsColour(picture(QStringLiteral("q3.final_Slide7.jpg")), {5, 5}, test::SlideColour(7)));
+        showsColour(picture(QStringLiteral("q3.final_Slide7.jpg")), {5, 5}, test::slideColour(7)));
 
     // Beyond the last slide: nothing, silently. Zero: the export fails and is reported.
-    SaveXSlideAsImage(context, deck, 8, prefix());
+    saveXSlideAsImage(context, deck, 8, prefix());
     EXPECT_TRUE(dialogs.errors().isEmpty());
-    SaveXSlideAsImage(context, deck, 0, prefix());
+    saveXSlideAsImage(context, deck, 0, prefix());
     EXPECT_EQ(reportedSteps(), QList<int>{126});
     EXPECT_EQ(outputs().size(), 2);
 }
@@ -97,9 +97,9 @@ TEST_F(Procedures, NamesWithoutExtensionAndDecksWithoutSlides) {
     const QString empty = src.file(QStringLiteral("empty.pptx"));
     apps.addDeck(notes, 1);
     apps.addDeck(empty, 0);
-    SaveEachSlideAsImage(context, notes, prefix());
-    SaveEachSlideAsImage(context, empty, prefix());
-    SaveXSlideAsImage(context, empty, 1, prefix());
+    saveEachSlideAsImage(context, notes, prefix());
+    saveEachSlideAsImage(context, empty, prefix());
+    saveXSlideAsImage(context, empty, 1, prefix());
     EXPECT_EQ(outputs(), QStringList{QStringLiteral("_Slide1.jpg")});
     EXPECT_TRUE(dialogs.errors().isEmpty());
 }
@@ -111,9 +111,9 @@ TEST_F(Procedures, UnopenableDeckGivesTheStepSequenceAndStillQuits) {
         QList<int> steps;
     };
     const std::vector<Case> cases = {
-        {[&] { SaveEachSlideAsImage(context, deck, prefix()); }, {122, 124, 126, 138}},
-        {[&] { SaveXSlideAsImage(context, deck, 2, prefix()); }, {122, 124, 126, 136}},
-        {[&] { SaveAllSlidesAsOneImage(context, deck, prefix()); },
+        {[&] { saveEachSlideAsImage(context, deck, prefix()); }, {122, 124, 126, 138}},
+        {[&] { saveXSlideAsImage(context, deck, 2, prefix()); }, {122, 124, 126, 136}},
+        {[&] { saveAllSlidesAsOneImage(context, deck, prefix()); },
          {122, 124, 126, 128, 138, 142, 114}},
     };
     for (const Case& c : cases) {
@@ -130,7 +130,7 @@ TEST_F(Procedures, UnopenableDeckGivesTheStepSequenceAndStillQuits) {
 
 TEST_F(Procedures, NoApplicationReportsEveryStepThatNeedsIt) {
     apps.failCreate = true;
-    SaveEachSlideAsImage(context, src.file(QStringLiteral("a.pptx")), prefix());
+    saveEachSlideAsImage(context, src.file(QStringLiteral("a.pptx")), prefix());
     EXPECT_EQ(reportedSteps(), (QList<int>{118, 120, 122, 124, 126, 138, 140}));
 }
 
@@ -138,7 +138,7 @@ TEST_F(Procedures, FailedExportCostsOneSlide) {
     const QString deck = src.file(QStringLiteral("d.pptx"));
     apps.addDeck(deck, 3);
     apps.decks[deck].failExport = {2};
-    SaveEachSlideAsImage(context, deck, prefix());
+    saveEachSlideAsImage(context, deck, prefix());
     EXPECT_EQ(outputs(),
               (QStringList{QStringLiteral("d_Slide1.jpg"), QStringLiteral("d_Slide3.jpg")}));
     EXPECT_EQ(reportedSteps(), QList<int>{126});
@@ -149,7 +149,7 @@ TEST_F(Procedures, QualityIsReadForEachPicture) {
     apps.addDeck(deck, 2, QSize(640, 360));
     int reads = 0;
     context.quality = [&] { return static_cast<quint8>(++reads == 1 ? 100 : 5); };
-    SaveEachSlideAsImage(context, deck, prefix());
+    saveEachSlideAsImage(context, deck, prefix());
     EXPECT_EQ(reads, 2);
     EXPECT_GT(QFileInfo(out.file(QStringLiteral("q_Slide1.jpg"))).size(),
               QFileInfo(out.file(QStringLiteral("q_Slide2.jpg"))).size());
@@ -174,9 +174,9 @@ TEST_P(Stitching, LayoutToThePixel) {
     test::FakeDeck fake;
     fake.slides = c.slides;
     apps.decks[deck] = fake;
-    CombineDirection() = c.direction;
-    SaveAllSlidesAsOneImage(context, deck, prefix());
-    CombineDirection() = 1;
+    combineDirection() = c.direction;
+    saveAllSlidesAsOneImage(context, deck, prefix());
+    combineDirection() = 1;
 
     ASSERT_EQ(outputs(), QStringList{QStringLiteral("q3.jpg")});
     const QImage image = picture(QStringLiteral("q3.jpg"));
@@ -187,15 +187,15 @@ TEST_P(Stitching, LayoutToThePixel) {
         // Each slide sits on the left (top to bottom) or top (left to right) edge.
         const QPoint inside = c.direction == 1 ? QPoint(s.width() / 2, offset + s.height() / 2)
                                                : QPoint(offset + s.width() / 2, s.height() / 2);
-        EXPECT_TRUE(ShowsColour(image, inside, test::SlideColour(n))) << n;
+        EXPECT_TRUE(showsColour(image, inside, test::slideColour(n))) << n;
         if (c.direction == 1 && s.width() < c.expected.width()) {
-            EXPECT_TRUE(ShowsColour(image, {c.expected.width() - 2, offset + s.height() / 2},
+            EXPECT_TRUE(showsColour(image, {c.expected.width() - 2, offset + s.height() / 2},
                                     kCanvasBackground.rgb()));
         }
         offset += c.direction == 1 ? s.height() : s.width();
     }
     if (c.direction == 1) {
-        EXPECT_TRUE(ShowsColour(image, {2, c.expected.height() - 1}, kCanvasBackground.rgb()));
+        EXPECT_TRUE(showsColour(image, {2, c.expected.height() - 1}, kCanvasBackground.rgb()));
     }
     EXPECT_TRUE(dialogs.errors().isEmpty());
 }
@@ -216,9 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Procedures, StitchingFailuresAreReportedAndWriteNothing) {
     const QString wide = src.file(QStringLiteral("wide.pptx"));
     apps.addDeck(wide, 5, QSize(13200, 10));  // 66,000 pixels side by side
-    CombineDirection() = 2;
-    SaveAllSlidesAsOneImage(context, wide, prefix());
-    CombineDirection() = 1;
+    combineDirection() = 2;
+    saveAllSlidesAsOneImage(context, wide, prefix());
+    combineDirection() = 1;
     ASSERT_EQ(reportedSteps(), QList<int>{148});
     EXPECT_TRUE(dialogs.errors().first().startsWith(
         QStringLiteral("Cannot save the image. GDI+ Error:11\r\n")));
@@ -228,7 +228,7 @@ TEST_F(Procedures, StitchingFailuresAreReportedAndWriteNothing) {
     apps.log.clear();
     const QString tall = src.file(QStringLiteral("tall.pptx"));
     apps.addDeck(tall, 100, QSize(10, 1000));
-    SaveAllSlidesAsOneImage(context, tall, prefix());
+    saveAllSlidesAsOneImage(context, tall, prefix());
     ASSERT_EQ(reportedSteps(), QList<int>{148});
     EXPECT_TRUE(dialogs.errors().first().startsWith(
         QStringLiteral("Cannot save the image. GDI+ Error:11\r\n")));
@@ -239,7 +239,7 @@ TEST_F(Procedures, StitchingFailuresAreReportedAndWriteNothing) {
     const QString gap = src.file(QStringLiteral("gap.pptx"));
     apps.addDeck(gap, 3, QSize(100, 50));
     apps.decks[gap].failExport = {2};
-    SaveAllSlidesAsOneImage(context, gap, prefix());
+    saveAllSlidesAsOneImage(context, gap, prefix());
     // The missing slide is reported where it is exported and where it is stitched; the rest
     // are stitched without a gap.
     EXPECT_EQ(reportedSteps(), (QList<int>{128, 116}));
@@ -248,7 +248,7 @@ TEST_F(Procedures, StitchingFailuresAreReportedAndWriteNothing) {
     dialogs.shown.clear();
     const QString none = src.file(QStringLiteral("none.pptx"));
     apps.addDeck(none, 0);
-    SaveAllSlidesAsOneImage(context, none, prefix());
+    saveAllSlidesAsOneImage(context, none, prefix());
     EXPECT_EQ(reportedSteps(), (QList<int>{124, 114}));
     EXPECT_EQ(outputs(), QStringList{QStringLiteral("gap.jpg")});
 }
@@ -261,8 +261,8 @@ TEST_F(Procedures, UserFilesNamedLikeSlidePicturesSurviveEveryMode) {
     for (const QString& name : mine) {
         out.write(name, "mine");
     }
-    SaveAllSlidesAsOneImage(context, deck, prefix());
-    SaveXSlideAsImage(context, deck, 2, prefix());
+    saveAllSlidesAsOneImage(context, deck, prefix());
+    saveXSlideAsImage(context, deck, 2, prefix());
     QStringList expected =
         mine + QStringList{QStringLiteral("q3.jpg"), QStringLiteral("q3_Slide2.jpg")};
     expected.sort();

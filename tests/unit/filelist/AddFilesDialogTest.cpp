@@ -10,7 +10,7 @@ namespace {
 
 const QString kNul(QChar(u'\0'));
 
-QString Joined(const QStringList& parts) {
+QString joined(const QStringList& parts) {
     return parts.join(kNul);
 }
 
@@ -32,9 +32,9 @@ TEST_P(AddFilesDialog, AppendsWhatTheDialogReturns) {
     test::ScriptedDialogs dialogs;
     dialogs.openAnswers.push_back(c.answer);
     MemoryFileList list;
-    list.AddToList(QStringLiteral("/talks/a.pptx"));  // listed already: added again
+    list.addToList(QStringLiteral("/talks/a.pptx"));  // listed already: added again
 
-    PushButton1_Click(dialogs, list);
+    addFiles(dialogs, list);
 
     EXPECT_EQ(list.paths(), QStringList{QStringLiteral("/talks/a.pptx")} + c.expected);
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -50,12 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
                                  QStringLiteral("/talks//a.pptx"),
                                  {QStringLiteral("/talks//a.pptx")}},
                       DialogCase{"three files, in the dialog's order",
-                                 Joined({QStringLiteral("/talks"), QStringLiteral("c.ppt"),
+                                 joined({QStringLiteral("/talks"), QStringLiteral("c.ppt"),
                                          QStringLiteral("a.pptx"), QStringLiteral("b.pptm")}),
                                  {QStringLiteral("/talks/c.ppt"), QStringLiteral("/talks/a.pptx"),
                                   QStringLiteral("/talks/b.pptm")}},
                       DialogCase{"two files in the root, one separator",
-                                 Joined({QStringLiteral("/"), QStringLiteral("x.ppt"),
+                                 joined({QStringLiteral("/"), QStringLiteral("x.ppt"),
                                          QStringLiteral("y.ppt")}),
                                  {QStringLiteral("/x.ppt"), QStringLiteral("/y.ppt")}},
                       DialogCase{"cancel", QString(), {}}));
@@ -65,9 +65,9 @@ TEST(AddFilesDialogFailures, TooManyNamesShowsTheMessageAndAddsNothing) {
     dialogs.openAnswers.push_back(QStringLiteral("!toomany"));
     MemoryFileList list;
 
-    PushButton1_Click(dialogs, list);
+    addFiles(dialogs, list);
 
-    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.listCount(), 0);
     EXPECT_TRUE(dialogs.errors().isEmpty());
     EXPECT_EQ(dialogs.messages(),
               QStringList{QStringLiteral("You've selected too many files to add.\r\rPlease try "
@@ -76,11 +76,11 @@ TEST(AddFilesDialogFailures, TooManyNamesShowsTheMessageAndAddsNothing) {
 
 TEST(AddFilesDialogFailures, AFailedAppendIsReportedAndTheOthersStillCome) {
     test::ScriptedDialogs dialogs;
-    dialogs.openAnswers.push_back(Joined({QStringLiteral("/t"), QStringLiteral("a.ppt"),
+    dialogs.openAnswers.push_back(joined({QStringLiteral("/t"), QStringLiteral("a.ppt"),
                                           QStringLiteral("b.ppt"), QStringLiteral("c.ppt")}));
     test::RefusingList list(QStringLiteral("/t/b.ppt"));
 
-    PushButton1_Click(dialogs, list);
+    addFiles(dialogs, list);
 
     EXPECT_EQ(list.paths(), QStringList({QStringLiteral("/t/a.ppt"), QStringLiteral("/t/c.ppt")}));
     ASSERT_EQ(dialogs.errors().size(), 1);
@@ -93,9 +93,9 @@ TEST(AddFilesDialogFailures, AFailedSingleAppendIsReportedAsStep122) {
     dialogs.openAnswers.push_back(QStringLiteral("/t/a.ppt"));
     test::RefusingList list(QStringLiteral("/t/a.ppt"));
 
-    PushButton1_Click(dialogs, list);
+    addFiles(dialogs, list);
 
-    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.listCount(), 0);
     ASSERT_EQ(dialogs.errors().size(), 1);
     EXPECT_TRUE(dialogs.errors().first().contains(QStringLiteral("PushButton1_Click at line 122")));
 }

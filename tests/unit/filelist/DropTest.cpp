@@ -20,18 +20,18 @@ TEST(DroppedPaths, FilesAsGivenFoldersExpandedInPlaceInTheGivenOrder) {
     tmp.write(QStringLiteral("F/~$a.pptx"));
     tmp.write(QStringLiteral("F/notes.txt"));
     tmp.write(QStringLiteral("F/.hidden"));                        // hidden+archive
-    test::MakeReadOnly(tmp.write(QStringLiteral("F/.readonly")));  // hidden, read-only
+    test::makeReadOnly(tmp.write(QStringLiteral("F/.readonly")));  // hidden, read-only
     tmp.write(QStringLiteral("F/sub/b.ppt"));
     tmp.write(QStringLiteral("G/g.ppt"));
     const QString vanished = tmp.path() + QStringLiteral("//gone.ppt");
 
     test::ScriptedDialogs dialogs;
     MemoryFileList list;
-    ExpandDroppedPaths(
+    expandDroppedPaths(
         {docx, folder + QLatin1Char('/'), vanished, tmp.file(QStringLiteral("G")), docx}, list,
         dialogs);
 
-    EXPECT_TRUE(test::InGroups(list.paths(), {{docx},
+    EXPECT_TRUE(test::inGroups(list.paths(), {{docx},
                                               {tmp.file(QStringLiteral("F/a.pptx")),
                                                tmp.file(QStringLiteral("F/notes.txt")),
                                                tmp.file(QStringLiteral("F/.readonly"))},
@@ -45,18 +45,18 @@ TEST(DroppedPaths, FilesAsGivenFoldersExpandedInPlaceInTheGivenOrder) {
 TEST(DroppedPaths, OnlyLocalFileUrlsCountAsAFileList) {
     QMimeData text;
     text.setText(QStringLiteral("/tmp/a.pptx"));
-    EXPECT_TRUE(LocalPathsOf(&text).isEmpty());
-    EXPECT_TRUE(LocalPathsOf(nullptr).isEmpty());
+    EXPECT_TRUE(localPathsOf(&text).isEmpty());
+    EXPECT_TRUE(localPathsOf(nullptr).isEmpty());
 
     QMimeData web;
     web.setUrls({QUrl(QStringLiteral("https://example.invalid/a.pptx"))});
-    EXPECT_TRUE(LocalPathsOf(&web).isEmpty());
+    EXPECT_TRUE(localPathsOf(&web).isEmpty());
 
     QMimeData mixed;
     mixed.setUrls({QUrl::fromLocalFile(QStringLiteral("/talks/b.ppt")),
                    QUrl(QStringLiteral("https://example.invalid/a.pptx")),
                    QUrl::fromLocalFile(QStringLiteral("/talks/a.ppt"))});
-    EXPECT_EQ(LocalPathsOf(&mixed),
+    EXPECT_EQ(localPathsOf(&mixed),
               QStringList({QStringLiteral("/talks/b.ppt"), QStringLiteral("/talks/a.ppt")}));
 }
 

@@ -13,60 +13,60 @@ namespace {
 
 TEST(MemoryFileList, KeepsOrderAndDuplicatesAndComparesExactly) {
     MemoryFileList list;
-    list.AddToList(QStringLiteral("/talks/a.pptx"));
-    list.AddToList(QStringLiteral("/talks/b.ppt"));
-    list.AddToList(QStringLiteral("/talks/a.pptx"));
+    list.addToList(QStringLiteral("/talks/a.pptx"));
+    list.addToList(QStringLiteral("/talks/b.ppt"));
+    list.addToList(QStringLiteral("/talks/a.pptx"));
 
-    ASSERT_EQ(list.ListCount(), 3);
-    EXPECT_EQ(list.ListPathAt(1), QStringLiteral("/talks/a.pptx"));
-    EXPECT_EQ(list.ListPathAt(3), QStringLiteral("/talks/a.pptx"));
-    EXPECT_TRUE(list.IsInList(QStringLiteral("/talks/a.pptx")));
-    EXPECT_FALSE(list.IsInList(QStringLiteral("/Talks/a.pptx")));
-    EXPECT_FALSE(list.IsInList(QStringLiteral("/talks//a.pptx")));
+    ASSERT_EQ(list.listCount(), 3);
+    EXPECT_EQ(list.listPathAt(1), QStringLiteral("/talks/a.pptx"));
+    EXPECT_EQ(list.listPathAt(3), QStringLiteral("/talks/a.pptx"));
+    EXPECT_TRUE(list.isInList(QStringLiteral("/talks/a.pptx")));
+    EXPECT_FALSE(list.isInList(QStringLiteral("/Talks/a.pptx")));
+    EXPECT_FALSE(list.isInList(QStringLiteral("/talks//a.pptx")));
 
-    list.RemoveAt(1);
+    list.removeAt(1);
     EXPECT_EQ(list.paths(),
               QStringList({QStringLiteral("/talks/b.ppt"), QStringLiteral("/talks/a.pptx")}));
 }
 
 TEST(MemoryFileList, IndexOutsideTheListIsASubscriptFailure) {
     MemoryFileList list;
-    list.AddToList(QStringLiteral("/a.ppt"));
+    list.addToList(QStringLiteral("/a.ppt"));
     for (const int index : {0, 2, -1}) {
         try {
-            (void)list.ListPathAt(index);
+            (void)list.listPathAt(index);
             ADD_FAILURE() << "no failure for index " << index;
         } catch (const Failure& failure) {
             EXPECT_EQ(failure.number(), kErrSubscript);
         }
-        EXPECT_THROW(list.RemoveAt(index), Failure);
+        EXPECT_THROW(list.removeAt(index), Failure);
     }
-    EXPECT_EQ(list.ListCount(), 1);
+    EXPECT_EQ(list.listCount(), 1);
 }
 
 TEST(ClearList, EmptiesUnlessBusyAndReportsAFailureAsStep100) {
     test::ScriptedDialogs dialogs;
     FlagBusyState busy;
     MemoryFileList list;
-    list.AddToList(QStringLiteral("/a.ppt"));
+    list.addToList(QStringLiteral("/a.ppt"));
 
-    busy.SetBusy(true);
-    PushButton7_Click(dialogs, list, busy);
-    EXPECT_EQ(list.ListCount(), 1);
+    busy.setBusy(true);
+    clearList(dialogs, list, busy);
+    EXPECT_EQ(list.listCount(), 1);
 
-    busy.SetBusy(false);
-    PushButton7_Click(dialogs, list, busy);
-    EXPECT_EQ(list.ListCount(), 0);
+    busy.setBusy(false);
+    clearList(dialogs, list, busy);
+    EXPECT_EQ(list.listCount(), 0);
     EXPECT_TRUE(dialogs.shown.empty());
 
     test::RefusingList failing{QString()};
-    PushButton7_Click(dialogs, failing, busy);
+    clearList(dialogs, failing, busy);
     ASSERT_EQ(dialogs.errors().size(), 1);
     EXPECT_TRUE(dialogs.errors().first().contains(QStringLiteral(
         "cannot clear\r\nin Tarnwick2021/08/31.Form1.PushButton7_Click at line 100")));
 }
 
-TEST(HasUnsafeChars, ControlCharactersAndQuestionMarkOnly) {
+TEST(hasUnsafeChars, ControlCharactersAndQuestionMarkOnly) {
     struct Case {
         QString name;
         bool unsafe;
@@ -86,7 +86,7 @@ TEST(HasUnsafeChars, ControlCharactersAndQuestionMarkOnly) {
         {QStringLiteral("~$lock"), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HasUnsafeChars(c.name), c.unsafe) << c.name.toStdString();
+        EXPECT_EQ(hasUnsafeChars(c.name), c.unsafe) << c.name.toStdString();
     }
 }
 

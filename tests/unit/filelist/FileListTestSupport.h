@@ -50,20 +50,20 @@ class FaultyLister : public FolderLister {
 class RefusingList : public MemoryFileList {
   public:
     explicit RefusingList(QString refused) : refused_(std::move(refused)) {}
-    void AddToList(const QString& path) override {
+    void addToList(const QString& path) override {
         if (path == refused_) {
             throw Failure(QStringLiteral("refused ") + path, kErrInvalidCall);
         }
-        MemoryFileList::AddToList(path);
+        MemoryFileList::addToList(path);
     }
-    void Clear() override { throw Failure(QStringLiteral("cannot clear"), kErrInvalidCall); }
+    void removeAll() override { throw Failure(QStringLiteral("cannot clear"), kErrInvalidCall); }
 
   private:
     QString refused_;
 };
 
 // Marks a file read-only for everybody (as root, only the missing write bits tell).
-inline void MakeReadOnly(const QString& path) {
+inline void makeReadOnly(const QString& path) {
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
 }
 
@@ -73,7 +73,7 @@ namespace dw::test {
 
 // True when paths is groups[0], groups[1], … one after the other, each group in any order
 // (files within one folder come in directory order, which the disk decides).
-inline ::testing::AssertionResult InGroups(const QStringList& paths,
+inline ::testing::AssertionResult inGroups(const QStringList& paths,
                                            const std::vector<QStringList>& groups) {
     qsizetype at = 0;
     for (const QStringList& group : groups) {

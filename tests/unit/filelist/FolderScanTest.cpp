@@ -16,8 +16,8 @@ namespace {
 // Remembers every change of the busy state.
 class RecordingBusy : public BusyState {
   public:
-    bool IsBusy() const override { return busy; }
-    void SetBusy(bool value) override {
+    bool isBusy() const override { return busy; }
+    void setBusy(bool value) override {
         busy = value;
         changes.push_back(value);
     }
@@ -29,9 +29,9 @@ class RecordingBusy : public BusyState {
 class BusyWatchingList : public MemoryFileList {
   public:
     explicit BusyWatchingList(const BusyState& busy) : busy_(busy) {}
-    void AddToList(const QString& path) override {
-        allBusy = allBusy && busy_.IsBusy();
-        MemoryFileList::AddToList(path);
+    void addToList(const QString& path) override {
+        allBusy = allBusy && busy_.isBusy();
+        MemoryFileList::addToList(path);
     }
     bool allBusy = true;
 
@@ -54,7 +54,7 @@ class FolderScan : public ::testing::Test {
         tmp.write(QStringLiteral("A/~$a.pptx"));        // Office's owner file
         tmp.write(QStringLiteral("A/.~lock.a.pptx#"));  // LibreOffice's lock: hidden+archive
         tmp.write(QStringLiteral("A/.hidden.pptx"));    // hidden+archive
-        test::MakeReadOnly(tmp.write(QStringLiteral("A/.kept.pptx")));  // hidden, read-only
+        test::makeReadOnly(tmp.write(QStringLiteral("A/.kept.pptx")));  // hidden, read-only
         tmp.write(QStringLiteral("A/notes.txt"));
         tmp.write(QStringLiteral("A/B/b.PPT"));
         tmp.write(QStringLiteral("A/B/D/d.ppt"));
@@ -67,7 +67,7 @@ class FolderScan : public ::testing::Test {
     void scan(const QString& extension) {
         dialogs.inputAnswers.push_back(extension);
         dialogs.folderAnswers.push_back(top);
-        PushButton5_Click(dialogs, settings, list, busy, lister);
+        addFolder(dialogs, settings, list, busy, lister);
     }
 
     test::TempFolder tmp;
@@ -80,11 +80,11 @@ class FolderScan : public ::testing::Test {
 };
 
 TEST_F(FolderScan, AppendsMatchingFilesFolderByFolderWhileBusy) {
-    settings.WriteSetting(QStringLiteral("LastFolder"), QStringLiteral("/previous"));
+    settings.writeSetting(QStringLiteral("LastFolder"), QStringLiteral("/previous"));
 
     scan(QStringLiteral("ppt*"));
 
-    EXPECT_TRUE(test::InGroups(list.paths(),
+    EXPECT_TRUE(test::inGroups(list.paths(),
                                {{at(QStringLiteral("a.pptx")), at(QStringLiteral(".kept.pptx"))},
                                 {at(QStringLiteral("B/b.PPT"))},
                                 {at(QStringLiteral("C/c.pptm"))},
@@ -94,11 +94,11 @@ TEST_F(FolderScan, AppendsMatchingFilesFolderByFolderWhileBusy) {
 
     ASSERT_EQ(dialogs.inputCalls.size(), 1u);
     EXPECT_EQ(dialogs.inputCalls[0],
-              QStringList({kPrompt, ApplicationTitle(), QStringLiteral("ppt*")}));
+              QStringList({kPrompt, applicationTitle(), QStringLiteral("ppt*")}));
     ASSERT_EQ(dialogs.folderCalls.size(), 1u);
     EXPECT_EQ(dialogs.folderCalls[0],
               QStringList({QStringLiteral("Please select folder:"), QStringLiteral("/previous")}));
-    EXPECT_EQ(settings.ReadSetting(QStringLiteral("LastFolder")), top);
+    EXPECT_EQ(settings.readSetting(QStringLiteral("LastFolder")), top);
     EXPECT_TRUE(dialogs.errors().isEmpty());
 }
 
@@ -119,10 +119,10 @@ TEST_F(FolderScan, TheAnswerIsTheExtensionPattern) {
           {at(QStringLiteral("B/D/d.ppt"))}}},
     };
     for (const Case& c : cases) {
-        list.Clear();
+        list.removeAll();
         scan(c.answer);
-        EXPECT_TRUE(test::InGroups(list.paths(), c.expected)) << c.answer.toStdString();
-        EXPECT_EQ(settings.ReadSetting(QStringLiteral("Extension")), c.answer);
+        EXPECT_TRUE(test::inGroups(list.paths(), c.expected)) << c.answer.toStdString();
+        EXPECT_EQ(settings.readSetting(QStringLiteral("Extension")), c.answer);
     }
     // The last answer is the next default.
     scan(QStringLiteral("ppt"));
@@ -137,25 +137,25 @@ TEST_F(FolderScan, ScanningTwiceListsEveryFileTwice) {
 }
 
 TEST_F(FolderScan, CancellingTheExtensionChangesNothing) {
-    PushButton5_Click(dialogs, settings, list, busy, lister);
+    addFolder(dialogs, settings, list, busy, lister);
 
     EXPECT_EQ(dialogs.kinds(), QStringList{QStringLiteral("input")});
-    EXPECT_EQ(settings.ReadSetting(QStringLiteral("Extension"), QStringLiteral("unset")),
+    EXPECT_EQ(settings.readSetting(QStringLiteral("Extension"), QStringLiteral("unset")),
               QStringLiteral("unset"));
     EXPECT_TRUE(busy.changes.empty());
-    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.listCount(), 0);
 }
 
 TEST_F(FolderScan, CancellingTheFolderKeepsTheNewExtensionOnly) {
-    settings.WriteSetting(QStringLiteral("LastFolder"), QStringLiteral("/previous"));
+    settings.writeSetting(QStringLiteral("LastFolder"), QStringLiteral("/previous"));
     dialogs.inputAnswers.push_back(QStringLiteral("odp"));
 
-    PushButton5_Click(dialogs, settings, list, busy, lister);
+    addFolder(dialogs, settings, list, busy, lister);
 
-    EXPECT_EQ(settings.ReadSetting(QStringLiteral("Extension")), QStringLiteral("odp"));
-    EXPECT_EQ(settings.ReadSetting(QStringLiteral("LastFolder")), QStringLiteral("/previous"));
+    EXPECT_EQ(settings.readSetting(QStringLiteral("Extension")), QStringLiteral("odp"));
+    EXPECT_EQ(settings.readSetting(QStringLiteral("LastFolder")), QStringLiteral("/previous"));
     EXPECT_TRUE(busy.changes.empty());
-    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.listCount(), 0);
 }
 
 TEST_F(FolderScan, AFolderThatCannotBeListedGivesNoneOfItsFiles) {
@@ -163,7 +163,7 @@ TEST_F(FolderScan, AFolderThatCannotBeListedGivesNoneOfItsFiles) {
 
     scan(QStringLiteral("ppt*"));
 
-    EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.listCount(), 0);
     EXPECT_EQ(busy.changes, (std::vector<bool>{true, false}));
     EXPECT_TRUE(dialogs.errors().isEmpty());
 }

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "filelist/GetSubDirectories2016.h"
+#include "filelist/FolderWalk.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "unit/filelist/FileListTestSupport.h"
@@ -20,7 +20,7 @@ class FolderWalk : public ::testing::Test {
     QString folder(const QString& relative) const { return tmp.file(relative) + QLatin1Char('/'); }
     QStringList walk(const QString& top) {
         QStringList folders{folder(top)};
-        GetSubDirectories2016(folders, true, dialogs, lister);
+        collectSubfolders(folders, true, dialogs, lister);
         return folders;
     }
 

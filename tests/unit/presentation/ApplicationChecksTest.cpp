@@ -16,7 +16,7 @@ const QString kWarning = QStringLiteral(
     "Use Ctrl+Alt+Del > Task Manager > POWERPNT.EXE if necessary.\r\n\r\n"
     "Would you like to proceed anyway?");
 
-OfficeAppFactory Synthetic(std::optional<QString> running = std::nullopt) {
+OfficeAppFactory synthetic(std::optional<QString> running = std::nullopt) {
     OfficeOptions options;
     options.backend = kSyntheticBackend;
     options.runningInstance = std::move(running);
@@ -24,9 +24,9 @@ OfficeAppFactory Synthetic(std::optional<QString> running = std::nullopt) {
 }
 
 TEST(ApplicationChecksTest, InstalledWhenAHelperStarts) {
-    auto factory = Synthetic();
+    auto factory = synthetic();
     test::ScriptedDialogs dialogs;
-    EXPECT_TRUE(CheckPowerPointInstalled(factory, dialogs));
+    EXPECT_TRUE(checkPowerPointInstalled(factory, dialogs));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -37,7 +37,7 @@ TEST(ApplicationChecksTest, NotInstalledShowsTheMessageAndSaysSo) {
     options.helperProgram = temp.file(QStringLiteral("dapplewick-office"));
     OfficeAppFactory factory(options);
     test::ScriptedDialogs dialogs;
-    EXPECT_FALSE(CheckPowerPointInstalled(factory, dialogs));
+    EXPECT_FALSE(checkPowerPointInstalled(factory, dialogs));
     EXPECT_EQ(dialogs.messages(), QStringList{kNotInstalled});
 }
 
@@ -53,29 +53,29 @@ TEST(ApplicationChecksTest, RunningOnlyForTheExactDefaultProperty) {
         {QStringLiteral(""), false},
     };
     for (const auto& c : cases) {
-        auto factory = Synthetic(c.running);
-        EXPECT_EQ(IsPowerPointRunning(factory), c.expected)
+        auto factory = synthetic(c.running);
+        EXPECT_EQ(isPowerPointRunning(factory), c.expected)
             << c.running.value_or(QStringLiteral("none")).toStdString();
     }
     // LibreOffice: every helper has its own profile, so nothing is ever found running.
     OfficeOptions libre;
     libre.backend = kLibreOfficeBackend;
     OfficeAppFactory libreFactory(libre);
-    EXPECT_FALSE(IsPowerPointRunning(libreFactory));
+    EXPECT_FALSE(isPowerPointRunning(libreFactory));
 }
 
 TEST(ApplicationChecksTest, WarningAsksOnlyWhenRunningAndFollowsTheAnswer) {
     {
-        auto factory = Synthetic();
+        auto factory = synthetic();
         test::ScriptedDialogs dialogs;
-        EXPECT_FALSE(WarnPowerPointOpen(factory, dialogs));
+        EXPECT_FALSE(warnPowerPointOpen(factory, dialogs));
         EXPECT_TRUE(dialogs.shown.empty());
     }
     for (const bool yes : {true, false}) {
-        auto factory = Synthetic(QStringLiteral("Microsoft PowerPoint"));
+        auto factory = synthetic(QStringLiteral("Microsoft PowerPoint"));
         test::ScriptedDialogs dialogs;
         dialogs.yesNoAnswers.push_back(yes);
-        EXPECT_EQ(WarnPowerPointOpen(factory, dialogs), !yes);
+        EXPECT_EQ(warnPowerPointOpen(factory, dialogs), !yes);
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].kind, QStringLiteral("yesno"));
         EXPECT_EQ(dialogs.shown[0].text, kWarning);

@@ -21,11 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool ProcessGone(pid_t pid) {
+bool processGone(pid_t pid) {
     return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-using test::DescriptionOf;
+using test::descriptionOf;
 
 class HelperClientTest : public ::testing::Test {
   protected:
@@ -75,16 +75,16 @@ TEST_F(HelperClientTest, RunsTheWholeSequenceOfOneFile) {
     EXPECT_EQ(helperApp(app).slideSize(1), QSize(1280, 720));
     EXPECT_EQ(app->exportSlide(1).size(), QSize(1280, 720));
 
-    EXPECT_EQ(DescriptionOf([&] { app->exportSlide(4); }),
+    EXPECT_EQ(descriptionOf([&] { app->exportSlide(4); }),
               QStringLiteral("Slide 4 does not exist; the presentation has 3 slides."));
-    EXPECT_EQ(DescriptionOf([&] { app->exportSlide(0); }),
+    EXPECT_EQ(descriptionOf([&] { app->exportSlide(0); }),
               QStringLiteral("Slide 0 does not exist; the presentation has 3 slides."));
     app->close();
-    EXPECT_EQ(DescriptionOf([&] { app->slideCount(); }),
+    EXPECT_EQ(descriptionOf([&] { app->slideCount(); }),
               QStringLiteral("No presentation is open."));
-    EXPECT_EQ(DescriptionOf([&] { app->close(); }), QStringLiteral("No presentation is open."));
+    EXPECT_EQ(descriptionOf([&] { app->close(); }), QStringLiteral("No presentation is open."));
     app->quit();
-    EXPECT_EQ(DescriptionOf([&] { app->open(path); }),
+    EXPECT_EQ(descriptionOf([&] { app->open(path); }),
               QStringLiteral("The presentation application has quit."));
 }
 
@@ -104,19 +104,19 @@ TEST_F(HelperClientTest, PassesTheHelpersFailureDescriptionsOn) {
     for (const auto& c : cases) {
         const QString path = deck(QStringLiteral("case.pptx"), c.body);
         if (c.openFails) {
-            EXPECT_EQ(DescriptionOf([&] { app->open(path); }), c.description);
+            EXPECT_EQ(descriptionOf([&] { app->open(path); }), c.description);
         } else {
             app->open(path);
-            EXPECT_EQ(DescriptionOf([&] { app->exportSlide(2); }), c.description);
+            EXPECT_EQ(descriptionOf([&] { app->exportSlide(2); }), c.description);
             EXPECT_EQ(app->exportSlide(1).width(), 1280);  // the helper goes on serving
         }
     }
     const QString notADeck = temp_.write(QStringLiteral("real.pptx"), "PK\x03\x04");
-    EXPECT_TRUE(DescriptionOf([&] {
+    EXPECT_TRUE(descriptionOf([&] {
                     app->open(notADeck);
                 }).startsWith(QStringLiteral("The file \"real.pptx\" is not a presentation")));
     const QString missing = temp_.file(QStringLiteral("gone.pptx"));
-    EXPECT_EQ(DescriptionOf([&] { app->open(missing); }),
+    EXPECT_EQ(descriptionOf([&] { app->open(missing); }),
               QStringLiteral("The file \"%1\" could not be found.").arg(missing));
 }
 
@@ -130,10 +130,10 @@ TEST_F(HelperClientTest, KillsAHelperThatMissesItsDeadlineAndStartsAFreshOne) {
 
     auto app = f->create(kPresentationClassName);
     const pid_t first = helperApp(app).helperPid();
-    EXPECT_EQ(DescriptionOf([&] { app->open(hangOpen); }),
+    EXPECT_EQ(descriptionOf([&] { app->open(hangOpen); }),
               QStringLiteral("The presentation application did not answer within 0.4 seconds."));
-    EXPECT_TRUE(ProcessGone(first));
-    EXPECT_EQ(DescriptionOf([&] { app->slideCount(); }),
+    EXPECT_TRUE(processGone(first));
+    EXPECT_EQ(descriptionOf([&] { app->slideCount(); }),
               QStringLiteral("No presentation is open."));
 
     // The same object carries on with a fresh helper, as the next file would.
@@ -141,9 +141,9 @@ TEST_F(HelperClientTest, KillsAHelperThatMissesItsDeadlineAndStartsAFreshOne) {
     const pid_t second = helperApp(app).helperPid();
     EXPECT_NE(second, first);
     EXPECT_EQ(app->exportSlide(1).width(), 1280);
-    EXPECT_EQ(DescriptionOf([&] { app->exportSlide(2); }),
+    EXPECT_EQ(descriptionOf([&] { app->exportSlide(2); }),
               QStringLiteral("The presentation application did not answer within 0.3 seconds."));
-    EXPECT_TRUE(ProcessGone(second));
+    EXPECT_TRUE(processGone(second));
     app->quit();
     EXPECT_TRUE(profileFolders().isEmpty())
         << profileFolders().join(QLatin1Char(' ')).toStdString();
@@ -156,15 +156,15 @@ TEST_F(HelperClientTest, ReportsAHelperThatDiesAndRecoversForTheNextFile) {
     const QString good = deck(QStringLiteral("good.pptx"), "slides 1\n");
 
     auto app = f->create(kPresentationClassName);
-    EXPECT_EQ(DescriptionOf([&] { app->open(crashOpen); }),
+    EXPECT_EQ(descriptionOf([&] { app->open(crashOpen); }),
               QStringLiteral("The presentation application stopped unexpectedly."));
     app->quit();
 
     app = f->create(kPresentationClassName);
     app->open(crashExport);
-    EXPECT_EQ(DescriptionOf([&] { app->exportSlide(2); }),
+    EXPECT_EQ(descriptionOf([&] { app->exportSlide(2); }),
               QStringLiteral("The presentation application stopped unexpectedly."));
-    EXPECT_EQ(DescriptionOf([&] { app->exportSlide(3); }),
+    EXPECT_EQ(descriptionOf([&] { app->exportSlide(3); }),
               QStringLiteral("No presentation is open."));
     app->quit();
 
@@ -189,7 +189,7 @@ TEST_F(HelperClientTest, PoolReusesAWarmHelperAndRecyclesIt) {
     }
     EXPECT_EQ(pids[0], pids[1]);
     EXPECT_NE(pids[1], pids[2]);
-    EXPECT_TRUE(ProcessGone(pids[0]));
+    EXPECT_TRUE(processGone(pids[0]));
     EXPECT_EQ(f->pool().idlePids(), std::vector<pid_t>{pids[2]});
 
     // The third helper has opened one document; dropped without quit, with a second document
@@ -200,7 +200,7 @@ TEST_F(HelperClientTest, PoolReusesAWarmHelperAndRecyclesIt) {
         app->open(path);
     }
     EXPECT_TRUE(f->pool().idlePids().empty());
-    EXPECT_TRUE(ProcessGone(pids[2]));
+    EXPECT_TRUE(processGone(pids[2]));
 }
 
 TEST_F(HelperClientTest, ObjectDroppedWithoutQuitStillHandsItsHelperBack) {
@@ -213,7 +213,7 @@ TEST_F(HelperClientTest, ObjectDroppedWithoutQuitStillHandsItsHelperBack) {
     }
     EXPECT_EQ(f->pool().idlePids(), std::vector<pid_t>{pid});
     auto again = f->create(kPresentationClassName);
-    EXPECT_EQ(DescriptionOf([&] { again->slideCount(); }),
+    EXPECT_EQ(descriptionOf([&] { again->slideCount(); }),
               QStringLiteral("No presentation is open."));
 }
 
@@ -234,8 +234,8 @@ TEST_F(HelperClientTest, LeavesNoHelperAndNoProfileBehind) {
         f.reset();
         EXPECT_EQ(b->exportSlide(2).width(), 1280);
     }
-    EXPECT_TRUE(ProcessGone(pids[0]));
-    EXPECT_TRUE(ProcessGone(pids[1]));
+    EXPECT_TRUE(processGone(pids[0]));
+    EXPECT_TRUE(processGone(pids[1]));
     EXPECT_TRUE(profileFolders().isEmpty());
 }
 
@@ -278,15 +278,15 @@ TEST_F(HelperClientTest, ThreadsRunTheirOwnFactoriesSideBySide) {
 TEST_F(HelperClientTest, CreateFailsClearlyWhenNoApplicationCanBeHad) {
     OfficeOptions missing;
     missing.helperProgram = temp_.file(QStringLiteral("no-such-helper"));
-    EXPECT_TRUE(DescriptionOf([&] {
+    EXPECT_TRUE(descriptionOf([&] {
                     factory(missing)->create(kPresentationClassName);
                 }).startsWith(QStringLiteral("The presentation application could not be started")));
 
     OfficeOptions unknown;
     unknown.backend = QStringLiteral("keynote");
-    EXPECT_EQ(DescriptionOf([&] { OfficeAppFactory(unknown).create(kPresentationClassName); }),
+    EXPECT_EQ(descriptionOf([&] { OfficeAppFactory(unknown).create(kPresentationClassName); }),
               QStringLiteral("The presentation backend \"keynote\" is not known."));
-    EXPECT_EQ(DescriptionOf([&] { factory()->create(QStringLiteral("Word.Application")); }),
+    EXPECT_EQ(descriptionOf([&] { factory()->create(QStringLiteral("Word.Application")); }),
               QStringLiteral("The application class \"Word.Application\" is not available."));
     EXPECT_TRUE(profileFolders().isEmpty());
 }
@@ -294,10 +294,10 @@ TEST_F(HelperClientTest, CreateFailsClearlyWhenNoApplicationCanBeHad) {
 TEST_F(HelperClientTest, BackendAndHelperComeFromTheEnvironmentUnlessGiven) {
     qputenv("DW_OFFICE_BACKEND", "Synthetic");
     qputenv("DW_OFFICE_RENDER_TIMEOUT", "2.5");
-    const OfficeOptions fromEnvironment = ResolveOfficeOptions({});
+    const OfficeOptions fromEnvironment = resolveOfficeOptions({});
     OfficeOptions given;
     given.backend = kLibreOfficeBackend;
-    const OfficeOptions explicitly = ResolveOfficeOptions(given);
+    const OfficeOptions explicitly = resolveOfficeOptions(given);
     qunsetenv("DW_OFFICE_BACKEND");
     qunsetenv("DW_OFFICE_RENDER_TIMEOUT");
 

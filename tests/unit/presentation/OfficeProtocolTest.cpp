@@ -17,23 +17,25 @@ struct DecodeCase {
     std::string errorPart{};  // when Malformed
 };
 
-std::string Bytes(std::size_t n, char c = 'x') {
+std::string bytes(std::size_t n, char c = 'x') {
     return std::string(n, c);
 }
 
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DecodeOneTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeOneTest, DecodesOrRejects) {
     const DecodeCase& c = GetParam();
-    const DecodeResult r = DecodeOne(c.input);
+    const DecodeResult r = decodeOne(c.input);
     ASSERT_EQ(r.status, c.status) << r.error;
     if (c.status == Status::Complete) {
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(r.consumed, c.input.size());
     }
-    if (c.status == Status::Malformed) {
+    if (c.status == Status::malformed) {
         EXPECT_NE(r.error.find(c.errorPart), std::string::npos) << r.error;
     }
 }
@@ -56,54 +58,54 @@ INSTANTIATE_TEST_SUITE_P(
                    {"OPEN", {}, std::string("h\0\nlo", 5)}},
         DecodeCase{"empty_text", "FAILED 0\n", Status::Complete, {"FAILED", {}, {}}},
         DecodeCase{"pixels",
-                   "IMAGE 2 1 1 8\n" + Bytes(8),
+                   "IMAGE 2 1 1 8\n" + bytes(8),
                    Status::Complete,
-                   {"IMAGE", {2, 1, 1}, Bytes(8)}},
+                   {"IMAGE", {2, 1, 1}, bytes(8)}},
         DecodeCase{"png", "IMAGE 2 1 2 3\nabc", Status::Complete, {"IMAGE", {2, 1, 2}, "abc"}},
         DecodeCase{"empty", "", Status::NeedMore},
         DecodeCase{"half_header", "REND", Status::NeedMore},
-        DecodeCase{"half_payload", "IMAGE 2 1 1 8\n" + Bytes(7), Status::NeedMore},
-        DecodeCase{"unknown_verb", "render 3\n", Status::Malformed, {}, "unknown verb"},
-        DecodeCase{"empty_line", "\n", Status::Malformed, {}, "empty field"},
-        DecodeCase{"missing_number", "RENDER\n", Status::Malformed, {}, "number of arguments"},
-        DecodeCase{"extra_number", "COUNT 1\n", Status::Malformed, {}, "number of arguments"},
-        DecodeCase{"missing_length", "OPEN\n", Status::Malformed, {}, "number of arguments"},
-        DecodeCase{"leading_zero", "RENDER 03\n", Status::Malformed, {}, "decimal"},
-        DecodeCase{"negative", "RENDER -1\n", Status::Malformed, {}, "decimal"},
-        DecodeCase{"plus_sign", "RENDER +1\n", Status::Malformed, {}, "decimal"},
-        DecodeCase{"too_big", "RENDER 2147483648\n", Status::Malformed, {}, "decimal"},
-        DecodeCase{"eleven_digits", "RENDER 12345678901\n", Status::Malformed, {}, "decimal"},
-        DecodeCase{"double_space", "RENDER  3\n", Status::Malformed, {}, "empty field"},
-        DecodeCase{"trailing_space", "RENDER 3 \n", Status::Malformed, {}, "empty field"},
-        DecodeCase{"carriage_return", "COUNT\r\n", Status::Malformed, {}, "control"},
-        DecodeCase{"nul_in_header", std::string("CO\0NT\n", 6), Status::Malformed, {}, "control"},
-        DecodeCase{"high_byte", "COUNT\xff\n", Status::Malformed, {}, "control"},
-        DecodeCase{"control_before_newline_arrives", "COU\x01", Status::Malformed, {}, "control"},
+        DecodeCase{"half_payload", "IMAGE 2 1 1 8\n" + bytes(7), Status::NeedMore},
+        DecodeCase{"unknown_verb", "render 3\n", Status::malformed, {}, "unknown verb"},
+        DecodeCase{"empty_line", "\n", Status::malformed, {}, "empty field"},
+        DecodeCase{"missing_number", "RENDER\n", Status::malformed, {}, "number of arguments"},
+        DecodeCase{"extra_number", "COUNT 1\n", Status::malformed, {}, "number of arguments"},
+        DecodeCase{"missing_length", "OPEN\n", Status::malformed, {}, "number of arguments"},
+        DecodeCase{"leading_zero", "RENDER 03\n", Status::malformed, {}, "decimal"},
+        DecodeCase{"negative", "RENDER -1\n", Status::malformed, {}, "decimal"},
+        DecodeCase{"plus_sign", "RENDER +1\n", Status::malformed, {}, "decimal"},
+        DecodeCase{"too_big", "RENDER 2147483648\n", Status::malformed, {}, "decimal"},
+        DecodeCase{"eleven_digits", "RENDER 12345678901\n", Status::malformed, {}, "decimal"},
+        DecodeCase{"double_space", "RENDER  3\n", Status::malformed, {}, "empty field"},
+        DecodeCase{"trailing_space", "RENDER 3 \n", Status::malformed, {}, "empty field"},
+        DecodeCase{"carriage_return", "COUNT\r\n", Status::malformed, {}, "control"},
+        DecodeCase{"nul_in_header", std::string("CO\0NT\n", 6), Status::malformed, {}, "control"},
+        DecodeCase{"high_byte", "COUNT\xff\n", Status::malformed, {}, "control"},
+        DecodeCase{"control_before_newline_arrives", "COU\x01", Status::malformed, {}, "control"},
         DecodeCase{
-            "endless_header", Bytes(kMaxHeaderBytes, 'A'), Status::Malformed, {}, "too long"},
+            "endless_header", bytes(kMaxHeaderBytes, 'A'), Status::malformed, {}, "too long"},
         DecodeCase{"long_header",
-                   "RENDER " + Bytes(kMaxHeaderBytes, '1') + "\n",
-                   Status::Malformed,
+                   "RENDER " + bytes(kMaxHeaderBytes, '1') + "\n",
+                   Status::malformed,
                    {},
                    "too long"},
-        DecodeCase{"huge_text", "FAILED 70000\n", Status::Malformed, {}, "text payload too large"},
+        DecodeCase{"huge_text", "FAILED 70000\n", Status::malformed, {}, "text payload too large"},
         DecodeCase{
-            "huge_png", "IMAGE 100 100 2 300000000\n", Status::Malformed, {}, "payload too large"},
-        DecodeCase{"pixels_short", "IMAGE 2 2 1 15\n", Status::Malformed, {}, "does not match"},
+            "huge_png", "IMAGE 100 100 2 300000000\n", Status::malformed, {}, "payload too large"},
+        DecodeCase{"pixels_short", "IMAGE 2 2 1 15\n", Status::malformed, {}, "does not match"},
         DecodeCase{"pixels_beyond_limit",
                    "IMAGE 32767 32767 1 2147483647\n",
-                   Status::Malformed,
+                   Status::malformed,
                    {},
                    "payload too large"},
         DecodeCase{"pixels_of_huge_image",
                    "IMAGE 32767 32767 1 4\n",
-                   Status::Malformed,
+                   Status::malformed,
                    {},
                    "does not match"},
-        DecodeCase{"zero_width", "IMAGE 0 2 2 4\n", Status::Malformed, {}, "size out of range"},
-        DecodeCase{"too_wide", "IMAGE 32768 1 2 4\n", Status::Malformed, {}, "size out of range"},
+        DecodeCase{"zero_width", "IMAGE 0 2 2 4\n", Status::malformed, {}, "size out of range"},
+        DecodeCase{"too_wide", "IMAGE 32768 1 2 4\n", Status::malformed, {}, "size out of range"},
         DecodeCase{
-            "unknown_format", "IMAGE 2 2 3 4\n", Status::Malformed, {}, "unknown image format"}),
+            "unknown_format", "IMAGE 2 2 3 4\n", Status::malformed, {}, "unknown image format"}),
     [](const ::testing::TestParamInfo<DecodeCase>& param) {
         return std::string(param.param.name);
     });
@@ -120,21 +122,21 @@ TEST(OfficeProtocolTest, EveryVerbSurvivesEncodeAndDecode) {
         {"DONE", {}, {}},
         {"SLIDES", {0}, {}},
         {"EXTENT", {1280, 720}, {}},
-        {"IMAGE", {3, 2, 1}, Bytes(24, '\n')},
+        {"IMAGE", {3, 2, 1}, bytes(24, '\n')},
         {"FAILED", {}, "The presentation is protected by a password."},
     };
     for (const Message& m : messages) {
-        const DecodeResult r = DecodeOne(EncodeMessage(m));
+        const DecodeResult r = decodeOne(encodeMessage(m));
         ASSERT_EQ(r.status, Status::Complete) << m.verb << ": " << r.error;
         EXPECT_EQ(r.message, m);
     }
-    EXPECT_EQ(EncodeImageHeader(3, 2, ImageFormat::Png, 9), "IMAGE 3 2 2 9\n");
+    EXPECT_EQ(encodeImageHeader(3, 2, ImageFormat::Png, 9), "IMAGE 3 2 2 9\n");
 }
 
 TEST(OfficeProtocolTest, StreamDecoderReassemblesMessagesSplitAnywhere) {
-    const std::string stream = EncodeWithText("READY", "Synthetic") + EncodeSimple("DONE") +
-                               EncodeImageHeader(2, 2, ImageFormat::Bgra, 16) + Bytes(16, '\xff') +
-                               EncodeSimple("SLIDES", {12});
+    const std::string stream = encodeWithText("READY", "Synthetic") + encodeSimple("DONE") +
+                               encodeImageHeader(2, 2, ImageFormat::Bgra, 16) + bytes(16, '\xff') +
+                               encodeSimple("SLIDES", {12});
     for (std::size_t step : {std::size_t{1}, std::size_t{3}, std::size_t{7}, stream.size()}) {
         MessageDecoder decoder;
         std::vector<Message> out;
@@ -145,7 +147,7 @@ TEST(OfficeProtocolTest, StreamDecoderReassemblesMessagesSplitAnywhere) {
         }
         ASSERT_EQ(out.size(), 4u) << "step " << step;
         EXPECT_EQ(out[0].payload, "Synthetic");
-        EXPECT_EQ(out[2].payload, Bytes(16, '\xff'));
+        EXPECT_EQ(out[2].payload, bytes(16, '\xff'));
         EXPECT_EQ(out[3].numbers, std::vector<std::int64_t>{12});
         EXPECT_EQ(decoder.pending(), 0u);
     }

@@ -6,7 +6,7 @@ namespace dw::office {
 namespace {
 
 TEST(SyntheticDeckTest, ReadsEveryDirective) {
-    const SyntheticDeckParse p = ParseSyntheticDeck(
+    const SyntheticDeckParse p = parseSyntheticDeck(
         "synthetic-deck\n"
         "# a comment\n"
         "slides 4\r\n"
@@ -36,7 +36,7 @@ TEST(SyntheticDeckTest, ReadsEveryDirective) {
 }
 
 TEST(SyntheticDeckTest, DefaultsGiveNeighbouringSlidesDifferentColours) {
-    const SyntheticDeckParse p = ParseSyntheticDeck("synthetic-deck\nslides 3\n");
+    const SyntheticDeckParse p = parseSyntheticDeck("synthetic-deck\nslides 3\n");
     ASSERT_TRUE(p.deck);
     EXPECT_EQ(p.deck->slide(1).width, 1280);
     EXPECT_EQ(p.deck->slide(1).height, 720);
@@ -61,7 +61,7 @@ TEST(SyntheticDeckTest, RejectsBadDescriptionsNamingTheLine) {
         {"synthetic-deck\ncrash-export x\n", "line 2: bad slide number"},
     };
     for (const auto& c : cases) {
-        const SyntheticDeckParse p = ParseSyntheticDeck(c.text);
+        const SyntheticDeckParse p = parseSyntheticDeck(c.text);
         EXPECT_FALSE(p.deck) << c.text;
         EXPECT_NE(p.error.find(c.error), std::string::npos) << c.text << " -> " << p.error;
     }

@@ -20,7 +20,7 @@ class SampleFilesTest : public ::testing::Test {
                 [this](const QString& p) { list << p; }};
     }
     QString snapshot() const {
-        return UnscrambleText(store.ReadSetting(QStringLiteral("Snapshot")), kSampleKey);
+        return unscrambleText(store.readSetting(QStringLiteral("Snapshot")), kSampleKey);
     }
 
     test::TempFolder program;
@@ -34,7 +34,7 @@ TEST_F(SampleFilesTest, RecordsEveryFileJoinedByBars) {
     program.write(QStringLiteral("Samples/A.pptx"), "a");
     program.write(QStringLiteral("Samples/B.ppt"), "b");
     program.mkdir(QStringLiteral("Samples/folder-is-not-a-file"));
-    RecordSampleFiles(store, program.path());
+    recordSampleFiles(store, program.path());
     QStringList parts = snapshot().split(QLatin1Char('|'));
     parts.sort();  // listing order is the directory's
     EXPECT_EQ(parts, QStringList({program.file(QStringLiteral("Samples/A.pptx")),
@@ -43,24 +43,24 @@ TEST_F(SampleFilesTest, RecordsEveryFileJoinedByBars) {
 }
 
 TEST_F(SampleFilesTest, NoSampleFolderRecordsTheEmptyText) {
-    RecordSampleFiles(store, program.path());
-    EXPECT_TRUE(store.ReadSetting(QStringLiteral("Snapshot"), QStringLiteral("absent")).isEmpty());
+    recordSampleFiles(store, program.path());
+    EXPECT_TRUE(store.readSetting(QStringLiteral("Snapshot"), QStringLiteral("absent")).isEmpty());
 }
 
 TEST_F(SampleFilesTest, LoadSkipsDeletedAndListedFilesAndAsksEveryTime) {
     const QString a = program.write(QStringLiteral("Samples/A.pptx"), "a");
     const QString b = program.write(QStringLiteral("Samples/B.odp"), "b");
     const QString c = program.write(QStringLiteral("Samples/notes.txt"), "c");
-    RecordSampleFiles(store, program.path());
+    recordSampleFiles(store, program.path());
     ASSERT_TRUE(QFile::remove(b));
 
     dialogs.yesNoAnswers = {false, false};
-    LoadSampleFiles(store, dialogs, program.path(), target());
+    loadSampleFiles(store, dialogs, program.path(), target());
     QStringList sorted = list;
     sorted.sort();
     EXPECT_EQ(sorted, QStringList({a, c}));  // any type is loaded; the deleted one is skipped
 
-    LoadSampleFiles(store, dialogs, program.path(), target());
+    loadSampleFiles(store, dialogs, program.path(), target());
     EXPECT_EQ(list.size(), 2);  // nothing twice
     EXPECT_EQ(dialogs.kinds(), QStringList({QStringLiteral("yesno"), QStringLiteral("yesno")}));
     EXPECT_EQ(dialogs.shown.at(0).text, kOpenSampleFolderQuestion);
@@ -68,17 +68,17 @@ TEST_F(SampleFilesTest, LoadSkipsDeletedAndListedFilesAndAsksEveryTime) {
 
 TEST_F(SampleFilesTest, YesOpensTheSampleFolderAndNoLeavesItShut) {
     program.write(QStringLiteral("Samples/A.pptx"), "a");
-    RecordSampleFiles(store, program.path());
+    recordSampleFiles(store, program.path());
     dialogs.yesNoAnswers = {false, true};
-    LoadSampleFiles(store, dialogs, program.path(), target());
+    loadSampleFiles(store, dialogs, program.path(), target());
     EXPECT_EQ(dialogs.kinds(), QStringList({QStringLiteral("yesno")}));
-    LoadSampleFiles(store, dialogs, program.path(), target());
+    loadSampleFiles(store, dialogs, program.path(), target());
     ASSERT_EQ(dialogs.kinds().last(), QStringLiteral("openFolder"));
     EXPECT_EQ(dialogs.shown.back().text, program.file(QStringLiteral("Samples/")));
 }
 
 TEST_F(SampleFilesTest, AbsentSnapshotAddsNothingButStillAsks) {
-    LoadSampleFiles(store, dialogs, program.path(), target());
+    loadSampleFiles(store, dialogs, program.path(), target());
     EXPECT_TRUE(list.isEmpty());
     EXPECT_EQ(dialogs.kinds(), QStringList({QStringLiteral("yesno")}));
 }

@@ -15,16 +15,16 @@ TEST(SettingsStore, AbsentKeysGiveTheDefaultAndWritesPersist) {
     const QString ini = t.file(QStringLiteral("Dapplewick.ini"));
     {
         const SettingsStore store(ini);
-        EXPECT_EQ(store.ReadSetting(QStringLiteral("Slider1"), QStringLiteral("85")),
+        EXPECT_EQ(store.readSetting(QStringLiteral("Slider1"), QStringLiteral("85")),
                   QStringLiteral("85"));
-        EXPECT_TRUE(store.WriteSetting(QStringLiteral("Slider1"), QStringLiteral("60")));
-        EXPECT_TRUE(store.WriteSetting(QStringLiteral("Folder"), QStringLiteral("/tmp/out/")));
+        EXPECT_TRUE(store.writeSetting(QStringLiteral("Slider1"), QStringLiteral("60")));
+        EXPECT_TRUE(store.writeSetting(QStringLiteral("Folder"), QStringLiteral("/tmp/out/")));
     }
     // A second store on the same file (another running copy) sees the values at once.
     const SettingsStore other(ini);
-    EXPECT_EQ(other.ReadSetting(QStringLiteral("Slider1"), QStringLiteral("85")),
+    EXPECT_EQ(other.readSetting(QStringLiteral("Slider1"), QStringLiteral("85")),
               QStringLiteral("60"));
-    EXPECT_EQ(other.ReadSetting(QStringLiteral("Folder")), QStringLiteral("/tmp/out/"));
+    EXPECT_EQ(other.readSetting(QStringLiteral("Folder")), QStringLiteral("/tmp/out/"));
     QFile file(ini);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("[Dapplewick]"));
@@ -39,8 +39,8 @@ TEST(SettingsStore, EveryCharacterCodeFrom1To255RoundTrips) {
     }
     const QString tricky = QStringLiteral("a;b=c,d \"q\" \\x [s] #h  ") + QString(QChar(0x4f1a));
     for (const QString& text : {all, tricky, QStringLiteral(" lead and trail "), QString()}) {
-        ASSERT_TRUE(store.WriteSetting(QStringLiteral("Snapshot"), text));
-        EXPECT_EQ(store.ReadSetting(QStringLiteral("Snapshot"), QStringLiteral("absent")), text);
+        ASSERT_TRUE(store.writeSetting(QStringLiteral("Snapshot"), text));
+        EXPECT_EQ(store.readSetting(QStringLiteral("Snapshot"), QStringLiteral("absent")), text);
     }
 }
 
@@ -52,10 +52,10 @@ TEST(SettingValues, Conversions) {
     for (const Case& c :
          {Case{"85", 85}, Case{"0", 0}, Case{" 12 ", 12}, Case{"2.5", 2}, Case{"3.5", 4},
           Case{"-1.5", -2}, Case{"32767", 32767}, Case{"-32768", -32768}}) {
-        EXPECT_EQ(ToInteger16(QString::fromLatin1(c.text)), c.value) << c.text;
-        EXPECT_EQ(ToInteger32(QString::fromLatin1(c.text)), c.value) << c.text;
+        EXPECT_EQ(toInteger16(QString::fromLatin1(c.text)), c.value) << c.text;
+        EXPECT_EQ(toInteger32(QString::fromLatin1(c.text)), c.value) << c.text;
     }
-    EXPECT_EQ(ToInteger32(QStringLiteral("100000")), 100000);
+    EXPECT_EQ(toInteger32(QStringLiteral("100000")), 100000);
 
     auto failureNumber = [](auto convert, const char* text) {
         try {
@@ -65,20 +65,20 @@ TEST(SettingValues, Conversions) {
         }
         return 0;
     };
-    EXPECT_EQ(failureNumber(ToInteger16, "abc"), kErrTypeMismatch);
-    EXPECT_EQ(failureNumber(ToInteger16, ""), kErrTypeMismatch);
-    EXPECT_EQ(failureNumber(ToInteger16, "32768"), kErrOverflow);
-    EXPECT_EQ(failureNumber(ToInteger16, "32767.5"), kErrOverflow);
-    EXPECT_EQ(failureNumber(ToInteger32, "3000000000"), kErrOverflow);
-    EXPECT_EQ(failureNumber(ToTruth, "maybe"), kErrTypeMismatch);
+    EXPECT_EQ(failureNumber(toInteger16, "abc"), kErrTypeMismatch);
+    EXPECT_EQ(failureNumber(toInteger16, ""), kErrTypeMismatch);
+    EXPECT_EQ(failureNumber(toInteger16, "32768"), kErrOverflow);
+    EXPECT_EQ(failureNumber(toInteger16, "32767.5"), kErrOverflow);
+    EXPECT_EQ(failureNumber(toInteger32, "3000000000"), kErrOverflow);
+    EXPECT_EQ(failureNumber(toTruth, "maybe"), kErrTypeMismatch);
 
-    EXPECT_TRUE(ToTruth(QStringLiteral("True")));
-    EXPECT_FALSE(ToTruth(QStringLiteral("False")));
-    EXPECT_TRUE(ToTruth(QStringLiteral("true")));
-    EXPECT_TRUE(ToTruth(QStringLiteral("-1")));
-    EXPECT_FALSE(ToTruth(QStringLiteral("0")));
-    EXPECT_EQ(TruthWord(true), QStringLiteral("True"));
-    EXPECT_EQ(TruthWord(false), QStringLiteral("False"));
+    EXPECT_TRUE(toTruth(QStringLiteral("True")));
+    EXPECT_FALSE(toTruth(QStringLiteral("False")));
+    EXPECT_TRUE(toTruth(QStringLiteral("true")));
+    EXPECT_TRUE(toTruth(QStringLiteral("-1")));
+    EXPECT_FALSE(toTruth(QStringLiteral("0")));
+    EXPECT_EQ(truthWord(true), QStringLiteral("True"));
+    EXPECT_EQ(truthWord(false), QStringLiteral("False"));
 }
 
 }  // namespace

@@ -9,15 +9,15 @@ namespace dw {
 namespace {
 
 TEST(ErrorReport, ExactText) {
-    EXPECT_EQ(ApplicationErrorText(location::kForm1PushButton4Click, 106, QStringLiteral("D")),
+    EXPECT_EQ(applicationErrorText(location::kChooseOutputFolder, 106, QStringLiteral("D")),
               QStringLiteral("D\r\nin Tarnwick2021/08/31.Form1.PushButton4_Click at line 106\r\r"
                              "Please email screenshot of this message to ") +
-                  SupportAddress());
+                  supportAddress());
     // An empty description still gives the line break, the location line and the request.
-    EXPECT_TRUE(ApplicationErrorText(location::kGetSubDirectories2016, 100, QString())
+    EXPECT_TRUE(applicationErrorText(location::kCollectSubfolders, 100, QString())
                     .startsWith(QStringLiteral("\r\nin Brisvale2021/08/31.AddFolder."
                                                "GetSubDirectories2016 at line 100\r\r")));
-    EXPECT_FALSE(SupportAddress().isEmpty());
+    EXPECT_FALSE(supportAddress().isEmpty());
 }
 
 TEST(StepTrap, FailedStepIsReportedAndTheProcedureGoesOn) {
@@ -42,7 +42,7 @@ TEST(StepTrap, FailedStepIsReportedAndTheProcedureGoesOn) {
 
 TEST(StepTrap, FailedTestCountsAsPassedAndFailedValueGivesTheFallback) {
     test::ScriptedDialogs dialogs;
-    StepTrap trap(dialogs, location::kForm1FormLoad);
+    StepTrap trap(dialogs, location::kMainWindowStartUp);
     EXPECT_TRUE(trap.test(110, [] { return false || true; }));
     EXPECT_FALSE(trap.test(112, [] { return false; }));
     EXPECT_TRUE(trap.test(114, []() -> bool { throw Failure(QStringLiteral("bad test")); }));
@@ -55,12 +55,12 @@ TEST(StepTrap, FailedTestCountsAsPassedAndFailedValueGivesTheFallback) {
 
 TEST(StepTrap, NestedUntrappedFailureIsReportedWithTheCallersStep) {
     test::ScriptedDialogs dialogs;
-    StepTrap trap(dialogs, location::kForm1PushButton2Click);
+    StepTrap trap(dialogs, location::kStartSaving);
     auto untrapped = [] { throw Failure(QStringLiteral("deep")); };
     trap.step(164, [&] { untrapped(); });
     ASSERT_EQ(dialogs.errors().size(), 1);
-    EXPECT_TRUE(dialogs.errors()[0].contains(location::kForm1PushButton2Click +
-                                             QStringLiteral("at line 164")));
+    EXPECT_TRUE(
+        dialogs.errors()[0].contains(location::kStartSaving + QStringLiteral("at line 164")));
 }
 
 }  // namespace

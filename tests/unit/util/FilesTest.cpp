@@ -18,7 +18,7 @@ namespace {
 
 using test::TempFolder;
 
-void MakeReadOnly(const QString& path) {
+void makeReadOnly(const QString& path) {
     ::chmod(QFile::encodeName(path).constData(), 0444);
 }
 
@@ -26,50 +26,50 @@ TEST(FileTests, FilesFoldersAndMissingPaths) {
     TempFolder t;
     const QString file = t.write(QStringLiteral("deck.pptx"), "x");
     const QString readOnly = t.write(QStringLiteral("ro.pptx"), "x");
-    MakeReadOnly(readOnly);
+    makeReadOnly(readOnly);
     const QString folder = t.mkdir(QStringLiteral("sub"));
     const QString missing = t.file(QStringLiteral("missing.pptx"));
 
-    EXPECT_TRUE(IsExistingFile(file));
-    EXPECT_TRUE(IsExistingFile(readOnly));
-    EXPECT_FALSE(IsExistingFile(folder));
-    EXPECT_FALSE(IsExistingFile(missing));
-    EXPECT_FALSE(IsExistingFile(QString()));
+    EXPECT_TRUE(isExistingFile(file));
+    EXPECT_TRUE(isExistingFile(readOnly));
+    EXPECT_FALSE(isExistingFile(folder));
+    EXPECT_FALSE(isExistingFile(missing));
+    EXPECT_FALSE(isExistingFile(QString()));
 
-    EXPECT_TRUE(IsFolder(folder));
-    EXPECT_FALSE(IsFolder(file));
-    EXPECT_FALSE(IsFolder(missing));
-    EXPECT_FALSE(IsFolder(QString()));
+    EXPECT_TRUE(isFolder(folder));
+    EXPECT_FALSE(isFolder(file));
+    EXPECT_FALSE(isFolder(missing));
+    EXPECT_FALSE(isFolder(QString()));
 
-    EXPECT_TRUE(PathExists(file));
-    EXPECT_TRUE(PathExists(folder));
-    EXPECT_FALSE(PathExists(missing));
-    EXPECT_FALSE(PathExists(QString()));
+    EXPECT_TRUE(pathExists(file));
+    EXPECT_TRUE(pathExists(folder));
+    EXPECT_FALSE(pathExists(missing));
+    EXPECT_FALSE(pathExists(QString()));
 }
 
-TEST(FileAttributes, PosixAttributeWord) {
+TEST(fileAttributes, PosixAttributeWord) {
     TempFolder t;
     const QString plain = t.write(QStringLiteral("talk.pptx"));
     const QString lock = t.write(QStringLiteral(".~lock.talk.pptx#"));
     const QString hiddenReadOnly = t.write(QStringLiteral(".old.pptx"));
-    MakeReadOnly(hiddenReadOnly);
+    makeReadOnly(hiddenReadOnly);
     const QString folder = t.mkdir(QStringLiteral("decks"));
     const QString dotFolder = t.mkdir(QStringLiteral(".Trash-1000"));
     const QString link = t.file(QStringLiteral("linked"));
     ASSERT_EQ(::symlink(QFile::encodeName(folder).constData(), QFile::encodeName(link).constData()),
               0);
 
-    EXPECT_EQ(FileAttributes(plain), kAttrArchive);
-    EXPECT_EQ(FileAttributes(lock), kAttrHidden | kAttrArchive);  // 34: skipped by scans
-    EXPECT_EQ(FileAttributes(hiddenReadOnly), kAttrHidden | kAttrArchive | kAttrReadOnly);
-    EXPECT_EQ(FileAttributes(folder), kAttrDirectory);
-    EXPECT_EQ(FileAttributes(dotFolder), kAttrDirectory | kAttrHidden | kAttrSystem);  // 22
-    EXPECT_EQ(FileAttributes(link), kAttrDirectory | kAttrReparsePoint);
-    EXPECT_EQ(FileAttributes(folder + QLatin1Char('/')), kAttrDirectory);
-    EXPECT_EQ(FileAttributes(t.file(QStringLiteral("none"))), -1);
+    EXPECT_EQ(fileAttributes(plain), kAttrArchive);
+    EXPECT_EQ(fileAttributes(lock), kAttrHidden | kAttrArchive);  // 34: skipped by scans
+    EXPECT_EQ(fileAttributes(hiddenReadOnly), kAttrHidden | kAttrArchive | kAttrReadOnly);
+    EXPECT_EQ(fileAttributes(folder), kAttrDirectory);
+    EXPECT_EQ(fileAttributes(dotFolder), kAttrDirectory | kAttrHidden | kAttrSystem);  // 22
+    EXPECT_EQ(fileAttributes(link), kAttrDirectory | kAttrReparsePoint);
+    EXPECT_EQ(fileAttributes(folder + QLatin1Char('/')), kAttrDirectory);
+    EXPECT_EQ(fileAttributes(t.file(QStringLiteral("none"))), -1);
 }
 
-TEST(ListFilesInFolder, MatchesLikeTheWindowsListing) {
+TEST(listFilesInFolder, MatchesLikeTheWindowsListing) {
     TempFolder t;
     t.write(QStringLiteral("a.pptx"));
     t.write(QStringLiteral("B.PPT"));
@@ -79,7 +79,7 @@ TEST(ListFilesInFolder, MatchesLikeTheWindowsListing) {
     t.mkdir(QStringLiteral("folder.pptx"));
 
     auto names = [&](const QString& pattern) {
-        QStringList list = ListFilesInFolder(t.path(), pattern);
+        QStringList list = listFilesInFolder(t.path(), pattern);
         EXPECT_EQ(list.value(0), QString());
         list.removeFirst();
         list.sort();
@@ -95,42 +95,42 @@ TEST(ListFilesInFolder, MatchesLikeTheWindowsListing) {
     EXPECT_EQ(names(QStringLiteral("n?tes.t*")), QStringList{QStringLiteral("notes.txt")});
 }
 
-TEST(ListFilesInFolder, EmptyFormAndGrowth) {
+TEST(listFilesInFolder, EmptyFormAndGrowth) {
     TempFolder t;
-    EXPECT_EQ(ListFilesInFolder(t.file(QStringLiteral("missing")), QStringLiteral("*.*")),
+    EXPECT_EQ(listFilesInFolder(t.file(QStringLiteral("missing")), QStringLiteral("*.*")),
               QStringList{QString()});
-    EXPECT_EQ(ListFilesInFolder(t.path(), QStringLiteral("*.*")), QStringList{QString()});
+    EXPECT_EQ(listFilesInFolder(t.path(), QStringLiteral("*.*")), QStringList{QString()});
     for (int count : {100, 101}) {
         TempFolder many;
         for (int i = 0; i < count; ++i) {
             many.write(QStringLiteral("f%1.ppt").arg(i));
         }
         const QStringList list =
-            ListFilesInFolder(many.path() + QLatin1Char('/'), QStringLiteral("*.ppt"));
+            listFilesInFolder(many.path() + QLatin1Char('/'), QStringLiteral("*.ppt"));
         EXPECT_EQ(list.size() - 1, count);
         EXPECT_FALSE(list.sliced(1).contains(QString()));
     }
 }
 
-TEST(DeleteFileQuietly, RemovesReadOnlyAndIgnoresTheRest) {
+TEST(deleteFileQuietly, RemovesReadOnlyAndIgnoresTheRest) {
     TempFolder t;
     const QString readOnly = t.write(QStringLiteral("ro.bmp"), "x");
-    MakeReadOnly(readOnly);
+    makeReadOnly(readOnly);
     const QString folder = t.mkdir(QStringLiteral("keep"));
-    DeleteFileQuietly(readOnly);
-    DeleteFileQuietly(t.file(QStringLiteral("missing.bmp")));
-    DeleteFileQuietly(QString());
-    DeleteFileQuietly(folder);
+    deleteFileQuietly(readOnly);
+    deleteFileQuietly(t.file(QStringLiteral("missing.bmp")));
+    deleteFileQuietly(QString());
+    deleteFileQuietly(folder);
     EXPECT_FALSE(QFile::exists(readOnly));
     EXPECT_TRUE(QDir(folder).exists());
 }
 
 TEST(DesktopFolder, EndsInTheSeparator) {
-    const QString desktop = GetDesktopFolder();
+    const QString desktop = getDesktopFolder();
     ASSERT_FALSE(desktop.isEmpty());
     EXPECT_TRUE(desktop.endsWith(QLatin1Char('/')));
     EXPECT_FALSE(desktop.endsWith(QStringLiteral("//")));
-    EXPECT_EQ(GetSpecialFolderPath(42), QString());
+    EXPECT_EQ(getSpecialFolderPath(42), QString());
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ class PathFunctions : public ::testing::TestWithParam<PathCase> {};
 TEST_P(PathFunctions, SplitAndCollapse) {
     const PathCase& c = GetParam();
     const QString input = QString::fromUtf16(c.input);
-    EXPECT_EQ(FileNameOfPath(input, c.style), QString::fromUtf16(c.fileName));
-    EXPECT_EQ(FolderOfPath(input, c.style), QString::fromUtf16(c.folder));
-    EXPECT_EQ(CollapseBackslashes(input, c.style), QString::fromUtf16(c.collapsed));
+    EXPECT_EQ(fileNameOfPath(input, c.style), QString::fromUtf16(c.fileName));
+    EXPECT_EQ(folderOfPath(input, c.style), QString::fromUtf16(c.folder));
+    EXPECT_EQ(collapseBackslashes(input, c.style), QString::fromUtf16(c.collapsed));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,25 +60,25 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{PathStyle::Posix, u"/d\u00e9cks/\u4f1a\u8b70//q3.pptx", u"q3.pptx",
                  u"/d\u00e9cks/\u4f1a\u8b70//", u"/d\u00e9cks/\u4f1a\u8b70/q3.pptx"}));
 
-TEST(JoinPath, FolderWithOrWithoutSeparatorJoinsTheSame) {
-    EXPECT_EQ(JoinPath(QStringLiteral("/out"), QStringLiteral("a.jpg"), PathStyle::Posix),
+TEST(joinPath, FolderWithOrWithoutSeparatorJoinsTheSame) {
+    EXPECT_EQ(joinPath(QStringLiteral("/out"), QStringLiteral("a.jpg"), PathStyle::Posix),
               QStringLiteral("/out/a.jpg"));
-    EXPECT_EQ(JoinPath(QStringLiteral("/out/"), QStringLiteral("a.jpg"), PathStyle::Posix),
+    EXPECT_EQ(joinPath(QStringLiteral("/out/"), QStringLiteral("a.jpg"), PathStyle::Posix),
               QStringLiteral("/out/a.jpg"));
-    EXPECT_EQ(JoinPath(QStringLiteral("E:\\"), QStringLiteral("a.ppt"), PathStyle::Windows),
+    EXPECT_EQ(joinPath(QStringLiteral("E:\\"), QStringLiteral("a.ppt"), PathStyle::Windows),
               QStringLiteral("E:\\a.ppt"));
 }
 
-TEST(ApplicationTitle, CutsAtSpacesUntilFortyCharacters) {
-    EXPECT_EQ(ApplicationTitleFrom(QStringLiteral("Dapplewick")), QStringLiteral("Dapplewick"));
+TEST(applicationTitle, CutsAtSpacesUntilFortyCharacters) {
+    EXPECT_EQ(applicationTitleFrom(QStringLiteral("Dapplewick")), QStringLiteral("Dapplewick"));
     // The cut is made once even when the text is already short.
-    EXPECT_EQ(ApplicationTitleFrom(QStringLiteral("Dapplewick Pro")), QStringLiteral("Dapplewick"));
+    EXPECT_EQ(applicationTitleFrom(QStringLiteral("Dapplewick Pro")), QStringLiteral("Dapplewick"));
     const QString longName = QStringLiteral("Slide Converter For Many Presentations At Once Today");
-    const QString title = ApplicationTitleFrom(longName);
+    const QString title = applicationTitleFrom(longName);
     EXPECT_LE(title.size(), 40);
     EXPECT_EQ(title, QStringLiteral("Slide Converter For Many Presentations"));
-    SetApplicationTitle();
-    EXPECT_EQ(ApplicationTitle(), QStringLiteral("Dapplewick"));
+    setApplicationTitle();
+    EXPECT_EQ(applicationTitle(), QStringLiteral("Dapplewick"));
 }
 
 }  // namespace

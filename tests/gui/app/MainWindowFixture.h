@@ -12,7 +12,7 @@
 #include <QSlider>
 
 #include "app/CaptionProgressBar.h"
-#include "app/Form1.h"
+#include "app/MainWindow.h"
 #include "settings/SettingsStore.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -21,17 +21,17 @@ namespace dw::test {
 
 // A main window over a temporary program folder and a temporary settings file, with scripted
 // dialogs. Put what the test needs into the folder and the store, then call load().
-class Form1Fixture : public ::testing::Test {
+class MainWindowFixture : public ::testing::Test {
   protected:
     QString read(const char* key, const QString& fallback = QStringLiteral("<absent>")) const {
-        return store.ReadSetting(QLatin1String(key), fallback);
+        return store.readSetting(QLatin1String(key), fallback);
     }
     void write(const char* key, const QString& value) const {
-        store.WriteSetting(QLatin1String(key), value);
+        store.writeSetting(QLatin1String(key), value);
     }
 
     bool load() {
-        form = std::make_unique<Form1>(Form1Services{
+        window = std::make_unique<MainWindow>(MainWindowServices{
             store,
             dialogs,
             program.path(),
@@ -39,23 +39,23 @@ class Form1Fixture : public ::testing::Test {
             [this] { return installed; },
             [this] { ++endProgramCalls; },
         });
-        return form->Form_Load();
+        return window->startUp();
     }
 
     template <typename T>
     T* control(const char* name) const {
-        T* widget = form->findChild<T*>(QLatin1String(name));
+        T* widget = window->findChild<T*>(QLatin1String(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    QComboBox* combo1() const { return control<QComboBox>("Combo1"); }
-    QSlider* slider1() const { return control<QSlider>("Slider1"); }
-    QLineEdit* text3() const { return control<QLineEdit>("Text3"); }
-    QRadioButton* option1() const { return control<QRadioButton>("Option1"); }
-    QRadioButton* option2() const { return control<QRadioButton>("Option2"); }
+    QComboBox* saveModeBox() const { return control<QComboBox>("Combo1"); }
+    QSlider* qualitySlider() const { return control<QSlider>("Slider1"); }
+    QLineEdit* folderEdit() const { return control<QLineEdit>("Text3"); }
+    QRadioButton* toFolderOption() const { return control<QRadioButton>("Option1"); }
+    QRadioButton* besideSourceOption() const { return control<QRadioButton>("Option2"); }
     QGroupBox* frame(const char* name) const { return control<QGroupBox>(name); }
     QPushButton* button(const char* name) const { return control<QPushButton>(name); }
-    CaptionProgressBar* progressBar1() const { return control<CaptionProgressBar>("ProgressBar1"); }
+    CaptionProgressBar* progressBar() const { return control<CaptionProgressBar>("ProgressBar1"); }
 
     TempFolder program;
     TempFolder config;
@@ -64,7 +64,7 @@ class Form1Fixture : public ::testing::Test {
     QString desktop = QStringLiteral("/home/tester/Desktop/");
     bool installed = true;
     int endProgramCalls = 0;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> window;
 };
 
 }  // namespace dw::test

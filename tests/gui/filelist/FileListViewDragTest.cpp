@@ -6,9 +6,9 @@
 namespace dw {
 namespace {
 
-using ListView1Drag = test::ListViewFixture;
+using FileListViewDrag = test::ListViewFixture;
 
-TEST_F(ListView1Drag, SwapsStepByStep) {
+TEST_F(FileListViewDrag, SwapsStepByStep) {
     struct Case {
         const char* what;
         int from;
@@ -39,9 +39,9 @@ TEST_F(ListView1Drag, SwapsStepByStep) {
     }
 }
 
-TEST_F(ListView1Drag, EntriesWithTheSameTextNeverTradePlaces) {
+TEST_F(FileListViewDrag, EntriesWithTheSameTextNeverTradePlaces) {
     make(2);
-    list->AddToList(entry(1));
+    list->addToList(entry(1));
     press(rowCentre(3));
     moveTo(rowCentre(1));
     moveTo(rowCentre(2));  // swaps with entry 2, as it differs
@@ -49,7 +49,7 @@ TEST_F(ListView1Drag, EntriesWithTheSameTextNeverTradePlaces) {
     EXPECT_EQ(paths(), QStringList({entry(1), entry(1), entry(2)}));
 }
 
-TEST_F(ListView1Drag, MovingWithoutAButtonMovesNothing) {
+TEST_F(FileListViewDrag, MovingWithoutAButtonMovesNothing) {
     make(3);
     press(rowCentre(1));
     release(rowCentre(1));
@@ -57,7 +57,7 @@ TEST_F(ListView1Drag, MovingWithoutAButtonMovesNothing) {
     EXPECT_EQ(paths(), QStringList({entry(1), entry(2), entry(3)}));
 }
 
-TEST_F(ListView1Drag, APressOnTheBlankAreaDragsTheEntryClickedLast) {
+TEST_F(FileListViewDrag, APressOnTheBlankAreaDragsTheEntryClickedLast) {
     make(3);
     press(rowCentre(1));
     release(rowCentre(1));
@@ -67,7 +67,7 @@ TEST_F(ListView1Drag, APressOnTheBlankAreaDragsTheEntryClickedLast) {
     EXPECT_EQ(paths(), QStringList({entry(2), entry(1), entry(3)}));
 }
 
-TEST_F(ListView1Drag, ARemovedEntryIsNoLongerDragged) {
+TEST_F(FileListViewDrag, ARemovedEntryIsNoLongerDragged) {
     make(3);
     press(rowCentre(1));
     release(rowCentre(1));
@@ -80,7 +80,7 @@ TEST_F(ListView1Drag, ARemovedEntryIsNoLongerDragged) {
 
 // The scroll rule: the pointer's screen height below 305 shows the row above the entry just
 // swapped with, 365 or more the row below it, anything between nothing.
-TEST_F(ListView1Drag, ScrollsByThePointersHeightOnTheScreen) {
+TEST_F(FileListViewDrag, ScrollsByThePointersHeightOnTheScreen) {
     enum Place { Top, Bottom };
     struct Case {
         const char* what;
@@ -109,7 +109,7 @@ TEST_F(ListView1Drag, ScrollsByThePointersHeightOnTheScreen) {
         QCoreApplication::processEvents();
         const int before = list->verticalScrollBar()->value();
         drag(c.from, {c.hover});
-        ASSERT_EQ(list->ListPathAt(c.hover), entry(c.from));
+        ASSERT_EQ(list->listPathAt(c.hover), entry(c.from));
 
         if (c.shownAfter == 0) {
             EXPECT_EQ(list->verticalScrollBar()->value(), before);
@@ -123,7 +123,7 @@ TEST_F(ListView1Drag, ScrollsByThePointersHeightOnTheScreen) {
     }
 }
 
-TEST_F(ListView1Drag, ASwapThatDoesNotHappenNeverScrolls) {
+TEST_F(FileListViewDrag, ASwapThatDoesNotHappenNeverScrolls) {
     make(20);
     list->setScreenYSource([] { return 0; });
     list->topLevelItem(5)->setText(0, entry(5));  // entry 6 reads like entry 5
@@ -134,7 +134,7 @@ TEST_F(ListView1Drag, ASwapThatDoesNotHappenNeverScrolls) {
     EXPECT_EQ(list->verticalScrollBar()->value(), before);
 }
 
-TEST_F(ListView1Drag, DragIcoIsThePointerWhileDragging) {
+TEST_F(FileListViewDrag, DragIcoIsThePointerWhileDragging) {
     const QString folder = tmp.mkdir(QStringLiteral("program"));
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(Qt::red);
@@ -148,7 +148,7 @@ TEST_F(ListView1Drag, DragIcoIsThePointerWhileDragging) {
     EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST_F(ListView1Drag, WithoutDragIcoTheGestureStillWorks) {
+TEST_F(FileListViewDrag, WithoutDragIcoTheGestureStillWorks) {
     make(3, tmp.mkdir(QStringLiteral("empty-program-folder")));
     EXPECT_FALSE(list->hasDragPointer());
     press(rowCentre(2));

@@ -1,4 +1,4 @@
-#include "filelist/ListView1.h"
+#include "filelist/FileListView.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -24,13 +24,13 @@ constexpr int kScrollDownFromY = 365;
 
 }  // namespace
 
-const QString ListView1::kToolTip = QStringLiteral(
+const QString FileListView::kToolTip = QStringLiteral(
     "Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
     "window to reveal full names.");
-const QString ListView1::kColumnTitle = QStringLiteral("PowerPoint File(s)");
+const QString FileListView::kColumnTitle = QStringLiteral("PowerPoint File(s)");
 
-ListView1::ListView1(Dialogs& dialogs, const BusyState* busy, const QString& programFolder,
-                     QWidget* parent)
+FileListView::FileListView(Dialogs& dialogs, const BusyState* busy, const QString& programFolder,
+                           QWidget* parent)
     : QTreeWidget(parent),
       dialogs_(dialogs),
       busy_(busy),
@@ -63,11 +63,11 @@ ListView1::ListView1(Dialogs& dialogs, const BusyState* busy, const QString& pro
     }
 }
 
-void ListView1::AddToList(const QString& path) {
+void FileListView::addToList(const QString& path) {
     addTopLevelItem(new QTreeWidgetItem({path}));
 }
 
-bool ListView1::IsInList(const QString& path) const {
+bool FileListView::isInList(const QString& path) const {
     for (int i = 0; i < topLevelItemCount(); ++i) {
         if (topLevelItem(i)->text(0) == path) {
             return true;
@@ -76,39 +76,39 @@ bool ListView1::IsInList(const QString& path) const {
     return false;
 }
 
-int ListView1::ListCount() const {
+int FileListView::listCount() const {
     return topLevelItemCount();
 }
 
-QString ListView1::ListPathAt(int index) const {
-    CheckListIndex(index, ListCount());
+QString FileListView::listPathAt(int index) const {
+    checkListIndex(index, listCount());
     return topLevelItem(index - 1)->text(0);
 }
 
-void ListView1::RemoveAt(int index) {
-    CheckListIndex(index, ListCount());
+void FileListView::removeAt(int index) {
+    checkListIndex(index, listCount());
     delete takeTopLevelItem(index - 1);
 }
 
-void ListView1::Clear() {
+void FileListView::removeAll() {
     clear();
 }
 
-void ListView1::PushButton7_Click() {
+void FileListView::clearList() {
     static const FlagBusyState kNeverBusy;
-    ::dw::PushButton7_Click(dialogs_, *this, busy_ != nullptr ? *busy_ : kNeverBusy);
+    ::dw::clearList(dialogs_, *this, busy_ != nullptr ? *busy_ : kNeverBusy);
 }
 
-void ListView1::setScreenYSource(std::function<int()> source) {
+void FileListView::setScreenYSource(std::function<int()> source) {
     screenY_ = std::move(source);
 }
 
-bool ListView1::isBusy() const {
-    return busy_ != nullptr && busy_->IsBusy();
+bool FileListView::isBusy() const {
+    return busy_ != nullptr && busy_->isBusy();
 }
 
-void ListView1::RemoveSelected() {
-    if (isBusy() || ListCount() == 0) {
+void FileListView::removeSelected() {
+    if (isBusy() || listCount() == 0) {
         return;
     }
     const QList<QTreeWidgetItem*> selected = selectedItems();
@@ -118,22 +118,22 @@ void ListView1::RemoveSelected() {
     delete takeTopLevelItem(indexOfTopLevelItem(selected.first()));
 }
 
-void ListView1::keyPressEvent(QKeyEvent* event) {
+void FileListView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete) {
-        RemoveSelected();
+        removeSelected();
         event->accept();
         return;
     }
     QTreeWidget::keyPressEvent(event);
 }
 
-void ListView1::mouseDoubleClickEvent(QMouseEvent* event) {
+void FileListView::mouseDoubleClickEvent(QMouseEvent* event) {
     // Wherever it lands, also below the last row; never starts editing.
-    RemoveSelected();
+    removeSelected();
     event->accept();
 }
 
-void ListView1::ItemClick() {
+void FileListView::itemClick() {
     if (hasDragPointer_) {
         viewport()->setCursor(dragPointer_);
     }
@@ -143,17 +143,17 @@ void ListView1::ItemClick() {
     }
 }
 
-void ListView1::mousePressEvent(QMouseEvent* event) {
+void FileListView::mousePressEvent(QMouseEvent* event) {
     // A press on the blank area keeps the selection: a double-click there still removes the
     // selected entry, and moving from there drags the entry clicked last.
     if (itemAt(event->position().toPoint()) != nullptr) {
         QTreeWidget::mousePressEvent(event);
-        ItemClick();
+        itemClick();
     }
     buttonIsDown_ = true;
 }
 
-void ListView1::mouseMoveEvent(QMouseEvent* event) {
+void FileListView::mouseMoveEvent(QMouseEvent* event) {
     if (!isBusy()) {
         Q_EMIT windowPointerReset();
     }
@@ -162,11 +162,11 @@ void ListView1::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     // The view's own drag-selection stays out of the way: the gesture moves the entry.
-    DragTo(event->position().toPoint());
+    dragTo(event->position().toPoint());
     event->accept();
 }
 
-void ListView1::DragTo(const QPoint& position) {
+void FileListView::dragTo(const QPoint& position) {
     QTreeWidgetItem* hover = itemAt(position);
     QTreeWidgetItem* dragged = dragItem_.isValid() ? itemFromIndex(dragItem_) : nullptr;
     if (hover == nullptr || dragged == nullptr || hover->text(0) == dragged->text(0)) {
@@ -182,41 +182,41 @@ void ListView1::DragTo(const QPoint& position) {
     const int y = screenY_();
     if (y < kScrollUpBelowY && hoverIndex >= 2) {
         scrollToItem(topLevelItem(hoverIndex - 2));
-    } else if (y >= kScrollDownFromY && ListCount() >= hoverIndex + 1) {
+    } else if (y >= kScrollDownFromY && listCount() >= hoverIndex + 1) {
         scrollToItem(topLevelItem(hoverIndex));
     }
 }
 
-void ListView1::mouseReleaseEvent(QMouseEvent* event) {
+void FileListView::mouseReleaseEvent(QMouseEvent* event) {
     QTreeWidget::mouseReleaseEvent(event);
     buttonIsDown_ = false;
     viewport()->setCursor(Qt::ArrowCursor);
 }
 
-void ListView1::dragEnterEvent(QDragEnterEvent* event) {
-    if (LocalPathsOf(event->mimeData()).isEmpty()) {
+void FileListView::dragEnterEvent(QDragEnterEvent* event) {
+    if (localPathsOf(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
 }
 
-void ListView1::dragMoveEvent(QDragMoveEvent* event) {
-    if (LocalPathsOf(event->mimeData()).isEmpty()) {
+void FileListView::dragMoveEvent(QDragMoveEvent* event) {
+    if (localPathsOf(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
 }
 
-void ListView1::dropEvent(QDropEvent* event) {
-    const QStringList paths = LocalPathsOf(event->mimeData());
+void FileListView::dropEvent(QDropEvent* event) {
+    const QStringList paths = localPathsOf(event->mimeData());
     if (paths.isEmpty()) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    ExpandDroppedPaths(paths, *this, dialogs_);
+    expandDroppedPaths(paths, *this, dialogs_);
 }
 
 }  // namespace dw

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "conversion/CombineDirection.h"
-#include "dialogs/Form2.h"
+#include "dialogs/DirectionDialog.h"
 #include "dialogs/Twips.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -16,67 +16,69 @@
 namespace dw::test {
 namespace {
 
-class Form2Test : public ::testing::Test {
+class DirectionDialogTest : public ::testing::Test {
   protected:
-    void SetUp() override { CombineDirection() = 1; }
-    std::unique_ptr<Form2> open() {
-        auto form2 = std::make_unique<Form2>(dialogs, program.path());
-        form2->Form_Load();
-        form2->show();
-        return form2;
+    void SetUp() override { combineDirection() = 1; }
+    std::unique_ptr<DirectionDialog> open() {
+        auto dialog = std::make_unique<DirectionDialog>(dialogs, program.path());
+        dialog->startUp();
+        dialog->show();
+        return dialog;
     }
-    QRadioButton* option(Form2& f, const char* name) {
+    QRadioButton* option(DirectionDialog& f, const char* name) {
         return f.findChild<QRadioButton*>(QLatin1String(name));
     }
-    QPushButton* ok(Form2& f) { return f.findChild<QPushButton*>(QStringLiteral("PushButton1")); }
+    QPushButton* ok(DirectionDialog& f) {
+        return f.findChild<QPushButton*>(QStringLiteral("PushButton1"));
+    }
 
     TempFolder program;
     ScriptedDialogs dialogs;
 };
 
-TEST_F(Form2Test, LayoutCaptionsAndTabOrder) {
+TEST_F(DirectionDialogTest, LayoutCaptionsAndTabOrder) {
     auto f = open();
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Image Option"));
-    EXPECT_EQ(f->size(), QSize(TwipsToPixels(3705), TwipsToPixels(1215)));
+    EXPECT_EQ(f->size(), QSize(twipsToPixels(3705), twipsToPixels(1215)));
     EXPECT_EQ(option(*f, "Option1")->text(), QStringLiteral("Top to Bottom "));
     EXPECT_EQ(option(*f, "Option2")->text(), QStringLiteral("Left to Right"));
     EXPECT_EQ(ok(*f)->text(), QStringLiteral("OK"));
-    EXPECT_EQ(option(*f, "Option1")->geometry(), TwipsRect(135, 180, 1635, 420));
-    EXPECT_EQ(option(*f, "Option2")->geometry(), TwipsRect(1935, 180, 1635, 420));
-    EXPECT_EQ(ok(*f)->geometry(), TwipsRect(135, 675, 3465, 400));
+    EXPECT_EQ(option(*f, "Option1")->geometry(), twipsRect(135, 180, 1635, 420));
+    EXPECT_EQ(option(*f, "Option2")->geometry(), twipsRect(1935, 180, 1635, 420));
+    EXPECT_EQ(ok(*f)->geometry(), twipsRect(135, 675, 3465, 400));
     EXPECT_EQ(option(*f, "Option1")->nextInFocusChain(), option(*f, "Option2"));
     EXPECT_EQ(option(*f, "Option2")->nextInFocusChain(), ok(*f));
     EXPECT_TRUE(option(*f, "Option1")->isChecked());
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(Form2Test, OkStoresTheChosenDirection) {
+TEST_F(DirectionDialogTest, OkStoresTheChosenDirection) {
     struct Case {
         const char* select;
         qint16 expected;
     };
     for (const Case c : {Case{nullptr, 1}, Case{"Option2", 2}, Case{"Option1", 1}}) {
-        CombineDirection() = 7;
+        combineDirection() = 7;
         auto f = open();  // every showing starts afresh with "Top to Bottom "
         EXPECT_TRUE(option(*f, "Option1")->isChecked());
         if (c.select != nullptr) {
             QTest::mouseClick(option(*f, c.select), Qt::LeftButton);
         }
         QTest::mouseClick(ok(*f), Qt::LeftButton);
-        EXPECT_EQ(CombineDirection(), c.expected);
+        EXPECT_EQ(combineDirection(), c.expected);
         EXPECT_EQ(f->result(), QDialog::Accepted);
         EXPECT_FALSE(f->isVisible());
     }
 }
 
-TEST_F(Form2Test, ClosingStoresNothing) {
+TEST_F(DirectionDialogTest, ClosingStoresNothing) {
     auto f = open();
     QTest::mouseClick(option(*f, "Option2"), Qt::LeftButton);
     f->close();
-    EXPECT_EQ(CombineDirection(), 1);
+    EXPECT_EQ(combineDirection(), 1);
 }
 
-TEST_F(Form2Test, HandPointerOverOkOnlyWithTheCursorFile) {
+TEST_F(DirectionDialogTest, HandPointerOverOkOnlyWithTheCursorFile) {
     auto move = [](QWidget* w) {
         QMouseEvent e(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton, Qt::NoButton,
                       Qt::NoModifier);

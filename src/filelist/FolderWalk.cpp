@@ -1,4 +1,4 @@
-#include "filelist/GetSubDirectories2016.h"
+#include "filelist/FolderWalk.h"
 
 #include <QHash>
 
@@ -20,19 +20,19 @@ constexpr int kMaxPath = 260;
 constexpr int kHiddenSystemFolder = kAttrDirectory | kAttrHidden | kAttrSystem;  // 22
 constexpr int kHiddenSystemLink = kHiddenSystemFolder | kAttrReparsePoint;       // 1046
 
-bool MayEnter(const FolderLister::Folder& folder) {
+bool mayEnter(const FolderLister::Folder& folder) {
     return folder.isRoot ||
            (folder.attributes != kHiddenSystemFolder && folder.attributes != kHiddenSystemLink);
 }
 
-bool NameAccepted(const QString& name) {
-    return name.size() < kMaxPath && !HasUnsafeChars(name) && !name.contains(QLatin1Char('?')) &&
+bool nameAccepted(const QString& name) {
+    return name.size() < kMaxPath && !hasUnsafeChars(name) && !name.contains(QLatin1Char('?')) &&
            name != QStringLiteral(".") && name != QStringLiteral("..");
 }
 
 // A folder that cannot be listed because it is not there or may not be read is dropped, so
 // the scan lists none of its files; any other listing failure keeps it.
-void ForgetUnlistable(QStringList& folders, const QString& folder, int number) {
+void forgetUnlistable(QStringList& folders, const QString& folder, int number) {
     if (number == kErrPermissionDenied || number == kErrPathNotFound) {
         const qsizetype at = folders.indexOf(folder);
         if (at >= 0) {
@@ -45,17 +45,17 @@ void ForgetUnlistable(QStringList& folders, const QString& folder, int number) {
 // above does not look every folder up a second time.
 using Fetched = QHash<QString, FolderLister::Folder>;
 
-void Walk(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& lister,
+void walk(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& lister,
           Fetched& fetched) {
-    StepTrap trap(dialogs, location::kGetSubDirectories2016);
-    const QChar sep = Separator(NativePathStyle());
+    StepTrap trap(dialogs, location::kCollectSubfolders);
+    const QChar sep = separator(nativePathStyle());
     QStringList nextLevel;
 
     // The entries held when the loop begins; removals below do not disturb the loop.
     const QStringList level = folders;
     bool listingBranch = false;
     for (const QString& v : level) {
-        if (!trap.test(108, [&] { return IsFolder(v); }) ||
+        if (!trap.test(108, [&] { return isFolder(v); }) ||
             !trap.test(110, [&] { return v.size() < kMaxPath; })) {
             continue;
         }
@@ -67,36 +67,36 @@ void Walk(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& li
                 continue;  // reported; nothing to test or list without the folder
             }
             fetched.insert(v, folder);
-            YieldToEventLoop();
-            if (!MayEnter(folder)) {
+            yieldToEventLoop();
+            if (!mayEnter(folder)) {
                 continue;
             }
             listingBranch = true;
             const QStringList names = lister.subfolderNames(v);
             for (const QString& name : names) {
-                YieldToEventLoop();
-                if (NameAccepted(name)) {
+                yieldToEventLoop();
+                if (nameAccepted(name)) {
                     nextLevel.append(v + name + sep);
                 }
             }
         } catch (const Failure& failure) {
-            ForgetUnlistable(folders, v, failure.number());
+            forgetUnlistable(folders, v, failure.number());
         } catch (const std::exception&) {
             // Not a listing failure the walk knows: the folder stays.
         }
     }
 
     if (recurse && !nextLevel.isEmpty()) {
-        trap.step(150, [&] { Walk(nextLevel, true, dialogs, lister, fetched); });
+        trap.step(150, [&] { walk(nextLevel, true, dialogs, lister, fetched); });
     }
     for (const QString& w : nextLevel) {
-        if (!trap.test(154, [&] { return IsFolder(w); })) {
+        if (!trap.test(154, [&] { return isFolder(w); })) {
             continue;
         }
-        trap.step(156, YieldToEventLoop);
+        trap.step(156, yieldToEventLoop);
         if (!trap.test(158, [&] {
                 const auto known = fetched.constFind(w);
-                return MayEnter(known != fetched.cend() ? *known : lister.fetch(w));
+                return mayEnter(known != fetched.cend() ? *known : lister.fetch(w));
             })) {
             continue;
         }
@@ -106,14 +106,13 @@ void Walk(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& li
 
 }  // namespace
 
-void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
-                           FolderLister& lister) {
+void collectSubfolders(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& lister) {
     Fetched fetched;
-    Walk(folders, recurse, dialogs, lister, fetched);
+    walk(folders, recurse, dialogs, lister, fetched);
 }
 
-void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs) {
-    GetSubDirectories2016(folders, recurse, dialogs, DefaultFolderLister());
+void collectSubfolders(QStringList& folders, bool recurse, Dialogs& dialogs) {
+    collectSubfolders(folders, recurse, dialogs, defaultFolderLister());
 }
 
 }  // namespace dw

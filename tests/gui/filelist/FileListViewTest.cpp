@@ -11,9 +11,9 @@
 namespace dw {
 namespace {
 
-using ListView1Test = test::ListViewFixture;
+using FileListViewTest = test::ListViewFixture;
 
-TEST_F(ListView1Test, LooksLikeTheWindowsList) {
+TEST_F(FileListViewTest, LooksLikeTheWindowsList) {
     make(0);
     EXPECT_EQ(list->objectName(), QStringLiteral("ListView1"));
     EXPECT_EQ(list->columnCount(), 1);
@@ -27,20 +27,20 @@ TEST_F(ListView1Test, LooksLikeTheWindowsList) {
                              "line to right and out of window to reveal full names."));
 }
 
-TEST_F(ListView1Test, FileListOperations) {
+TEST_F(FileListViewTest, FileListOperations) {
     make(2);
-    list->AddToList(entry(1));
+    list->addToList(entry(1));
     EXPECT_EQ(paths(), QStringList({entry(1), entry(2), entry(1)}));
-    EXPECT_TRUE(list->IsInList(entry(2)));
-    EXPECT_FALSE(list->IsInList(entry(2).toUpper()));
-    EXPECT_THROW((void)list->ListPathAt(4), Failure);
-    list->RemoveAt(1);
+    EXPECT_TRUE(list->isInList(entry(2)));
+    EXPECT_FALSE(list->isInList(entry(2).toUpper()));
+    EXPECT_THROW((void)list->listPathAt(4), Failure);
+    list->removeAt(1);
     EXPECT_EQ(paths(), QStringList({entry(2), entry(1)}));
 }
 
 // Delete, Shift+Delete and a double-click remove the selected entry; nothing else does, and
 // nothing does while the window is busy.
-TEST_F(ListView1Test, RemovalOfTheSelectedEntry) {
+TEST_F(FileListViewTest, RemovalOfTheSelectedEntry) {
     struct Case {
         const char* what;
         bool busy;
@@ -75,44 +75,44 @@ TEST_F(ListView1Test, RemovalOfTheSelectedEntry) {
         if (c.selected > 0) {
             select(c.selected);
         }
-        busy.SetBusy(c.busy);
+        busy.setBusy(c.busy);
         c.gesture(*this);
         // The double-click on an entry selects it first: entry 2 goes either way.
         EXPECT_EQ(paths(), c.removes ? QStringList({entry(1), entry(3)})
                                      : QStringList({entry(1), entry(2), entry(3)}));
-        busy.SetBusy(false);
+        busy.setBusy(false);
     }
 }
 
-TEST_F(ListView1Test, RemovalFromAnEmptyListDoesNothing) {
+TEST_F(FileListViewTest, RemovalFromAnEmptyListDoesNothing) {
     make(0);
     QTest::keyClick(list.get(), Qt::Key_Delete);
     QTest::mouseDClick(viewport(), Qt::LeftButton, {}, blankArea());
-    EXPECT_EQ(list->ListCount(), 0);
+    EXPECT_EQ(list->listCount(), 0);
 }
 
-TEST_F(ListView1Test, ClearListUnlessBusy) {
+TEST_F(FileListViewTest, ClearListUnlessBusy) {
     make(3);
-    busy.SetBusy(true);
-    list->PushButton7_Click();
-    EXPECT_EQ(list->ListCount(), 3);
-    busy.SetBusy(false);
-    list->PushButton7_Click();
-    EXPECT_EQ(list->ListCount(), 0);
+    busy.setBusy(true);
+    list->clearList();
+    EXPECT_EQ(list->listCount(), 3);
+    busy.setBusy(false);
+    list->clearList();
+    EXPECT_EQ(list->listCount(), 0);
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(ListView1Test, PointerMovesResetTheWindowPointerUnlessBusy) {
+TEST_F(FileListViewTest, PointerMovesResetTheWindowPointerUnlessBusy) {
     make(2);
-    QSignalSpy resets(list.get(), &ListView1::windowPointerReset);
+    QSignalSpy resets(list.get(), &FileListView::windowPointerReset);
     moveTo(rowCentre(1));
     EXPECT_EQ(resets.count(), 1);
-    busy.SetBusy(true);
+    busy.setBusy(true);
     moveTo(rowCentre(2));
     EXPECT_EQ(resets.count(), 1);
 }
 
-QMimeData* FilesData(const QStringList& paths) {
+QMimeData* filesData(const QStringList& paths) {
     auto* data = new QMimeData;
     QList<QUrl> urls;
     for (const QString& p : paths) {
@@ -122,15 +122,15 @@ QMimeData* FilesData(const QStringList& paths) {
     return data;
 }
 
-QMimeData* TextData() {
+QMimeData* textData() {
     auto* data = new QMimeData;
     data->setText(QStringLiteral("/talks/a.pptx"));
     return data;
 }
 
-TEST_F(ListView1Test, DragsWithoutFilesAreRefused) {
+TEST_F(FileListViewTest, DragsWithoutFilesAreRefused) {
     make(1);
-    const std::unique_ptr<QMimeData> text(TextData());
+    const std::unique_ptr<QMimeData> text(textData());
     const QPoint at = rowCentre(1);
 
     QDragEnterEvent enter(at, Qt::CopyAction, text.get(), Qt::LeftButton, Qt::NoModifier);
@@ -143,14 +143,14 @@ TEST_F(ListView1Test, DragsWithoutFilesAreRefused) {
     EXPECT_EQ(paths(), QStringList{entry(1)});
 }
 
-TEST_F(ListView1Test, DroppedFilesAndFoldersAreAppendedInOrder) {
+TEST_F(FileListViewTest, DroppedFilesAndFoldersAreAppendedInOrder) {
     make(1);
     const QString docx = tmp.write(QStringLiteral("drop/report.docx"));
     const QString folder = tmp.mkdir(QStringLiteral("drop/F"));
     tmp.write(QStringLiteral("drop/F/a.pptx"));
     tmp.write(QStringLiteral("drop/F/~$a.pptx"));
     tmp.write(QStringLiteral("drop/F/sub/b.ppt"));
-    const std::unique_ptr<QMimeData> files(FilesData({folder, docx}));
+    const std::unique_ptr<QMimeData> files(filesData({folder, docx}));
     const QPoint at = rowCentre(1);
 
     QDragEnterEvent enter(at, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include "app/Form1Fixture.h"
+#include "app/MainWindowFixture.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/SaveModes.h"
 #include "conversion/presentation/OfficeAppFactory.h"
@@ -11,7 +11,7 @@
 namespace dw::test {
 namespace {
 
-class Form1Run : public Form1Fixture {
+class MainWindowRun : public MainWindowFixture {
   protected:
     // Loads the window over a factory for backend; false when its helper is not built.
     bool start(const QString& backend, const QString& helper) {
@@ -23,11 +23,11 @@ class Form1Run : public Form1Fixture {
         OfficeOptions options;
         options.backend = backend;
         options.helperProgram = helperPath;
-        apps = MakePresentationAppFactory(options);
+        apps = makePresentationAppFactory(options);
         EXPECT_TRUE(load());
-        run = std::make_unique<ConversionRun>(dialogs, *apps, *form, *form);
-        form->setRunHandler([this] { run->PushButton2_Click(); });
-        text3()->setText(out.path());
+        run = std::make_unique<ConversionRun>(dialogs, *apps, *window, *window);
+        window->setRunHandler([this] { run->startSaving(); });
+        folderEdit()->setText(out.path());
         return true;
     }
 
@@ -42,12 +42,12 @@ class Form1Run : public Form1Fixture {
     std::unique_ptr<ConversionRun> run;
 };
 
-TEST_F(Form1Run, SyntheticDecksThroughTheWindow) {
+TEST_F(MainWindowRun, SyntheticDecksThroughTheWindow) {
     if (!start(QStringLiteral("synthetic"), QStringLiteral("dapplewick-office-synthetic"))) {
         GTEST_SKIP() << "not built: " << helperPath.toStdString();
     }
     for (const char* name : {"one.pptx", "two.odp"}) {
-        form->fileList().AddToList(
+        window->fileList().addToList(
             decks.write(QLatin1String(name), "synthetic-deck\nslides 2\nsize 64 36\n"));
     }
     clickStart();
@@ -57,19 +57,19 @@ TEST_F(Form1Run, SyntheticDecksThroughTheWindow) {
     EXPECT_EQ(dialogs.messages(), QStringList({QStringLiteral("Done.")}));
     EXPECT_TRUE(dialogs.errors().isEmpty())
         << dialogs.errors().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(progressBar1()->value(), 0);
-    EXPECT_EQ(progressBar1()->text(), QStringLiteral("Progress Bar"));
-    EXPECT_FALSE(form->IsBusy());
+    EXPECT_EQ(progressBar()->value(), 0);
+    EXPECT_EQ(progressBar()->text(), QStringLiteral("Progress Bar"));
+    EXPECT_FALSE(window->isBusy());
 }
 
-TEST_F(Form1Run, NextToTheSourcesWithOption2AndTheWholeDeckAsOneImage) {
+TEST_F(MainWindowRun, NextToTheSourcesAndTheWholeDeckAsOneImage) {
     if (!start(QStringLiteral("synthetic"), QStringLiteral("dapplewick-office-synthetic"))) {
         GTEST_SKIP() << "not built: " << helperPath.toStdString();
     }
-    form->fileList().AddToList(
+    window->fileList().addToList(
         decks.write(QStringLiteral("deck.pptx"), "synthetic-deck\nslides 3\nsize 64 36\n"));
-    QTest::mouseClick(option2(), Qt::LeftButton);
-    combo1()->setCurrentIndex(1);  // "Save all slides as one big image"
+    QTest::mouseClick(besideSourceOption(), Qt::LeftButton);
+    saveModeBox()->setCurrentIndex(1);  // "Save all slides as one big image"
     dialogs.directionAnswers = {2};
     clickStart();
     EXPECT_TRUE(QFileInfo::exists(decks.file(QStringLiteral("deck.jpg"))));
@@ -78,21 +78,21 @@ TEST_F(Form1Run, NextToTheSourcesWithOption2AndTheWholeDeckAsOneImage) {
               QStringList({QStringLiteral("direction"), QStringLiteral("message")}));
 }
 
-TEST_F(Form1Run, BundledSampleWithLibreOffice) {
+TEST_F(MainWindowRun, BundledSampleWithLibreOffice) {
     if (!start(QStringLiteral("libreoffice"), QStringLiteral("dapplewick-office"))) {
         GTEST_SKIP() << "not built: " << helperPath.toStdString();
     }
     const QString sample = QStringLiteral(DW_RESOURCES_DIR "/Samples/Welcome to Dapplewick.pptx");
     ASSERT_TRUE(QFileInfo::exists(sample));
-    form->fileList().AddToList(sample);
-    combo1()->setCurrentIndex(2);  // "Save first slide as one image"
+    window->fileList().addToList(sample);
+    saveModeBox()->setCurrentIndex(2);  // "Save first slide as one image"
     clickStart();
     EXPECT_TRUE(dialogs.errors().isEmpty())
         << dialogs.errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(outputs(), QStringList({QStringLiteral("Welcome to Dapplewick_Slide1.jpg")}));
     EXPECT_EQ(dialogs.messages(), QStringList({QStringLiteral("Done.")}));
-    EXPECT_EQ(progressBar1()->value(), 0);
-    EXPECT_EQ(progressBar1()->text(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(progressBar()->value(), 0);
+    EXPECT_EQ(progressBar()->text(), QStringLiteral("Progress Bar"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <QFile>
 #include <QTreeWidget>
 
-#include "app/Form1Fixture.h"
+#include "app/MainWindowFixture.h"
 #include "conversion/SaveModes.h"
 #include "dialogs/Twips.h"
 #include "settings/Scramble.h"
@@ -9,34 +9,34 @@
 namespace dw::test {
 namespace {
 
-using Form1Start = Form1Fixture;
+using MainWindowStart = MainWindowFixture;
 
-TEST_F(Form1Start, FirstStartWithAnEmptyStore) {
+TEST_F(MainWindowStart, FirstStartWithAnEmptyStore) {
     ASSERT_TRUE(load());
     EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Dapplewick"));
-    EXPECT_EQ(combo1()->count(), 5);
-    EXPECT_EQ(combo1()->currentIndex(), 0);
-    EXPECT_EQ(combo1()->currentText(), kModeEachSlide);
-    EXPECT_EQ(text3()->text(), desktop);
-    EXPECT_EQ(slider1()->value(), 85);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Dapplewick"));
+    EXPECT_EQ(saveModeBox()->count(), 5);
+    EXPECT_EQ(saveModeBox()->currentIndex(), 0);
+    EXPECT_EQ(saveModeBox()->currentText(), kModeEachSlide);
+    EXPECT_EQ(folderEdit()->text(), desktop);
+    EXPECT_EQ(qualitySlider()->value(), 85);
     EXPECT_EQ(frame("Frame3")->title(), QStringLiteral("Output JPG image quality: 85%"));
-    EXPECT_TRUE(option1()->isChecked());
-    EXPECT_FALSE(option2()->isChecked());
+    EXPECT_TRUE(toFolderOption()->isChecked());
+    EXPECT_FALSE(besideSourceOption()->isChecked());
     EXPECT_TRUE(frame("Frame4")->isEnabled());
     EXPECT_EQ(read("Snapshot"), QString());  // written, empty: no sample folder here
     EXPECT_EQ(read("Combo"), QStringLiteral("0"));
     EXPECT_EQ(read("Folder"), desktop);
-    EXPECT_EQ(progressBar1()->value(), 0);
-    EXPECT_EQ(progressBar1()->text(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(progressBar()->value(), 0);
+    EXPECT_EQ(progressBar()->text(), QStringLiteral("Progress Bar"));
     auto* list = control<QTreeWidget>("ListView1");
     EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("PowerPoint File(s)"));
     EXPECT_EQ(list->columnWidth(0), 433);
-    EXPECT_FALSE(form->skinApplied());
-    EXPECT_FALSE(form->hasHandPointer());
+    EXPECT_FALSE(window->skinApplied());
+    EXPECT_FALSE(window->hasHandPointer());
 }
 
-TEST_F(Form1Start, ControlsSitWhereTheyWereDesigned) {
+TEST_F(MainWindowStart, ControlsSitWhereTheyWereDesigned) {
     ASSERT_TRUE(load());
     struct Placed {
         const char* name;
@@ -55,24 +55,24 @@ TEST_F(Form1Start, ControlsSitWhereTheyWereDesigned) {
     for (const Placed& p : table) {
         const QWidget* w = control<QWidget>(p.name);
         EXPECT_EQ(w->geometry(),
-                  TwipsRect(p.twips.x(), p.twips.y(), p.twips.width(), p.twips.height()))
+                  twipsRect(p.twips.x(), p.twips.y(), p.twips.width(), p.twips.height()))
             << p.name;
     }
-    EXPECT_EQ(form->size(), QSize(536, 565));
-    EXPECT_EQ(combo1()->parent(), frame("Frame2"));
-    EXPECT_EQ(text3()->parent(), frame("Frame4"));
+    EXPECT_EQ(window->size(), QSize(536, 565));
+    EXPECT_EQ(saveModeBox()->parent(), frame("Frame2"));
+    EXPECT_EQ(folderEdit()->parent(), frame("Frame4"));
     EXPECT_EQ(frame("Frame4")->parent(), frame("Frame1"));
     EXPECT_EQ(button("PushButton2")->text(), QStringLiteral("Start Saving As JPG"));
     EXPECT_EQ(button("PushButton4")->text(), QStringLiteral("..."));
     EXPECT_DOUBLE_EQ(button("PushButton1")->font().pointSizeF(), 11.25);
-    EXPECT_TRUE(form->font().bold());
+    EXPECT_TRUE(window->font().bold());
     EXPECT_TRUE(control<QWidget>("ListView1")
                     ->toolTip()
                     .startsWith(QStringLiteral(
                         "Drag and drop files here. Double-click item to remove it.")));
 }
 
-TEST_F(Form1Start, RestoresStoredChoices) {
+TEST_F(MainWindowStart, RestoresStoredChoices) {
     write("Combo", QStringLiteral("4"));
     write("Folder", QStringLiteral("/srv/out/"));
     write("Slider1", QStringLiteral("60"));
@@ -80,27 +80,27 @@ TEST_F(Form1Start, RestoresStoredChoices) {
     write("Option2", QStringLiteral("False"));
     ASSERT_TRUE(load());
     EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_EQ(combo1()->currentText(), kModeXSlide);
-    EXPECT_EQ(text3()->text(), QStringLiteral("/srv/out/"));
+    EXPECT_EQ(saveModeBox()->currentText(), kModeXSlide);
+    EXPECT_EQ(folderEdit()->text(), QStringLiteral("/srv/out/"));
     EXPECT_EQ(frame("Frame3")->title(), QStringLiteral("Output JPG image quality: 60%"));
-    EXPECT_FALSE(option1()->isChecked());
-    EXPECT_FALSE(option2()->isChecked());
+    EXPECT_FALSE(toFolderOption()->isChecked());
+    EXPECT_FALSE(besideSourceOption()->isChecked());
     EXPECT_FALSE(frame("Frame4")->isEnabled());
 }
 
-TEST_F(Form1Start, StoredOption2OpensWithTheFolderBoxDisabled) {
+TEST_F(MainWindowStart, StoredBesideSourceOpensWithTheFolderBoxDisabled) {
     write("Option1", QStringLiteral("False"));
     write("Option2", QStringLiteral("True"));
     ASSERT_TRUE(load());
-    EXPECT_FALSE(option1()->isChecked());
-    EXPECT_TRUE(option2()->isChecked());
-    EXPECT_FALSE(text3()->isEnabled());
+    EXPECT_FALSE(toFolderOption()->isChecked());
+    EXPECT_TRUE(besideSourceOption()->isChecked());
+    EXPECT_FALSE(folderEdit()->isEnabled());
     EXPECT_FALSE(button("PushButton4")->isEnabled());
     EXPECT_EQ(read("Option1"), QStringLiteral("False"));
     EXPECT_EQ(read("Option2"), QStringLiteral("True"));
 }
 
-TEST_F(Form1Start, BadStoredValuesAreReportedAtTheirStepsAndTheRestGoesOn) {
+TEST_F(MainWindowStart, BadStoredValuesAreReportedAtTheirStepsAndTheRestGoesOn) {
     struct Case {
         const char* key;
         const char* value;
@@ -121,64 +121,64 @@ TEST_F(Form1Start, BadStoredValuesAreReportedAtTheirStepsAndTheRestGoesOn) {
         EXPECT_TRUE(dialogs.errors().front().contains(
             QStringLiteral("in Tarnwick2021/08/31.Form1.Form_Load at line ") +
             QString::number(c.step)));
-        EXPECT_EQ(text3()->text(), desktop);  // the later steps still ran
+        EXPECT_EQ(folderEdit()->text(), desktop);  // the later steps still ran
         if (c.step == 146) {
-            EXPECT_EQ(combo1()->currentIndex(), -1);
+            EXPECT_EQ(saveModeBox()->currentIndex(), -1);
         }
     }
 }
 
-TEST_F(Form1Start, NoSelectionStoredAsMinusOneIsNoFailure) {
+TEST_F(MainWindowStart, NoSelectionStoredAsMinusOneIsNoFailure) {
     write("Combo", QStringLiteral("-1"));
     ASSERT_TRUE(load());
     EXPECT_TRUE(dialogs.errors().isEmpty());
-    EXPECT_EQ(combo1()->currentIndex(), -1);
+    EXPECT_EQ(saveModeBox()->currentIndex(), -1);
 }
 
-TEST_F(Form1Start, RecordsTheSamplesOnceAndAgainWhileThereAreNone) {
+TEST_F(MainWindowStart, RecordsTheSamplesOnceAndAgainWhileThereAreNone) {
     ASSERT_TRUE(load());
     EXPECT_EQ(read("Snapshot"), QString());
     const QString deck = program.write(QStringLiteral("Samples/Deck.pptx"), "x");
     ASSERT_TRUE(load());  // the next start tries again, and finds it
-    EXPECT_EQ(UnscrambleText(read("Snapshot"), kSampleKey), deck);
+    EXPECT_EQ(unscrambleText(read("Snapshot"), kSampleKey), deck);
     program.write(QStringLiteral("Samples/Later.odp"), "y");
     ASSERT_TRUE(load());  // recorded for good
-    EXPECT_EQ(UnscrambleText(read("Snapshot"), kSampleKey), deck);
+    EXPECT_EQ(unscrambleText(read("Snapshot"), kSampleKey), deck);
 }
 
-TEST_F(Form1Start, SkinAndHandPointerComeFromTheProgramFolder) {
+TEST_F(MainWindowStart, SkinAndHandPointerComeFromTheProgramFolder) {
     program.write(QStringLiteral("x/o.cjs"), "QPushButton { color: red; }");
     QFile cursor(QStringLiteral(DW_RESOURCES_DIR "/HAND-M.CUR"));
     ASSERT_TRUE(cursor.open(QIODevice::ReadOnly));
     program.write(QStringLiteral("HAND-M.CUR"), cursor.readAll());
     ASSERT_TRUE(load());
-    EXPECT_TRUE(form->skinApplied());
-    EXPECT_TRUE(form->styleSheet().contains(QStringLiteral("color: red")));
-    EXPECT_TRUE(form->hasHandPointer());
+    EXPECT_TRUE(window->skinApplied());
+    EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("color: red")));
+    EXPECT_TRUE(window->hasHandPointer());
     EXPECT_TRUE(dialogs.errors().isEmpty());
 }
 
-TEST_F(Form1Start, HiddenSkinDoesNotCountAndABrokenCursorIsReportedAtStep104) {
+TEST_F(MainWindowStart, HiddenSkinDoesNotCountAndABrokenCursorIsReportedAtStep104) {
     program.write(QStringLiteral("x/.o.cjs"), "QWidget { color: red; }");
     program.mkdir(QStringLiteral("x/o.cjs"));  // a folder by that name is no skin either
     program.write(QStringLiteral("HAND-M.CUR"), "not a cursor");
     ASSERT_TRUE(load());
-    EXPECT_FALSE(form->skinApplied());
-    EXPECT_FALSE(form->hasHandPointer());
+    EXPECT_FALSE(window->skinApplied());
+    EXPECT_FALSE(window->hasHandPointer());
     ASSERT_EQ(dialogs.errors().size(), 1);
     EXPECT_TRUE(dialogs.errors().front().contains(QStringLiteral("Form_Load at line 104")));
-    EXPECT_EQ(combo1()->currentIndex(), 0);
+    EXPECT_EQ(saveModeBox()->currentIndex(), 0);
 }
 
-TEST_F(Form1Start, MissingPresentationApplicationEndsTheStart) {
+TEST_F(MainWindowStart, MissingPresentationApplicationEndsTheStart) {
     installed = false;
     EXPECT_FALSE(load());
 }
 
-TEST_F(Form1Start, ClosingTheWindowEndsTheProgram) {
+TEST_F(MainWindowStart, ClosingTheWindowEndsTheProgram) {
     ASSERT_TRUE(load());
-    form->show();
-    form->close();
+    window->show();
+    window->close();
     EXPECT_EQ(endProgramCalls, 1);
 }
 

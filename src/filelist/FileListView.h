@@ -14,19 +14,18 @@ class BusyState;
 class Dialogs;
 
 // The file list of the main window: a details view with the one column "PowerPoint File(s)"
-// whose entries are full paths. Form1 embeds it (object name "ListView1"; Form1 places it at
-// 8,8 with 520 x 169 pixels) and wires its buttons:
-//   PushButton7 "Clear List"                  -> ListView1::PushButton7_Click()
-//   PushButton1 "Add PowerPoint File/s"       -> dw::PushButton1_Click(dialogs, *list)
-//   PushButton5 "Add All PowerPoint Files …"  -> dw::PushButton5_Click(dialogs, settings,
-//                                                 *list, busy)
+// whose entries are full paths. MainWindow embeds it (object name "ListView1", kept for style
+// sheets; placed at 8,8 with 520 x 169 pixels) and wires its buttons:
+//   "Clear List"                         -> FileListView::clearList()
+//   "Add PowerPoint File/s"              -> dw::addFiles(dialogs, *list)
+//   "Add All PowerPoint Files In Folder" -> dw::addFolder(dialogs, settings, *list, busy)
 // and connects windowPointerReset() to return its own pointer to the default.
 //
 // The list handles by itself: the Delete key and a double-click remove the selected entry
 // (ignored while the window is busy); pressing on an entry and moving with the button held
 // moves that entry up or down, swapping it with the entry under the pointer; dropping local
 // files or folders from the desktop appends them (folders with every file below them).
-class ListView1 : public QTreeWidget, public FileList {
+class FileListView : public QTreeWidget, public FileList {
     Q_OBJECT
 
   public:
@@ -38,18 +37,18 @@ class ListView1 : public QTreeWidget, public FileList {
     // busy: the window's busy state; nullptr counts as never busy.
     // programFolder: where drag.ico, the pointer shown while an entry is dragged, is looked
     // for; without it the list keeps the normal pointer.
-    ListView1(Dialogs& dialogs, const BusyState* busy, const QString& programFolder,
-              QWidget* parent = nullptr);
+    FileListView(Dialogs& dialogs, const BusyState* busy, const QString& programFolder,
+                 QWidget* parent = nullptr);
 
-    void AddToList(const QString& path) override;
-    bool IsInList(const QString& path) const override;
-    int ListCount() const override;
-    QString ListPathAt(int index) const override;
-    void RemoveAt(int index) override;
-    void Clear() override;
+    void addToList(const QString& path) override;
+    bool isInList(const QString& path) const override;
+    int listCount() const override;
+    QString listPathAt(int index) const override;
+    void removeAt(int index) override;
+    void removeAll() override;
 
     // "Clear List": empties the list unless the window is busy; trapped as step 100.
-    void PushButton7_Click();
+    void clearList();
 
     // Where the pointer's height on the screen comes from (for the scroll rule of the drag
     // gesture); the real pointer by default, a fixed value in tests.
@@ -74,9 +73,9 @@ class ListView1 : public QTreeWidget, public FileList {
 
   private:
     bool isBusy() const;
-    void RemoveSelected();
-    void ItemClick();
-    void DragTo(const QPoint& position);
+    void removeSelected();
+    void itemClick();
+    void dragTo(const QPoint& position);
 
     Dialogs& dialogs_;
     const BusyState* busy_;

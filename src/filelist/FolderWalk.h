@@ -15,8 +15,7 @@ class FolderLister;
 // characters or more are kept but not descended. Yields to the event loop once per folder
 // examined, per subfolder seen and per folder merged. Failures are reported through dialogs
 // with the walk's own location text.
-void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs,
-                           FolderLister& lister);
-void GetSubDirectories2016(QStringList& folders, bool recurse, Dialogs& dialogs);
+void collectSubfolders(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& lister);
+void collectSubfolders(QStringList& folders, bool recurse, Dialogs& dialogs);
 
 }  // namespace dw

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <functional>
+
+#include <QCursor>
+#include <QString>
+#include <QWidget>
+
+#include "conversion/RunPorts.h"
+#include "filelist/BusyState.h"
+#include "filelist/FileListView.h"
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+namespace dw {
+
+class CaptionProgressBar;
+class Dialogs;
+class SettingsStore;
+
+// What the main window needs from the program around it.
+struct MainWindowServices {
+    SettingsStore& settings;
+    Dialogs& dialogs;
+    // The folder that holds the program: Samples, HAND-M.CUR, drag.ico and x/o.cjs beside it.
+    QString programFolder;
+    // The default output folder, asked on every start.
+    std::function<QString()> desktopFolder;
+    // The last start-up step: false when the presentation application cannot be had (the
+    // check has told the user why); the window is then never shown.
+    std::function<bool()> checkInstalled;
+    // Ends the program at once, helpers and all (closing the window).
+    std::function<void()> endProgram;
+};
+
+// The program's main window: the file list, the buttons that fill it, the save options and
+// the run. The run itself is attached with setRunHandler; the window reads its choices for it
+// (RunInputs) and shows its progress (RunProgress).
+class MainWindow : public QWidget, public RunInputs, public RunProgress, public BusyState {
+    Q_OBJECT
+
+  public:
+    explicit MainWindow(MainWindowServices services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Runs the numbered start-up; false when the program is to end instead of showing it.
+    bool startUp();
+    // "Start Saving As JPG".
+    void setRunHandler(std::function<void()> handler);
+
+    // What the window's controls do.
+    void closeProgram();
+    void saveToFolderChosen();
+    void saveBesideSourceChosen();
+    void saveModeChosen();
+    void saveModeEdited();
+    void qualityChanged();
+    void folderTextChanged();
+    void addFiles();
+    void startSaving();
+    void chooseOutputFolder();
+    void addFolder();
+    void clearList();
+    void addSampleFiles();
+
+    // The busy (hourglass) pointer: set by the run and the folder scan, read by the list.
+    bool isBusy() const override;
+    void setBusy(bool busy) override;
+
+    // RunInputs
+    int listCount() override;
+    QString listPathAt(int index) override;
+    QString saveModeText() override;
+    bool savesToFolder() override;
+    bool savesBesideSource() override;
+    QString folderText() override;
+    quint8 quality() override;
+
+    // RunProgress
+    void setProgressValue(double percent) override;
+    void setProgressCaption(const QString& caption) override;
+
+    FileListView& fileList() { return *fileList_; }
+    bool hasHandPointer() const { return hasHandPointer_; }
+    bool skinApplied() const { return skinApplied_; }
+
+    static QString qualityCaption(int value);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildControls();
+    FileListView* createListView();
+    void connectHandlers();
+    void applySkin();
+    void loadHandPointer();
+    void setOptionValue(QRadioButton* option, bool value);
+    void setFolderBoxEnabled();
+    void showHandPointer();
+    void resetPointer();
+
+    MainWindowServices services_;
+    std::function<void()> startSavingHandler_;
+    QCursor handPointer_;
+    bool hasHandPointer_ = false;
+    bool skinApplied_ = false;
+
+    FileListView* fileList_ = nullptr;
+    QPushButton* addFilesButton_ = nullptr;
+    QPushButton* addFolderButton_ = nullptr;
+    QPushButton* clearListButton_ = nullptr;
+    QPushButton* samplesButton_ = nullptr;
+    QGroupBox* saveModeFrame_ = nullptr;
+    QComboBox* saveModeBox_ = nullptr;
+    QGroupBox* qualityFrame_ = nullptr;
+    QSlider* qualitySlider_ = nullptr;
+    QGroupBox* outputFrame_ = nullptr;
+    QRadioButton* toFolderOption_ = nullptr;
+    QGroupBox* folderFrame_ = nullptr;
+    QLineEdit* folderEdit_ = nullptr;
+    QPushButton* browseButton_ = nullptr;
+    QRadioButton* besideSourceOption_ = nullptr;
+    QPushButton* startButton_ = nullptr;
+    CaptionProgressBar* progressBar_ = nullptr;
+};
+
+}  // namespace dw
