@@ -1,43 +1,226 @@
 #include "cli/CliOptions.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include <vector>
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 
 namespace dw::cli {
 
 namespace {
 
-std::optional<long long> wholeNumber(const QString& text) {
+// One flag: what the parser knows of it, and how the help shows it.
+struct Flag {
+    QStringList names;  // short name first when there is one
+    QString valueName;  // empty for a switch
+    QString help;       // may run over several lines; later lines are indented with it
+    QString byDefault;  // shown as "(default ...)" when not empty
+};
+
+const std::vector<Flag>& flags() {
+    static const std::vector<Flag> table = {
+        {{QStringLiteral("m"), QStringLiteral("mode")},
+         QStringLiteral("MODE"),
+         QStringLiteral("what is saved, one of:\n"
+                        "  each    one picture per slide: NAME_Slide<n>.jpg\n"
+                        "  all     every slide in one picture: NAME.jpg\n"
+                        "  first, second, x   one slide: NAME_Slide<n>.jpg"),
+         QStringLiteral("each")},
+        {{QStringLiteral("x"), QStringLiteral("slide")},
+         QStringLiteral("N"),
+         QStringLiteral("the slide number for --mode x"),
+         {}},
+        {{QStringLiteral("d"), QStringLiteral("direction")},
+         QStringLiteral("DIR"),
+         QStringLiteral("down | right, for --mode all"),
+         QStringLiteral("down")},
+        {{QStringLiteral("o"), QStringLiteral("out")},
+         QStringLiteral("DIR"),
+         QStringLiteral("output folder, must exist"),
+         QStringLiteral("the current folder")},
+        {{QStringLiteral("beside")},
+         {},
+         QStringLiteral("write next to each source file instead of --out"),
+         {}},
+        {{QStringLiteral("q"), QStringLiteral("quality")},
+         QStringLiteral("N"),
+         QStringLiteral("JPG quality 1..100"),
+         QStringLiteral("85")},
+        {{QStringLiteral("p"), QStringLiteral("pattern")},
+         QStringLiteral("EXT"),
+         QStringLiteral("extension pattern for folders"),
+         QStringLiteral("ppt*")},
+        {{QStringLiteral("j"), QStringLiteral("jobs")},
+         QStringLiteral("N"),
+         QStringLiteral("presentations converted at once"),
+         QStringLiteral("number of cores")},
+        {{QStringLiteral("timeout")},
+         QStringLiteral("SECONDS"),
+         QStringLiteral("deadline for one presentation's open"),
+         QStringLiteral("120")},
+        {{QStringLiteral("quiet")}, {}, QStringLiteral("no progress line"), {}},
+        {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("this text"), {}},
+        {{QStringLiteral("version")}, {}, QStringLiteral("the program's version"), {}},
+    };
+    return table;
+}
+
+QString dashed(const QString& name) {
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+QString longName(const Flag& flag) {
+    return dashed(flag.names.constLast());
+}
+
+const Flag* flagNamed(const QString& typed) {
+    for (const Flag& flag : flags()) {
+        for (const QString& name : flag.names) {
+            if (dashed(name) == typed) {
+                return &flag;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The reason QCommandLineParser refused the arguments, in the words of our other messages.
+QString refusal(const QCommandLineParser& parser, const QStringList& arguments) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        return QStringLiteral("unknown option \"%1\" (a file named like this goes after --)")
+            .arg(dashed(unknown.constFirst()));
+    }
+    // A value flag as the last argument (before any "--") has no value.
+    for (const QString& argument : arguments) {
+        if (argument == QStringLiteral("--")) {
+            break;
+        }
+        const Flag* flag = flagNamed(argument);
+        if (flag != nullptr && !flag->valueName.isEmpty() && argument == arguments.constLast()) {
+            return QStringLiteral("%1 needs a value").arg(longName(*flag));
+        }
+    }
+    QString text = parser.errorText();
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text.isEmpty() ? text : text.front().toLower() + text.mid(1);
+}
+
+std::optional<QString> wholeNumber(const QString& name, const QString& value, long long low,
+                                   long long high, const std::function<void(long long)>& assign) {
     bool ok = false;
-    const long long value = text.toLongLong(&ok);
-    return ok ? std::optional<long long>(value) : std::nullopt;
+    const long long n = value.toLongLong(&ok);
+    if (!ok || n < low || n > high) {
+        return QStringLiteral("%1 takes a whole number from %2 to %3, not \"%4\"")
+            .arg(name)
+            .arg(low)
+            .arg(high)
+            .arg(value);
+    }
+    assign(n);
+    return std::nullopt;
+}
+
+// The values of the flags that take one, checked and stored; the first bad one's reason.
+std::optional<QString> takeValues(const QCommandLineParser& parser, CliOptions& o) {
+    const auto given = [&](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
+    const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)); };
+
+    if (given("mode")) {
+        static const std::vector<std::pair<QString, Mode>> modes = {
+            {QStringLiteral("each"), Mode::Each},
+            {QStringLiteral("all"), Mode::All},
+            {QStringLiteral("first"), Mode::First},
+            {QStringLiteral("second"), Mode::Second},
+            {QStringLiteral("x"), Mode::X}};
+        const auto found = std::find_if(modes.begin(), modes.end(),
+                                        [&](const auto& m) { return m.first == value("mode"); });
+        if (found == modes.end()) {
+            return QStringLiteral("--mode is one of each, all, first, second, x, not \"%1\"")
+                .arg(value("mode"));
+        }
+        o.mode = found->second;
+    }
+    if (given("slide")) {
+        if (auto error = wholeNumber(QStringLiteral("--slide"), value("slide"), 1,
+                                     std::numeric_limits<qint16>::max(),
+                                     [&](long long n) { o.slide = static_cast<qint16>(n); })) {
+            return error;
+        }
+    }
+    if (given("direction")) {
+        const QString v = value("direction");
+        if (v != QStringLiteral("down") && v != QStringLiteral("right")) {
+            return QStringLiteral("--direction is down or right, not \"%1\"").arg(v);
+        }
+        o.direction = v == QStringLiteral("down") ? 1 : 2;
+    }
+    if (given("out")) {
+        o.outFolder = value("out");
+    }
+    if (given("quality")) {
+        if (auto error = wholeNumber(QStringLiteral("--quality"), value("quality"), 1, 100,
+                                     [&](long long n) { o.quality = static_cast<quint8>(n); })) {
+            return error;
+        }
+    }
+    if (given("pattern")) {
+        if (value("pattern").isEmpty()) {
+            return QStringLiteral("--pattern needs an extension such as ppt* or odp");
+        }
+        o.pattern = value("pattern");
+    }
+    if (given("jobs")) {
+        if (auto error = wholeNumber(QStringLiteral("--jobs"), value("jobs"), 1, 64,
+                                     [&](long long n) { o.jobs = static_cast<int>(n); })) {
+            return error;
+        }
+    }
+    if (given("timeout")) {
+        if (auto error =
+                wholeNumber(QStringLiteral("--timeout"), value("timeout"), 1, 86400,
+                            [&](long long n) { o.timeoutSeconds = static_cast<int>(n); })) {
+            return error;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 QString usageText() {
-    return QStringLiteral(
+    QString text = QStringLiteral(
         "Usage: dapplewick-cli [OPTIONS] PATH...\n"
         "Turns presentations (.ppt, .pptx, .odp ...) into JPG pictures.\n"
         "\n"
-        "  PATH                      a presentation file, or a folder scanned with its subfolders\n"
-        "  -m, --mode MODE           each | all | first | second | x        (default each)\n"
-        "                              each    one picture per slide: NAME_Slide<n>.jpg\n"
-        "                              all     every slide in one picture: NAME.jpg\n"
-        "                              first, second, x   one slide: NAME_Slide<n>.jpg\n"
-        "  -x, --slide N             the slide number for --mode x\n"
-        "  -d, --direction DIR       down | right, for --mode all           (default down)\n"
-        "  -o, --out DIR             output folder, must exist              (default: the current "
-        "folder)\n"
-        "      --beside              write next to each source file instead of --out\n"
-        "  -q, --quality N           JPG quality 1..100                      (default 85)\n"
-        "  -p, --pattern EXT         extension pattern for folders           (default ppt*)\n"
-        "  -j, --jobs N              presentations converted at once         (default: number of "
-        "cores)\n"
-        "      --timeout SECONDS     deadline for one presentation's open    (default 120)\n"
-        "      --quiet               no progress line\n"
-        "  -h, --help                this text\n"
-        "      --version             the program's version\n"
+        "  PATH                      a presentation file, or a folder scanned with its "
+        "subfolders\n");
+    constexpr qsizetype kHelpColumn = 28;
+    for (const Flag& flag : flags()) {
+        QString left = flag.names.size() > 1
+                           ? dashed(flag.names.constFirst()) + QStringLiteral(", ")
+                           : QStringLiteral("    ");
+        left += longName(flag);
+        if (!flag.valueName.isEmpty()) {
+            left += QLatin1Char(' ') + flag.valueName;
+        }
+        QStringList lines = flag.help.split(QLatin1Char('\n'));
+        if (!flag.byDefault.isEmpty()) {
+            lines.first() = lines.first().leftJustified(38) +
+                            QStringLiteral(" (default %1)").arg(flag.byDefault);
+        }
+        text += QStringLiteral("  ") + left.leftJustified(kHelpColumn - 3) + QLatin1Char(' ') +
+                lines.first() + QLatin1Char('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            text += QString(kHelpColumn + 2, QLatin1Char(' ')) + lines.at(i) + QLatin1Char('\n');
+        }
+    }
+    text += QStringLiteral(
         "  --                        every argument after it is a PATH\n"
         "\n"
         "Existing pictures of the same name are replaced; nothing else in the output folder is\n"
@@ -48,141 +231,30 @@ QString usageText() {
         "  dapplewick-cli -o ~/pictures talk.pptx\n"
         "  dapplewick-cli --mode all --direction right --beside ~/decks\n"
         "  dapplewick-cli --mode x --slide 3 -q 95 -o out -- -odd-name.ppt\n");
+    return text;
 }
 
 ParseResult parseArguments(const QStringList& arguments) {
-    CliOptions o;
     auto fail = [](const QString& message) { return ParseResult{std::nullopt, message}; };
 
-    using Setter = std::function<std::optional<QString>(const QString&)>;
-    auto range = [](const QString& name, const QString& value, long long low, long long high,
-                    auto assign) -> std::optional<QString> {
-        const std::optional<long long> n = wholeNumber(value);
-        if (!n || *n < low || *n > high) {
-            return QStringLiteral("%1 takes a whole number from %2 to %3, not \"%4\"")
-                .arg(name)
-                .arg(low)
-                .arg(high)
-                .arg(value);
-        }
-        assign(*n);
-        return std::nullopt;
-    };
-    const std::vector<std::tuple<QString, QString, Setter>> valued = {
-        {QStringLiteral("-m"), QStringLiteral("--mode"),
-         [&](const QString& v) -> std::optional<QString> {
-             static const std::vector<std::pair<QString, Mode>> modes = {
-                 {QStringLiteral("each"), Mode::Each},
-                 {QStringLiteral("all"), Mode::All},
-                 {QStringLiteral("first"), Mode::First},
-                 {QStringLiteral("second"), Mode::Second},
-                 {QStringLiteral("x"), Mode::X}};
-             for (const auto& [name, mode] : modes) {
-                 if (v == name) {
-                     o.mode = mode;
-                     return std::nullopt;
-                 }
-             }
-             return QStringLiteral("--mode is one of each, all, first, second, x, not \"%1\"")
-                 .arg(v);
-         }},
-        {QStringLiteral("-x"), QStringLiteral("--slide"),
-         [&](const QString& v) {
-             return range(QStringLiteral("--slide"), v, 1, std::numeric_limits<qint16>::max(),
-                          [&](long long n) { o.slide = static_cast<qint16>(n); });
-         }},
-        {QStringLiteral("-d"), QStringLiteral("--direction"),
-         [&](const QString& v) -> std::optional<QString> {
-             if (v == QStringLiteral("down") || v == QStringLiteral("right")) {
-                 o.direction = v == QStringLiteral("down") ? 1 : 2;
-                 return std::nullopt;
-             }
-             return QStringLiteral("--direction is down or right, not \"%1\"").arg(v);
-         }},
-        {QStringLiteral("-o"), QStringLiteral("--out"),
-         [&](const QString& v) -> std::optional<QString> {
-             o.outFolder = v;
-             return std::nullopt;
-         }},
-        {QStringLiteral("-q"), QStringLiteral("--quality"),
-         [&](const QString& v) {
-             return range(QStringLiteral("--quality"), v, 1, 100,
-                          [&](long long n) { o.quality = static_cast<quint8>(n); });
-         }},
-        {QStringLiteral("-p"), QStringLiteral("--pattern"),
-         [&](const QString& v) -> std::optional<QString> {
-             if (v.isEmpty()) {
-                 return QStringLiteral("--pattern needs an extension such as ppt* or odp");
-             }
-             o.pattern = v;
-             return std::nullopt;
-         }},
-        {QStringLiteral("-j"), QStringLiteral("--jobs"),
-         [&](const QString& v) {
-             return range(QStringLiteral("--jobs"), v, 1, 64,
-                          [&](long long n) { o.jobs = static_cast<int>(n); });
-         }},
-        {QString(), QStringLiteral("--timeout"),
-         [&](const QString& v) {
-             return range(QStringLiteral("--timeout"), v, 1, 86400,
-                          [&](long long n) { o.timeoutSeconds = static_cast<int>(n); });
-         }},
-    };
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    for (const Flag& flag : flags()) {
+        parser.addOption(QCommandLineOption(flag.names, flag.help, flag.valueName));
+    }
+    // The parser skips the first argument as the program's name.
+    if (!parser.parse(QStringList{QStringLiteral("dapplewick-cli")} + arguments)) {
+        return fail(refusal(parser, arguments));
+    }
 
-    bool onlyPaths = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (onlyPaths || arg == QStringLiteral("-") || !arg.startsWith(QLatin1Char('-'))) {
-            o.paths << arg;
-            continue;
-        }
-        if (arg == QStringLiteral("--")) {
-            onlyPaths = true;
-            continue;
-        }
-        if (arg == QStringLiteral("-h") || arg == QStringLiteral("--help")) {
-            o.help = true;
-            continue;
-        }
-        if (arg == QStringLiteral("--version")) {
-            o.version = true;
-            continue;
-        }
-        if (arg == QStringLiteral("--beside")) {
-            o.beside = true;
-            continue;
-        }
-        if (arg == QStringLiteral("--quiet")) {
-            o.quiet = true;
-            continue;
-        }
-        bool known = false;
-        for (const auto& [shortName, longName, set] : valued) {
-            std::optional<QString> value;
-            if (arg == longName || (!shortName.isEmpty() && arg == shortName)) {
-                if (i + 1 >= arguments.size()) {
-                    return fail(QStringLiteral("%1 needs a value").arg(longName));
-                }
-                value = arguments[++i];
-            } else if (arg.startsWith(longName + QLatin1Char('='))) {
-                value = arg.mid(longName.size() + 1);
-            } else if (!shortName.isEmpty() && arg.startsWith(shortName) &&
-                       !arg.startsWith(QStringLiteral("--"))) {
-                value = arg.mid(shortName.size());
-            } else {
-                continue;
-            }
-            if (const std::optional<QString> error = set(*value)) {
-                return fail(*error);
-            }
-            known = true;
-            break;
-        }
-        if (!known) {
-            return fail(
-                QStringLiteral("unknown option \"%1\" (a file named like this goes after --)")
-                    .arg(arg));
-        }
+    CliOptions o;
+    o.help = parser.isSet(QStringLiteral("help"));
+    o.version = parser.isSet(QStringLiteral("version"));
+    o.beside = parser.isSet(QStringLiteral("beside"));
+    o.quiet = parser.isSet(QStringLiteral("quiet"));
+    o.paths = parser.positionalArguments();
+    if (const std::optional<QString> error = takeValues(parser, o)) {
+        return fail(*error);
     }
     if (o.help || o.version) {
         return {o, QString()};
