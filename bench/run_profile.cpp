@@ -48,6 +48,10 @@ class TimedApp : public dw::PresentationApp {
     QImage exportSlide(qint16 i) override {
         return t_([&] { return inner_->exportSlide(i); });
     }
+    QSize slideSize(qint16 i) override {
+        return t_([&] { return inner_->slideSize(i); });
+    }
+    bool hasPresentation() const override { return inner_->hasPresentation(); }
     void close() override {
         t_([&] { inner_->close(); });
     }

@@ -54,6 +54,10 @@ class ReadyApp : public dw::PresentationApp {
     void close() override {}
     void quit() override {}
     QString defaultProperty() override { return QStringLiteral("bench"); }
+    QSize slideSize(qint16 index) override {
+        return slides_[static_cast<size_t>(index - 1)].size();
+    }
+    bool hasPresentation() const override { return true; }
 
   private:
     const std::vector<QImage>& slides_;

@@ -1,15 +1,18 @@
 // dapplewick: the window.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include <QApplication>
+#include <QThread>
 
 #include "app/MainWindow.h"
 #include "app/QtDialogs.h"
 #include "conversion/ApplicationChecks.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/presentation/OfficeAppFactory.h"
+#include "conversion/render/RenderScheduler.h"
 #include "settings/SettingsStore.h"
 #include "util/DesktopFolder.h"
 
@@ -21,7 +24,12 @@ int main(int argc, char** argv) {
     const QString programFolder = QCoreApplication::applicationDirPath();
     dw::SettingsStore settings;
     dw::QtDialogs dialogs(programFolder);
-    std::unique_ptr<dw::PresentationAppFactory> apps = dw::makePresentationAppFactory();
+    // One helper per core renders slides; each stays warm between runs.
+    const int helpers = std::max(1, QThread::idealThreadCount());
+    dw::OfficeOptions office;
+    office.maxIdle = helpers;
+    std::unique_ptr<dw::PresentationAppFactory> apps = dw::makePresentationAppFactory(office);
+    std::unique_ptr<dw::RenderScheduler> scheduler;
 
     dw::MainWindow window(dw::MainWindowServices{
         settings,
@@ -30,15 +38,17 @@ int main(int argc, char** argv) {
         dw::getDesktopFolder,
         [&] { return dw::checkPowerPointInstalled(*apps, dialogs); },
         [&] {
-            // Closing the window ends the program at once, also in the middle of a run: the
-            // pool ends its helpers first (a helper lent to the run dies with this process).
-            apps.reset();
+            // Closing the window ends the program at once, also in the middle of a run: every
+            // helper gets its parent-death signal and removes its profile as it goes.
             std::fflush(nullptr);
             std::_Exit(0);
         },
     });
     dialogs.setOwner(&window);
-    dw::ConversionRun run(dialogs, *apps, window, window);
+    dw::RenderSchedulerOptions schedule;
+    schedule.helpers = helpers;
+    scheduler = std::make_unique<dw::RenderScheduler>(*apps, schedule);
+    dw::ConversionRun run(dialogs, *apps, *scheduler, window, window);
     window.setRunHandler([&] { run.startSaving(); });
 
     if (!window.startUp()) {

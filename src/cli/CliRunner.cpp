@@ -1,20 +1,19 @@
 #include "cli/CliRunner.h"
 
-#include <atomic>
 #include <chrono>
-#include <thread>
-#include <vector>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
-#include "cli/CountingAppFactory.h"
 #include "cli/TerminalDialogs.h"
 #include "conversion/CombineDirection.h"
 #include "conversion/ConversionContext.h"
 #include "conversion/SlideExport.h"
 #include "conversion/WholePresentationImage.h"
 #include "conversion/presentation/OfficeAppFactory.h"
+#include "conversion/render/RenderScheduler.h"
+#include "conversion/render/ScheduledApps.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/MemoryFileList.h"
 #include "settings/Failure.h"
@@ -27,10 +26,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::unique_ptr<PresentationAppFactory> makeFactory(const CliOptions& options) {
+std::unique_ptr<PresentationAppFactory> makeFactory(const CliOptions& options, int helpers) {
     OfficeOptions office;
+    // The deadline holds for every request: opening a file and rendering a slide alike.
     office.openDeadline = std::chrono::seconds(options.timeoutSeconds);
-    office.pump = EventPump();  // workers have no event loop to keep turning
+    office.renderDeadline = office.openDeadline;
+    office.pump = EventPump();  // there is no event loop to keep turning
+    office.maxIdle = helpers;
     return makePresentationAppFactory(office);
 }
 
@@ -77,6 +79,22 @@ void convertOne(ConversionContext& context, const CliOptions& options, const QSt
     }
 }
 
+SlideChoice choiceFor(const CliOptions& options) {
+    switch (options.mode) {
+        case Mode::Each:
+            return SlideChoice::every();
+        case Mode::All:
+            return SlideChoice::stitch(options.direction == 1);
+        case Mode::First:
+            return SlideChoice::one(1);
+        case Mode::Second:
+            return SlideChoice::one(2);
+        case Mode::X:
+            break;
+    }
+    return SlideChoice::one(options.slide);
+}
+
 }  // namespace
 
 int runConversions(const CliOptions& options, ErrorStream& err, bool showProgress) {
@@ -89,93 +107,87 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
         return kExitUsage;
     }
 
-    TerminalDialogs expandDialogs(err);
+    TerminalDialogs dialogs(err);
     MemoryFileList list;
-    const int missing = expandPaths(options, list, expandDialogs, err);
+    const int missing = expandPaths(options, list, dialogs, err);
     const int total = list.listCount();
     if (total == 0) {
         err.writeBlock(QStringLiteral("dapplewick-cli: no presentation found"));
-        return missing + expandDialogs.failures() > 0 ? kExitFailed : kExitOk;
+        return missing + dialogs.failures() > 0 ? kExitFailed : kExitOk;
     }
+    const int listingFailures = dialogs.failures();
 
-    // One factory per worker; the first one also proves the presentation application starts,
-    // so a missing LibreOffice is reported once, not once per file.
-    const int jobs = std::min(
-        options.jobs > 0 ? options.jobs
-                         : static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
-        total);
-    std::vector<std::unique_ptr<PresentationAppFactory>> factories;
-    factories.push_back(makeFactory(options));
+    const int helpers = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+    const std::unique_ptr<PresentationAppFactory> factory = makeFactory(options, helpers);
+    // Prove the presentation application starts, so a missing LibreOffice is reported once,
+    // not once per file. The helper it starts stays warm for the run.
     try {
-        factories.front()->create(kPresentationClassName)->quit();
+        factory->create(kPresentationClassName)->quit();
     } catch (const Failure& failure) {
         err.writeBlock(QStringLiteral("dapplewick-cli: ") + failure.description());
         return kExitFailed;
     }
-    for (int i = 1; i < jobs; ++i) {
-        factories.push_back(makeFactory(options));
-    }
 
     combineDirection() = options.direction;
-    std::atomic<int> next{1};
-    std::atomic<int> done{0};
-    std::atomic<int> failed{0};
-    std::atomic<long> slides{0};
+    RenderSchedulerOptions schedule;
+    schedule.helpers = helpers;
+    RenderScheduler scheduler(*factory, schedule);
+    int done = 0;
+    int failed = 0;
+    long slides = 0;
+    QString current;
     const Clock::time_point start = Clock::now();
-    auto progress = [&](const QString& current) {
+    auto progress = [&] {
         if (!showProgress) {
             return;
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const double rate = seconds > 0 ? static_cast<double>(slides.load()) / seconds : 0.0;
+        const double rate = seconds > 0 ? static_cast<double>(slides) / seconds : 0.0;
         err.setProgressLine(QStringLiteral("[%1/%2] %3 slides/s  %4")
-                                .arg(done.load())
+                                .arg(done)
                                 .arg(total)
                                 .arg(rate, 0, 'f', 1)
                                 .arg(fileNameOfPath(current)));
     };
+    ScheduledApps apps(scheduler, RenderScheduler::Pump(), [&] {
+        ++slides;
+        progress();
+    });
 
-    auto worker = [&](PresentationAppFactory& factory) {
-        QString path;
-        CountingAppFactory counting(factory, slides, [&] { progress(path); });
-        TerminalDialogs dialogs(err);
-        ConversionContext context{dialogs, counting, [&] { return options.quality; }, {}};
-        for (int index = next++; index <= total; index = next++) {
-            path = list.listPathAt(index);
-            progress(path);
-            dialogs.setCurrentFile(path);
-            dialogs.resetFailures();
-            convertOne(context, options, path, outFolder);
-            if (dialogs.failures() > 0) {
-                ++failed;
-            }
-            ++done;
-            progress(path);
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int i = 1; i < jobs; ++i) {
-        threads.emplace_back(worker, std::ref(*factories[static_cast<size_t>(i)]));
+    // The helpers render ahead on every file; the files are converted, and their reports
+    // written, one after the other in list order.
+    const SlideChoice choice = choiceFor(options);
+    for (int index = 1; index <= total; ++index) {
+        apps.plan(list.listPathAt(index), choice);
     }
-    worker(*factories.front());
-    for (std::thread& t : threads) {
-        t.join();
+    ConversionContext context{dialogs, apps, [&] { return options.quality; }, {}};
+    for (int index = 1; index <= total; ++index) {
+        current = list.listPathAt(index);
+        progress();
+        dialogs.setCurrentFile(current);
+        dialogs.resetFailures();
+        apps.expect(current, choice);
+        convertOne(context, options, current, outFolder);
+        if (dialogs.failures() > 0) {
+            ++failed;
+        }
+        ++done;
+        progress();
     }
     if (showProgress) {
         err.setProgressLine(QString());
     }
-    factories.clear();
 
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (showProgress) {
         err.writeBlock(
             QStringLiteral("dapplewick-cli: %1 of %2 presentations converted, %3 slides in %4 s")
-                .arg(total - failed.load())
+                .arg(total - failed)
                 .arg(total)
-                .arg(slides.load())
+                .arg(slides)
                 .arg(seconds, 0, 'f', 1));
     }
-    return failed.load() + missing + expandDialogs.failures() > 0 ? kExitFailed : kExitOk;
+    return failed + missing + listingFailures > 0 ? kExitFailed : kExitOk;
 }
 
 }  // namespace dw::cli

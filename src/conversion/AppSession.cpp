@@ -75,6 +75,11 @@ QImage AppSession::exportSlide(qint16 n) {
     return app().exportSlide(n);
 }
 
+QSize AppSession::slideSize(qint16 n) {
+    requireOpen();
+    return app().slideSize(n);
+}
+
 void AppSession::close() {
     requireOpen();
     app().close();

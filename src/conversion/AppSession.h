@@ -30,6 +30,9 @@ class AppSession {
     qint16 slideCount16();
     qint32 slideCount();
     QImage exportSlide(qint16 n);
+    QSize slideSize(qint16 n);
+    // The presentation was lost for good: the conversion of this file ends.
+    bool givenUp() const { return app_ && app_->givenUp(); }
     void close();
     void quit();
     void dropApplication();

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QString>
 
+#include "conversion/StitchedSize.h"
 #include "conversion/StoredPicture.h"
 
 namespace dw {
@@ -15,9 +16,6 @@ struct ConversionContext;
 // The slide pictures of one presentation, slide n at index n - 1. Empty optional: a list that
 // was never sized (the presentation had no slides or did not open).
 using PictureList = std::optional<std::vector<StoredPicture>>;
-
-// Stitching geometry at 96 dots per inch: the 50-twip strip below the last slide.
-inline constexpr int kBottomStripPixels = 50 * 96 / 1440;
 
 // The colour of the canvas where no slide is drawn.
 inline const QColor kCanvasBackground = QColor(255, 255, 255);

@@ -7,6 +7,7 @@
 #include "conversion/SaveModes.h"
 #include "conversion/SlideExport.h"
 #include "conversion/WholePresentationImage.h"
+#include "conversion/render/ScheduledApps.h"
 #include "settings/Dialogs.h"
 #include "settings/Locations.h"
 #include "settings/SettingValues.h"
@@ -25,6 +26,30 @@ constexpr int kErrDivisionByZero = 11;
 const QString kAskXPrompt = QStringLiteral("Enter X: ");
 const QString kAskXTitle = QStringLiteral("Input X");
 
+// What the helpers render for a file in a mode; nothing for a text that names no mode (or an
+// x that is no 16-bit number), since such a file is not converted.
+std::optional<SlideChoice> choiceFor(const QString& mode, const QString& x) {
+    if (mode == kModeEachSlide) {
+        return SlideChoice::every();
+    }
+    if (mode == kModeAllSlidesOneImage) {
+        return SlideChoice::stitch(combineDirection() == 1);
+    }
+    if (mode == kModeFirstSlide) {
+        return SlideChoice::one(1);
+    }
+    if (mode == kModeSecondSlide) {
+        return SlideChoice::one(2);
+    }
+    if (mode == kModeXSlide) {
+        try {
+            return SlideChoice::one(toInteger16(x));
+        } catch (const Failure&) {
+        }
+    }
+    return std::nullopt;
+}
+
 // Clears the running flag on every way out.
 struct RunningFlag {
     explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
@@ -36,9 +61,9 @@ struct RunningFlag {
 
 }  // namespace
 
-ConversionRun::ConversionRun(Dialogs& dialogs, PresentationAppFactory& apps, RunInputs& inputs,
-                             RunProgress& progress)
-    : dialogs_(dialogs), apps_(apps), inputs_(inputs), progress_(progress) {}
+ConversionRun::ConversionRun(Dialogs& dialogs, PresentationAppFactory& apps,
+                             RenderScheduler& scheduler, RunInputs& inputs, RunProgress& progress)
+    : dialogs_(dialogs), apps_(apps), scheduler_(scheduler), inputs_(inputs), progress_(progress) {}
 
 void ConversionRun::startSaving() {
     StepTrap trap(dialogs_, location::kStartSaving);
@@ -83,12 +108,30 @@ void ConversionRun::startSaving() {
         trap.step(124, [&] { dialogs_.showDirectionDialog(); });
     }
 
-    ConversionContext context{dialogs_, apps_, [this] { return inputs_.quality(); }, {}};
+    ScheduledApps scheduled(scheduler_, yieldToEventLoop);
+    ConversionContext context{dialogs_, scheduled, [this] { return inputs_.quality(); }, {}};
+    // The helpers start on the files as the list and the mode stand now; a file whose turn
+    // finds either changed is planned again from there.
+    const auto planFrom = [&](int first, int end) {
+        const QString mode = inputs_.saveModeText();
+        for (int i = first; i <= end; ++i) {
+            try {
+                if (const auto choice = choiceFor(mode, x)) {
+                    scheduled.plan(inputs_.listPathAt(i), *choice);
+                }
+            } catch (const Failure&) {
+                // Its turn reports it.
+            }
+        }
+    };
     const QChar sep = separator(nativePathStyle());
     QString currentPath;
     QString prefix;
     int last = 0;
-    trap.step(126, [&] { last = inputs_.listCount(); });
+    trap.step(126, [&] {
+        last = inputs_.listCount();
+        planFrom(1, last);
+    });
     for (int i = 1; i <= last; ++i) {
         trap.step(128, [&] { currentPath = inputs_.listPathAt(i); });
         trap.step(130, [&] {
@@ -111,6 +154,11 @@ void ConversionRun::startSaving() {
         }
 
         const QString mode = trap.value(146, QString(), [&] { return inputs_.saveModeText(); });
+        if (const auto choice = choiceFor(mode, x)) {
+            if (!scheduled.expect(currentPath, *choice)) {
+                planFrom(i + 1, last);
+            }
+        }
         if (mode == kModeEachSlide) {
             trap.step(148, [&] { saveEachSlideAsImage(context, currentPath, prefix); });
         } else if (mode == kModeAllSlidesOneImage) {

@@ -43,6 +43,9 @@ void saveEachSlideAsImage(ConversionContext& context, const QString& sourcePath,
     const qint16 last = counted ? count : qint16{1};
     for (int n = 1; n <= last; ++n) {
         exportOneSlide(trap, context, session, prefix, baseName, static_cast<qint16>(n));
+        if (session.givenUp()) {
+            break;  // the presentation was lost and would not open again
+        }
         trap.step(136, [] {});
     }
     trap.step(138, [&] { session.close(); });

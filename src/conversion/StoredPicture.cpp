@@ -20,6 +20,12 @@ StoredPicture::StoredPicture(const QImage& picture) {
     size_ = rgb.size();
 }
 
+StoredPicture StoredPicture::placeholder(QSize size) {
+    StoredPicture picture;
+    picture.size_ = size;
+    return picture;
+}
+
 QImage StoredPicture::unpack() const {
     if (isNull()) {
         return {};

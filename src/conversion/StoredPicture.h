@@ -13,6 +13,8 @@ class StoredPicture {
   public:
     StoredPicture() = default;
     explicit StoredPicture(const QImage& picture);
+    // A picture known by its size alone, for stitching that fails before any pixel is needed.
+    static StoredPicture placeholder(QSize size);
 
     bool isNull() const { return size_.isEmpty(); }
     QSize size() const { return size_; }

@@ -6,12 +6,30 @@
 #include "conversion/ConversionContext.h"
 #include "conversion/OutputNames.h"
 #include "conversion/SaveAsJPG.h"
+#include "conversion/StitchedSize.h"
 #include "settings/Failure.h"
 #include "settings/Locations.h"
 #include "settings/StepTrap.h"
 #include "util/YieldToEventLoop.h"
 
 namespace dw {
+
+namespace {
+
+// Every slide's size, read before anything is rendered; nothing when one cannot be read.
+std::optional<std::vector<QSize>> slideSizes(AppSession& session, qint16 count) {
+    std::vector<QSize> sizes;
+    try {
+        for (qint16 n = 1; n <= count; ++n) {
+            sizes.push_back(session.slideSize(n));
+        }
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+    return sizes;
+}
+
+}  // namespace
 
 void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePath,
                              const QString& prefix) {
@@ -33,15 +51,28 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
 
     qint16 count = 0;
     const bool counted = trap.step(126, [&] { count = session.slideCount16(); });
-    const int last = counted ? count : 1;
-    // Once the slides so far are longer than a JPEG may be, the picture cannot be written
-    // whatever follows: stop rendering and let the stitching report it, instead of rendering
-    // a thousand slides for nothing.
     const bool down = combineDirection() == 1;
+    if (counted && pictures) {
+        const std::optional<std::vector<QSize>> sizes = slideSizes(session, count);
+        if (sizes && !stitchedSizeFits(*sizes, down)) {
+            // Too large to write whatever the slides show: the stitching reports it at once
+            // from the sizes alone, and nothing is rendered.
+            for (size_t i = 0; i < sizes->size() && i < pictures->size(); ++i) {
+                (*pictures)[i] = StoredPicture::placeholder((*sizes)[i]);
+            }
+            count = 0;
+        }
+    }
+    const int last = counted ? count : 1;
+    // Where the sizes could not be read up front: once the slides so far are longer than a
+    // JPEG may be, stop rendering and let the stitching report it.
     qint64 extent = down ? kBottomStripPixels : 0;
     for (int n = 1; n <= last; ++n) {
         QImage picture;
         trap.step(128, [&] { picture = session.exportSlide(static_cast<qint16>(n)); });
+        if (session.givenUp()) {
+            break;  // the presentation was lost and would not open again
+        }
         if (trap.test(130, [&] { return !picture.isNull(); })) {
             trap.step(132, [&] { context.creator = picture; });
             trap.step(134, [&] { picture = context.creator; });

@@ -31,6 +31,7 @@ inline constexpr int kErrSubscript = 9;
 inline constexpr int kErrTypeMismatch = 13;
 inline constexpr int kErrPermissionDenied = 70;
 inline constexpr int kErrPathNotFound = 76;
+inline constexpr int kErrCannotCreateObject = 429;
 inline constexpr int kErrBufferTooSmall = 20476;
 
 }  // namespace dw

@@ -13,6 +13,7 @@
 #include "RunWindow.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/presentation/OfficeAppFactory.h"
+#include "conversion/render/RenderScheduler.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 
@@ -67,7 +68,8 @@ class CrashAndHang : public ::testing::Test {
         double seconds = 0;
         {
             const auto factory = makePresentationAppFactory(options);
-            ConversionRun run(dialogs, *factory, window, window);
+            RenderScheduler scheduler(*factory, RenderSchedulerOptions{1});
+            ConversionRun run(dialogs, *factory, scheduler, window, window);
             dialogs.directionAnswers = {std::optional<qint16>(1)};
             const auto start = std::chrono::steady_clock::now();
             run.startSaving();

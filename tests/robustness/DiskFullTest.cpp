@@ -13,6 +13,7 @@
 #include "RunWindow.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/presentation/OfficeAppFactory.h"
+#include "conversion/render/RenderScheduler.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 
@@ -99,7 +100,8 @@ TEST_F(DiskFull, TheTooLargePictureIsReportedAndTheRunGoesOn) {
                     << src.write(QStringLiteral("big.pptx"), c.big)
                     << src.write(QStringLiteral("small2.pptx"), syntheticDeckText(1));
         ScriptedDialogs dialogs;
-        ConversionRun run(dialogs, *factory, window, window);
+        RenderScheduler scheduler(*factory, RenderSchedulerOptions{1});
+        ConversionRun run(dialogs, *factory, scheduler, window, window);
         run.startSaving();
 
         const QStringList errors = dialogs.errors();

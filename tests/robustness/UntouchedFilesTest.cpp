@@ -14,6 +14,7 @@
 #include "RobustnessSupport.h"
 #include "RunWindow.h"
 #include "conversion/ConversionRun.h"
+#include "conversion/render/RenderScheduler.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -103,7 +104,8 @@ class Untouched : public ::testing::Test {
         if (!c.x.isEmpty()) {
             dialogs.inputAnswers = {c.x};
         }
-        ConversionRun conversion(dialogs, *factory, window, window);
+        RenderScheduler scheduler(*factory, RenderSchedulerOptions{2});
+        ConversionRun conversion(dialogs, *factory, scheduler, window, window);
         conversion.startSaving();
     }
 };

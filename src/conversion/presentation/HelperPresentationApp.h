@@ -23,11 +23,11 @@ class HelperPresentationApp : public PresentationApp {
     void open(const QString& path) override;
     qint32 slideCount() override;
     QImage exportSlide(qint16 index) override;
-    // The slide's size in pixels at the default export size.
-    QSize slideSize(qint16 index);
+    QSize slideSize(qint16 index) override;
     void close() override;
     void quit() override;
     QString defaultProperty() override;
+    bool hasPresentation() const override { return open_; }
 
     // The helper serving this object, if any (for tests and measurements).
     pid_t helperPid() const { return helper_ ? helper_->pid() : -1; }

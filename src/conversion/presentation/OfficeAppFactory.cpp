@@ -6,8 +6,6 @@
 namespace dw {
 namespace {
 
-constexpr int kErrCannotCreateObject = 429;
-
 [[noreturn]] void noSuchClass(const QString& className) {
     throw Failure(QStringLiteral("The application class \"%1\" is not available.").arg(className),
                   kErrCannotCreateObject);
@@ -21,9 +19,11 @@ class PretendedRunningApp : public PresentationApp {
     void open(const QString&) override { refuse(); }
     qint32 slideCount() override { refuse(); }
     QImage exportSlide(qint16) override { refuse(); }
+    QSize slideSize(qint16) override { refuse(); }
     void close() override { refuse(); }
     void quit() override {}
     QString defaultProperty() override { return name_; }
+    bool hasPresentation() const override { return false; }
 
   private:
     [[noreturn]] static void refuse() {

@@ -28,6 +28,9 @@ class PresentationApp {
     // inch), as pixels. Throws for an index outside 1..count or when none is open.
     virtual QImage exportSlide(qint16 index) = 0;
 
+    // The pixel size exportSlide gives slide index. Throws like exportSlide.
+    virtual QSize slideSize(qint16 index) = 0;
+
     // Closes the presentation without saving; throws when none is open.
     virtual void close() = 0;
 
@@ -36,6 +39,13 @@ class PresentationApp {
 
     // The application's default property (its name).
     virtual QString defaultProperty() = 0;
+
+    // Whether a presentation is open now; false again once the application died with it.
+    virtual bool hasPresentation() const = 0;
+
+    // True once the presentation was lost for good: no slide after the last one asked for
+    // can come, and the conversion of this file ends there.
+    virtual bool givenUp() const { return false; }
 };
 
 // Creates or attaches to the application by class name ("PowerPoint.Application").

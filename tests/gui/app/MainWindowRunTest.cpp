@@ -7,6 +7,7 @@
 #include "conversion/ConversionRun.h"
 #include "conversion/SaveModes.h"
 #include "conversion/presentation/OfficeAppFactory.h"
+#include "conversion/render/RenderScheduler.h"
 
 namespace dw::test {
 namespace {
@@ -25,7 +26,8 @@ class MainWindowRun : public MainWindowFixture {
         options.helperProgram = helperPath;
         apps = makePresentationAppFactory(options);
         EXPECT_TRUE(load());
-        run = std::make_unique<ConversionRun>(dialogs, *apps, *window, *window);
+        scheduler = std::make_unique<RenderScheduler>(*apps, RenderSchedulerOptions{2});
+        run = std::make_unique<ConversionRun>(dialogs, *apps, *scheduler, *window, *window);
         window->setRunHandler([this] { run->startSaving(); });
         folderEdit()->setText(out.path());
         return true;
@@ -39,6 +41,7 @@ class MainWindowRun : public MainWindowFixture {
     TempFolder out;
     QString helperPath;
     std::unique_ptr<PresentationAppFactory> apps;
+    std::unique_ptr<RenderScheduler> scheduler;
     std::unique_ptr<ConversionRun> run;
 };
 

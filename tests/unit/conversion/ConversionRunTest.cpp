@@ -9,6 +9,7 @@
 #include "conversion/ConversionRun.h"
 #include "conversion/RunPorts.h"
 #include "conversion/SaveModes.h"
+#include "conversion/render/RenderScheduler.h"
 #include "settings/Failure.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -63,7 +64,8 @@ class Run : public ::testing::Test {
     test::ScriptedDialogs dialogs;
     test::FakeApps apps;
     FakeWindow window;
-    ConversionRun run{dialogs, apps, window, window};
+    RenderScheduler scheduler{apps, RenderSchedulerOptions{1}};
+    ConversionRun run{dialogs, apps, scheduler, window, window};
 
     void SetUp() override { window.folder = out.path() + QLatin1Char('/'); }
 

@@ -19,9 +19,9 @@ class FakeApp : public PresentationApp {
     FakeApp(FakeApps& owner, QString property)
         : apps(owner), defaultProperty_(std::move(property)) {}
 
-    void setVisible(bool) override { apps.log << QStringLiteral("visible"); }
+    void setVisible(bool) override { apps.record(QStringLiteral("visible")); }
     void open(const QString& path) override {
-        apps.log << QStringLiteral("open ") + path;
+        apps.record(QStringLiteral("open ") + path);
         const auto it = apps.decks.find(path);
         if (it == apps.decks.end() || it->second.failOpen) {
             throw Failure(QStringLiteral("Cannot open ") + path);
@@ -29,14 +29,14 @@ class FakeApp : public PresentationApp {
         deck = &it->second;
     }
     qint32 slideCount() override {
-        apps.log << QStringLiteral("count");
+        apps.record(QStringLiteral("count"));
         if (deck == nullptr) {
             throw Failure(QStringLiteral("nothing open"));
         }
         return static_cast<qint32>(deck->slides.size());
     }
     QImage exportSlide(qint16 index) override {
-        apps.log << QStringLiteral("export %1").arg(index);
+        apps.record(QStringLiteral("export %1").arg(index));
         if (deck == nullptr || index < 1 || index > deck->slides.size() ||
             deck->failExport.count(index) != 0) {
             throw Failure(QStringLiteral("Cannot export slide %1").arg(index));
@@ -45,21 +45,28 @@ class FakeApp : public PresentationApp {
         image.fill(slideColour(index));
         return image;
     }
+    QSize slideSize(qint16 index) override {
+        if (deck == nullptr || index < 1 || index > deck->slides.size()) {
+            throw Failure(QStringLiteral("No size for slide %1").arg(index));
+        }
+        return deck->slides[index - 1];
+    }
+    bool hasPresentation() const override { return deck != nullptr; }
     void close() override {
-        apps.log << QStringLiteral("close");
+        apps.record(QStringLiteral("close"));
         if (deck == nullptr) {
             throw Failure(QStringLiteral("nothing to close"));
         }
         deck = nullptr;
     }
-    void quit() override { apps.log << QStringLiteral("quit"); }
+    void quit() override { apps.record(QStringLiteral("quit")); }
     QString defaultProperty() override { return defaultProperty_; }
 };
 
 }  // namespace
 
 std::unique_ptr<PresentationApp> FakeApps::create(const QString& className) {
-    log << QStringLiteral("create ") + className;
+    record(QStringLiteral("create ") + className);
     if (failCreate) {
         throw Failure(QStringLiteral("The presentation application cannot be started."));
     }
@@ -67,7 +74,7 @@ std::unique_ptr<PresentationApp> FakeApps::create(const QString& className) {
 }
 
 std::unique_ptr<PresentationApp> FakeApps::attach(const QString& className) {
-    log << QStringLiteral("attach ") + className;
+    record(QStringLiteral("attach ") + className);
     if (runningDefaultProperty.isEmpty()) {
         throw Failure(QStringLiteral("No running instance."));
     }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include <QImage>
@@ -13,7 +14,8 @@ namespace dw::test {
 
 // An in-process stand-in for the presentation application: decks are registered by path,
 // every call is logged, and slide n is painted in slideColour(n) so a picture tells which
-// slide it shows.
+// slide it shows. Applications may be used from several threads (the render scheduler's
+// helpers); register decks before a run starts.
 struct FakeDeck {
     QList<QSize> slides;
     bool failOpen = false;
@@ -25,7 +27,7 @@ QRgb slideColour(int n);
 class FakeApps : public PresentationAppFactory {
   public:
     std::map<QString, FakeDeck> decks;
-    QStringList log;
+    QStringList log;  // read it when no run is going
     bool failCreate = false;
     QString runningDefaultProperty;  // non-empty: attach finds a running instance
 
@@ -34,6 +36,14 @@ class FakeApps : public PresentationAppFactory {
 
     // A deck of count slides of one size.
     void addDeck(const QString& path, int count, QSize size = QSize(96, 54));
+
+    void record(const QString& call) {
+        const std::lock_guard lock(logMutex_);
+        log << call;
+    }
+
+  private:
+    std::mutex logMutex_;
 };
 
 }  // namespace dw::test

@@ -223,7 +223,7 @@ TEST_F(Procedures, StitchingFailuresAreReportedAndWriteNothing) {
     EXPECT_TRUE(dialogs.errors().first().startsWith(
         QStringLiteral("Cannot save the image. GDI+ Error:11\r\n")));
 
-    // Too tall long before the last slide: the same single report, without rendering the rest.
+    // Too tall: the same single report, known from the sizes before any slide is rendered.
     dialogs.shown.clear();
     apps.log.clear();
     const QString tall = src.file(QStringLiteral("tall.pptx"));
@@ -232,7 +232,7 @@ TEST_F(Procedures, StitchingFailuresAreReportedAndWriteNothing) {
     ASSERT_EQ(reportedSteps(), QList<int>{148});
     EXPECT_TRUE(dialogs.errors().first().startsWith(
         QStringLiteral("Cannot save the image. GDI+ Error:11\r\n")));
-    EXPECT_EQ(apps.log.filter(QStringLiteral("export")).size(), 66);
+    EXPECT_EQ(apps.log.filter(QStringLiteral("export")).size(), 0);
     EXPECT_EQ(apps.log.last(), QStringLiteral("quit"));
 
     dialogs.shown.clear();

@@ -1,0 +1,459 @@
+#include "conversion/render/RenderScheduler.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <QThread>
+
+#include "conversion/presentation/PresentationApp.h"
+
+namespace dw {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A slide costs about this much before any has been timed.
+constexpr std::chrono::duration<double> kGuessedRenderTime{0.08};
+// Before any slide of a presentation is rendered, its slides are taken to be this large.
+constexpr qint64 kGuessedSlideBytes = qint64{1280} * 720 * 4;
+// How often a waiting conversion turns its event loop.
+constexpr std::chrono::milliseconds kPumpInterval{10};
+
+Failure failureOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure& failure) {
+        return failure;
+    } catch (const std::exception& other) {
+        return Failure(QString::fromLocal8Bit(other.what()));
+    } catch (...) {
+        return Failure(QStringLiteral("The presentation application failed."));
+    }
+}
+
+qint64 bytesOf(const QImage& picture) {
+    return picture.isNull() ? 0 : picture.sizeInBytes();
+}
+
+}  // namespace
+
+struct RenderScheduler::Worker {
+    std::thread thread;
+    std::shared_ptr<RenderJob> job;  // the presentation its application has open
+    std::unique_ptr<PresentationApp> app;
+};
+
+struct RenderScheduler::Task {
+    enum class Kind { Wait, Open, Join, Render };
+    Kind kind = Kind::Wait;
+    std::shared_ptr<RenderJob> job;
+    std::size_t slot = 0;
+};
+
+RenderScheduler::RenderScheduler(PresentationAppFactory& apps, RenderSchedulerOptions options)
+    : apps_(apps), budget_(options.memoryBudget) {
+    const int count =
+        options.helpers > 0 ? options.helpers : std::max(1, QThread::idealThreadCount());
+    for (int i = 0; i < count; ++i) {
+        workers_.push_back(std::make_unique<Worker>());
+    }
+    for (auto& worker : workers_) {
+        worker->thread = std::thread([this, w = worker.get()] { work(*w); });
+    }
+}
+
+RenderScheduler::~RenderScheduler() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (const auto& job : jobs_) {
+            job->finished = true;
+        }
+    }
+    changed_.notify_all();
+    for (auto& worker : workers_) {
+        worker->thread.join();
+    }
+}
+
+std::shared_ptr<RenderJob> RenderScheduler::submit(const QString& path, const SlideChoice& choice) {
+    auto job = std::make_shared<RenderJob>(path, choice);
+    {
+        const std::lock_guard lock(mutex_);
+        jobs_.push_back(job);
+    }
+    changed_.notify_all();
+    return job;
+}
+
+void RenderScheduler::waitFor(std::unique_lock<std::mutex>& lock,
+                              const std::function<bool()>& ready, const Pump& pump) {
+    if (!pump) {
+        changed_.wait(lock, ready);
+        return;
+    }
+    // The window keeps answering while the conversion waits.
+    while (!changed_.wait_for(lock, kPumpInterval, ready)) {
+        lock.unlock();
+        pump();
+        lock.lock();
+    }
+}
+
+void RenderScheduler::waitOpened(const std::shared_ptr<RenderJob>& job, const Pump& pump) {
+    std::unique_lock lock(mutex_);
+    waitFor(
+        lock, [&] { return job->opened(); }, pump);
+}
+
+SlideResult RenderScheduler::take(const std::shared_ptr<RenderJob>& job, std::size_t slot,
+                                  const Pump& pump) {
+    std::unique_lock lock(mutex_);
+    if (slot >= job->slots.size()) {
+        return {QImage(), Failure(QStringLiteral("No such slide was rendered."))};
+    }
+    waitFor(
+        lock,
+        [&] {
+            return job->slots[slot].state == RenderJob::SlotState::Ready ||
+                   (job->givenUpAt && slot > *job->givenUpAt);
+        },
+        pump);
+    RenderJob::Slot& cell = job->slots[slot];
+    if (cell.state != RenderJob::SlotState::Ready) {
+        return {QImage(), job->givenUpBecause};
+    }
+    SlideResult result = std::move(cell.result);
+    cell.result = {};
+    cell.state = RenderJob::SlotState::Taken;
+    held_ -= cell.heldBytes;
+    cell.heldBytes = 0;
+    job->nextTaken = std::max(job->nextTaken, slot + 1);
+    lock.unlock();
+    changed_.notify_all();
+    return result;
+}
+
+bool RenderScheduler::givenUpBy(const std::shared_ptr<RenderJob>& job, std::size_t slot) {
+    const std::lock_guard lock(mutex_);
+    return job->givenUpAt && *job->givenUpAt <= slot;
+}
+
+void RenderScheduler::dropHeld(RenderJob& job) {
+    for (RenderJob::Slot& cell : job.slots) {
+        if (cell.state == RenderJob::SlotState::Ready) {
+            cell.result = {};
+            held_ -= cell.heldBytes;
+            cell.heldBytes = 0;
+            cell.state = RenderJob::SlotState::Taken;
+        }
+    }
+}
+
+void RenderScheduler::finish(const std::shared_ptr<RenderJob>& job) {
+    {
+        const std::lock_guard lock(mutex_);
+        job->finished = true;
+        dropHeld(*job);
+        jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), job), jobs_.end());
+    }
+    changed_.notify_all();
+}
+
+qint64 RenderScheduler::peakHeldBytes() const {
+    const std::lock_guard lock(mutex_);
+    return peakHeld_;
+}
+
+qint64 RenderScheduler::estimateBytes(const RenderJob& job, std::size_t slot) const {
+    const qint32 n = job.slides[slot];
+    if (n >= 1 && static_cast<std::size_t>(n) <= job.sizes.size()) {
+        const QSize size = job.sizes[static_cast<std::size_t>(n - 1)];
+        if (!size.isEmpty()) {
+            return qint64{size.width()} * size.height() * 4;
+        }
+    }
+    for (std::size_t i = slot; i-- > 0;) {
+        if (job.slots[i].heldBytes > 0) {
+            return job.slots[i].heldBytes;
+        }
+    }
+    return kGuessedSlideBytes;
+}
+
+bool RenderScheduler::budgetAllows(const RenderJob& job) const {
+    if (held_ == 0) {
+        return true;
+    }
+    // The slide the conversion waits for next always goes ahead.
+    const bool head =
+        !jobs_.empty() && jobs_.front().get() == &job && job.nextUnclaimed == job.nextTaken;
+    return head || held_ + estimateBytes(job, job.nextUnclaimed) <= budget_;
+}
+
+bool RenderScheduler::worthJoining(const RenderJob& job) const {
+    if (!job.hasUnclaimed() || job.joinRefused) {
+        return false;
+    }
+    if (job.holders < 1) {
+        return true;  // left with slides to render and nobody to render them
+    }
+    const std::size_t end = job.givenUpAt ? *job.givenUpAt : job.slots.size();
+    const auto left = static_cast<int>(end - job.nextUnclaimed);
+    if (left <= job.holders) {
+        return false;
+    }
+    const std::chrono::duration<double> perSlide =
+        job.rendered > 0 ? job.renderTime / job.rendered : kGuessedRenderTime;
+    // Another helper finishes sooner when the slides left take longer than opening it again.
+    return perSlide * left > job.openTime;
+}
+
+RenderScheduler::Task RenderScheduler::pick(Worker& worker) {
+    if (stopping_) {
+        return {};
+    }
+    const std::shared_ptr<RenderJob>& current = worker.job;
+    if (current && current->hasUnclaimed()) {
+        if (budgetAllows(*current)) {
+            return {Task::Kind::Render, current, current->nextUnclaimed};
+        }
+        // Memory is full of pictures the conversion has not reached yet: help with the
+        // presentation it waits for, or wait.
+        const std::shared_ptr<RenderJob>& head = jobs_.empty() ? current : jobs_.front();
+        if (head != current && head->stage == RenderJob::Stage::Waiting) {
+            return {Task::Kind::Open, head, 0};
+        }
+        if (head != current && worthJoining(*head)) {
+            return {Task::Kind::Join, head, 0};
+        }
+        return {};
+    }
+    for (const auto& job : jobs_) {
+        if (job->stage == RenderJob::Stage::Waiting) {
+            return {Task::Kind::Open, job, 0};
+        }
+    }
+    for (const auto& job : jobs_) {
+        if (job != current && worthJoining(*job) && budgetAllows(*job)) {
+            return {Task::Kind::Join, job, 0};
+        }
+    }
+    return {};
+}
+
+void RenderScheduler::leave(Worker& worker, std::unique_lock<std::mutex>& lock) {
+    if (worker.job) {
+        --worker.job->holders;
+        worker.job.reset();
+    }
+    std::unique_ptr<PresentationApp> app = std::move(worker.app);
+    if (!app) {
+        return;
+    }
+    lock.unlock();
+    try {
+        if (app->hasPresentation()) {
+            app->close();
+        }
+        app->quit();
+    } catch (...) {
+        // The application goes either way.
+    }
+    app.reset();
+    lock.lock();
+}
+
+void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job, bool join,
+                           std::unique_lock<std::mutex>& lock) {
+    leave(worker, lock);
+    if (!join) {
+        job->stage = RenderJob::Stage::Opening;
+    }
+    ++job->holders;  // counted at once, so a second helper does not join before it is known
+    lock.unlock();
+
+    std::optional<Failure> createFailure;
+    std::optional<Failure> openFailure;
+    qint32 count = 0;
+    std::vector<QSize> sizes;
+    QString name;
+    const Clock::time_point start = Clock::now();
+    std::unique_ptr<PresentationApp> app;
+    try {
+        app = apps_.create(kPresentationClassName);
+    } catch (...) {
+        createFailure = failureOf(std::current_exception());
+    }
+    if (app) {
+        try {
+            app->setVisible(true);
+            name = app->defaultProperty();
+            app->open(job->path);
+            if (!join) {
+                count = app->slideCount();
+                if (job->choice.stitched) {
+                    sizes.resize(static_cast<std::size_t>(std::max(0, count)));
+                    for (qint32 n = 1; n <= count && n <= 32767; ++n) {
+                        sizes[static_cast<std::size_t>(n - 1)] =
+                            app->slideSize(static_cast<qint16>(n));
+                    }
+                }
+            }
+        } catch (...) {
+            openFailure = failureOf(std::current_exception());
+        }
+    }
+    const auto took = Clock::now() - start;
+
+    lock.lock();
+    const bool ok = app && !createFailure && !openFailure;
+    if (ok) {
+        worker.app = std::move(app);
+        worker.job = job;
+        job->openTime = std::max<std::chrono::duration<double>>(job->openTime, took);
+    } else {
+        --job->holders;
+        if (join) {
+            job->joinRefused = true;
+        }
+    }
+    if (!join) {
+        job->createFailure = createFailure;
+        job->openFailure = openFailure;
+        job->applicationName = name;
+        if (ok) {
+            job->count = count;
+            job->sizes = std::move(sizes);
+            job->slides = job->choice.slidesOf(count, job->sizes);
+            job->slots.resize(job->slides.size());
+        }
+        job->stage = RenderJob::Stage::Open;
+    }
+    if (!ok && app) {
+        worker.app = std::move(app);  // closed and handed back by leave()
+        leave(worker, lock);
+    }
+    lock.unlock();
+    changed_.notify_all();
+    lock.lock();
+}
+
+void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& job,
+                             std::size_t slot, std::unique_lock<std::mutex>& lock) {
+    RenderJob::Slot& claimed = job->slots[slot];
+    claimed.state = RenderJob::SlotState::Claimed;
+    claimed.heldBytes = estimateBytes(*job, slot);
+    held_ += claimed.heldBytes;
+    job->nextUnclaimed = slot + 1;
+    const qint32 n = job->slides[slot];
+    lock.unlock();
+
+    SlideResult result;
+    const Clock::time_point start = Clock::now();
+    try {
+        result.picture = worker.app->exportSlide(static_cast<qint16>(n));
+    } catch (...) {
+        result.failure = failureOf(std::current_exception());
+    }
+    const auto took = Clock::now() - start;
+    const bool lost = result.failure && !worker.app->hasPresentation();
+
+    lock.lock();
+    RenderJob::Slot& cell = job->slots[slot];
+    held_ -= cell.heldBytes;
+    cell.heldBytes = 0;
+    const bool wanted = !job->finished && cell.state == RenderJob::SlotState::Claimed &&
+                        !(job->givenUpAt && slot >= *job->givenUpAt);
+    if (wanted) {
+        cell.heldBytes = bytesOf(result.picture);
+        held_ += cell.heldBytes;
+        peakHeld_ = std::max(peakHeld_, held_);
+        cell.result = std::move(result);
+        cell.state = RenderJob::SlotState::Ready;
+    } else if (cell.state == RenderJob::SlotState::Claimed) {
+        cell.state = RenderJob::SlotState::Taken;
+    }
+    if (!lost) {
+        job->renderTime += took;
+        ++job->rendered;
+    }
+    lock.unlock();
+    changed_.notify_all();
+    lock.lock();
+    if (lost) {
+        reopenAfterLoss(worker, job, slot, lock);
+    }
+}
+
+void RenderScheduler::reopenAfterLoss(Worker& worker, const std::shared_ptr<RenderJob>& job,
+                                      std::size_t slot, std::unique_lock<std::mutex>& lock) {
+    if (!job->hasUnclaimed()) {
+        leave(worker, lock);  // nothing left for this helper here
+        return;
+    }
+    lock.unlock();
+    std::optional<Failure> failure;
+    try {
+        worker.app->open(job->path);  // a fresh helper takes over
+    } catch (...) {
+        failure = failureOf(std::current_exception());
+    }
+    lock.lock();
+    if (!failure) {
+        return;
+    }
+    // Given up from the next slide on: that slide carries the reason, nothing after it comes.
+    const std::size_t at = slot + 1;
+    if (at < job->slots.size() && !(job->givenUpAt && *job->givenUpAt <= at)) {
+        RenderJob::Slot& cell = job->slots[at];
+        held_ -= cell.heldBytes;
+        cell.heldBytes = 0;
+        cell.result = {QImage(), failure};
+        cell.state = RenderJob::SlotState::Ready;
+        job->givenUpAt = at;
+        job->givenUpBecause = failure;
+        for (std::size_t i = at + 1; i < job->slots.size(); ++i) {
+            RenderJob::Slot& later = job->slots[i];
+            if (later.state == RenderJob::SlotState::Ready) {
+                held_ -= later.heldBytes;
+                later.heldBytes = 0;
+                later.result = {};
+                later.state = RenderJob::SlotState::Taken;
+            }
+        }
+    }
+    leave(worker, lock);
+    lock.unlock();
+    changed_.notify_all();
+    lock.lock();
+}
+
+void RenderScheduler::work(Worker& worker) {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        const Task task = pick(worker);
+        switch (task.kind) {
+            case Task::Kind::Wait:
+                if (worker.job && !worker.job->hasUnclaimed()) {
+                    leave(worker, lock);  // hand the helper back while there is nothing to do
+                    continue;
+                }
+                changed_.wait(lock);
+                break;
+            case Task::Kind::Open:
+                open(worker, task.job, false, lock);
+                break;
+            case Task::Kind::Join:
+                open(worker, task.job, true, lock);
+                break;
+            case Task::Kind::Render:
+                render(worker, task.job, task.slot, lock);
+                break;
+        }
+    }
+    leave(worker, lock);
+}
+
+}  // namespace dw
