@@ -45,9 +45,8 @@ int main(int argc, char** argv) {
         },
     });
     dialogs.setOwner(&window);
-    dw::RenderSchedulerOptions schedule;
-    schedule.helpers = helpers;
-    scheduler = std::make_unique<dw::RenderScheduler>(*apps, schedule);
+    scheduler = std::make_unique<dw::RenderScheduler>(
+        *apps, dw::RenderSchedulerOptions::withHelpers(helpers));
     dw::ConversionRun run(dialogs, *apps, *scheduler, window, window);
     window.setRunHandler([&] { run.startSaving(); });
 

@@ -9,6 +9,7 @@
 #include "cli/TerminalDialogs.h"
 #include "conversion/CombineDirection.h"
 #include "conversion/ConversionContext.h"
+#include "conversion/OutputClaims.h"
 #include "conversion/SlideExport.h"
 #include "conversion/WholePresentationImage.h"
 #include "conversion/presentation/OfficeAppFactory.h"
@@ -57,9 +58,17 @@ int expandPaths(const CliOptions& options, MemoryFileList& list, TerminalDialogs
 }
 
 void convertOne(ConversionContext& context, const CliOptions& options, const QString& path,
-                const QString& outFolder) {
+                const QString& outFolder, OutputClaims& claims) {
     const QChar sep = separator(nativePathStyle());
     const QString prefix = (options.beside ? folderOfPath(path) : outFolder) + sep;
+    const bool whole = options.mode == Mode::All;
+    const OutputClaims::Claim claim = claims.claim(prefix, path, whole);
+    context.outputBase.reset();
+    if (!claim.clashed.isEmpty()) {
+        context.outputBase = claim.base;
+        context.dialogs.message(QStringLiteral("dapplewick-cli: ") +
+                                OutputClaims::clashMessage(path, claim, whole));
+    }
     switch (options.mode) {
         case Mode::Each:
             saveEachSlideAsImage(context, path, prefix);
@@ -129,9 +138,7 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
     }
 
     combineDirection() = options.direction;
-    RenderSchedulerOptions schedule;
-    schedule.helpers = helpers;
-    RenderScheduler scheduler(*factory, schedule);
+    RenderScheduler scheduler(*factory, RenderSchedulerOptions::withHelpers(helpers));
     int done = 0;
     int failed = 0;
     long slides = 0;
@@ -160,14 +167,15 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
     for (int index = 1; index <= total; ++index) {
         apps.plan(list.listPathAt(index), choice);
     }
-    ConversionContext context{dialogs, apps, [&] { return options.quality; }, {}};
+    ConversionContext context{dialogs, apps, [&] { return options.quality; }, {}, {}};
+    OutputClaims claims;
     for (int index = 1; index <= total; ++index) {
         current = list.listPathAt(index);
         progress();
         dialogs.setCurrentFile(current);
         dialogs.resetFailures();
         apps.expect(current, choice);
-        convertOne(context, options, current, outFolder);
+        convertOne(context, options, current, outFolder, claims);
         if (dialogs.failures() > 0) {
             ++failed;
         }

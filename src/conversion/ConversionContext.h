@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QImage>
 #include <QtGlobal>
@@ -18,6 +19,9 @@ struct ConversionContext {
     PresentationAppFactory& apps;
     std::function<quint8()> quality;
     QImage creator;
+    // The base name the pictures are written under when it is not the file's own (a file
+    // whose own name an earlier file of the run has taken).
+    std::optional<QString> outputBase;
 };
 
 }  // namespace dw

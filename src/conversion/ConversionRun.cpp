@@ -3,6 +3,7 @@
 #include "conversion/ApplicationChecks.h"
 #include "conversion/CombineDirection.h"
 #include "conversion/ConversionContext.h"
+#include "conversion/OutputClaims.h"
 #include "conversion/RunPorts.h"
 #include "conversion/SaveModes.h"
 #include "conversion/SlideExport.h"
@@ -109,7 +110,7 @@ void ConversionRun::startSaving() {
     }
 
     ScheduledApps scheduled(scheduler_, yieldToEventLoop);
-    ConversionContext context{dialogs_, scheduled, [this] { return inputs_.quality(); }, {}};
+    ConversionContext context{dialogs_, scheduled, [this] { return inputs_.quality(); }, {}, {}};
     // The helpers start on the files as the list and the mode stand now; a file whose turn
     // finds either changed is planned again from there.
     const auto planFrom = [&](int first, int end) {
@@ -124,6 +125,7 @@ void ConversionRun::startSaving() {
             }
         }
     };
+    OutputClaims claims;
     const QChar sep = separator(nativePathStyle());
     QString currentPath;
     QString prefix;
@@ -154,9 +156,16 @@ void ConversionRun::startSaving() {
         }
 
         const QString mode = trap.value(146, QString(), [&] { return inputs_.saveModeText(); });
+        context.outputBase.reset();
         if (const auto choice = choiceFor(mode, x)) {
             if (!scheduled.expect(currentPath, *choice)) {
                 planFrom(i + 1, last);
+            }
+            const bool whole = mode == kModeAllSlidesOneImage;
+            const OutputClaims::Claim claim = claims.claim(prefix, currentPath, whole);
+            if (!claim.clashed.isEmpty()) {
+                context.outputBase = claim.base;
+                dialogs_.message(OutputClaims::clashMessage(currentPath, claim, whole));
             }
         }
         if (mode == kModeEachSlide) {

@@ -28,6 +28,12 @@ QString baseNameOf(StepTrap& trap, const QString& sourcePath) {
     return text;
 }
 
+QString baseNameOf(const QString& sourcePath) {
+    const QString fileName = fileNameOfPath(sourcePath);
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : fileName.left(dot);
+}
+
 QString slideFileStem(const QString& prefix, const QString& baseName, qint16 n) {
     return prefix + baseName + QStringLiteral("_Slide") + QString::number(n);
 }

@@ -10,6 +10,8 @@ class StepTrap;
 // The source file's name without folder and last extension ("q3.final.pptx" -> "q3.final",
 // "notes" -> ""), worked out as steps 100 to 116 of the trap.
 QString baseNameOf(StepTrap& trap, const QString& sourcePath);
+// The same name, where no step is reported.
+QString baseNameOf(const QString& sourcePath);
 
 // prefix + base + "_Slide" + n, unpadded.
 QString slideFileStem(const QString& prefix, const QString& baseName, qint16 n);

@@ -33,7 +33,7 @@ void exportOneSlide(StepTrap& trap, ConversionContext& context, AppSession& sess
 void saveEachSlideAsImage(ConversionContext& context, const QString& sourcePath,
                           const QString& prefix) {
     StepTrap trap(context.dialogs, location::kSaveEachSlideAsImage);
-    const QString baseName = baseNameOf(trap, sourcePath);
+    const QString baseName = context.outputBase.value_or(baseNameOf(trap, sourcePath));
     AppSession session(context.apps);
     openPresentation(trap, session, sourcePath);
 
@@ -57,7 +57,7 @@ void saveEachSlideAsImage(ConversionContext& context, const QString& sourcePath,
 void saveXSlideAsImage(ConversionContext& context, const QString& sourcePath, qint16 x,
                        const QString& prefix) {
     StepTrap trap(context.dialogs, location::kSaveXSlideAsImage);
-    const QString baseName = baseNameOf(trap, sourcePath);
+    const QString baseName = context.outputBase.value_or(baseNameOf(trap, sourcePath));
     AppSession session(context.apps);
     openPresentation(trap, session, sourcePath);
 

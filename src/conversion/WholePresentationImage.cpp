@@ -34,7 +34,7 @@ std::optional<std::vector<QSize>> slideSizes(AppSession& session, qint16 count) 
 void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePath,
                              const QString& prefix) {
     StepTrap trap(context.dialogs, location::kSaveAllSlidesAsOneImage);
-    const QString baseName = baseNameOf(trap, sourcePath);
+    const QString baseName = context.outputBase.value_or(baseNameOf(trap, sourcePath));
     AppSession session(context.apps);
     openPresentation(trap, session, sourcePath);
 

@@ -38,6 +38,17 @@ qint64 bytesOf(const QImage& picture) {
 
 }  // namespace
 
+RenderSchedulerOptions RenderSchedulerOptions::withHelpers(int helpers) {
+    RenderSchedulerOptions options;
+    options.helpers = helpers;
+    bool ok = false;
+    const qint64 megabytes = qEnvironmentVariable("DW_RENDER_BUDGET_MB").toLongLong(&ok);
+    if (ok && megabytes > 0) {
+        options.memoryBudget = megabytes * 1024 * 1024;
+    }
+    return options;
+}
+
 struct RenderScheduler::Worker {
     std::thread thread;
     std::shared_ptr<RenderJob> job;  // the presentation its application has open
@@ -267,11 +278,13 @@ void RenderScheduler::leave(Worker& worker, std::unique_lock<std::mutex>& lock) 
 
 void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job, bool join,
                            std::unique_lock<std::mutex>& lock) {
-    leave(worker, lock);
+    // Claimed before the lock is let go (leaving the last presentation lets it go), so no
+    // other helper opens it too or joins before this one is counted.
     if (!join) {
         job->stage = RenderJob::Stage::Opening;
     }
-    ++job->holders;  // counted at once, so a second helper does not join before it is known
+    ++job->holders;
+    leave(worker, lock);
     lock.unlock();
 
     std::optional<Failure> createFailure;

@@ -20,6 +20,9 @@ struct RenderSchedulerOptions {
     // Slide pictures rendered but not yet taken hold at most this many bytes; the slide the
     // conversion waits for is rendered even when it alone is larger.
     qint64 memoryBudget = qint64{512} * 1024 * 1024;
+
+    // helpers (0: one per core) and the budget, which DW_RENDER_BUDGET_MB may set.
+    static RenderSchedulerOptions withHelpers(int helpers);
 };
 
 // Renders the slides of a list of presentations on several helpers at once, ahead of the

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include "support/TempFolder.h"
@@ -142,6 +143,54 @@ TEST_F(Cli, UsageErrorsConvertNothing) {
     const CliResult help = runCli({u"--help"_s}, out.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: dapplewick-cli")));
+}
+
+TEST_F(Cli, SameNamedDecksNeverReplaceEachOthersPictures) {
+    // Three decks that would all write talk_Slide<n>.jpg; each slide has its own colour.
+    const QStringList files = {
+        decks.write(QStringLiteral("talk.ppt"), deck(2, "colour #ff0000\n")),
+        decks.write(QStringLiteral("talk.pptx"), deck(2, "colour #00ff00\n")),
+        decks.write(QStringLiteral("other/talk.pptx"), deck(2, "colour #0000ff\n")),
+    };
+    std::map<QString, QByteArray> previous;
+    for (const char* jobs : {"1", "2"}) {
+        TempFolder folder;
+        const CliResult r = runCli(
+            QStringList{u"-j"_s, QString::fromLatin1(jobs), u"-o"_s, folder.path(), u"--"_s} +
+                files,
+            decks.path());
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const std::map<QString, QByteArray> written = snapshot(folder.path());
+        QStringList names;
+        for (const auto& [name, hash] : written) {
+            names << name;
+        }
+        EXPECT_EQ(names, QStringList({u"talk (other)_Slide1.jpg"_s, u"talk (other)_Slide2.jpg"_s,
+                                      u"talk (pptx)_Slide1.jpg"_s, u"talk (pptx)_Slide2.jpg"_s,
+                                      u"talk_Slide1.jpg"_s, u"talk_Slide2.jpg"_s}));
+        // Told once for each file that gave way, naming the file it gave way to.
+        EXPECT_EQ(r.err.count(u"converted before it in this run"_s), 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(u"\"talk (pptx)_Slide<n>.jpg\""_s)) << r.err.toStdString();
+        if (!previous.empty()) {
+            EXPECT_EQ(written, previous) << "-j 1 and -j 2 differ";
+        }
+        previous = written;
+    }
+}
+
+TEST_F(Cli, TheTimeoutHoldsForEveryRequest) {
+    // A helper that stops answering while it renders the second slide costs that slide, after
+    // the deadline the command line gives, not a fixed minute.
+    const QString stuck = decks.write(QStringLiteral("stuck.pptx"), deck(3, "hang-export 2\n"));
+    QElapsedTimer clock;
+    clock.start();
+    const CliResult r = runCli({u"--timeout"_s, u"2"_s, u"-o"_s, out.path(), stuck}, decks.path());
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err.count(u"did not answer within 2 seconds"_s), 1) << r.err.toStdString();
+    EXPECT_EQ(snapshot(out.path()).size(), 2u);
+    const CliResult help = runCli({u"--help"_s}, out.path());
+    EXPECT_TRUE(help.out.contains(u"deadline for each request"_s)) << help.out.toStdString();
 }
 
 TEST_F(Cli, AMissingPresentationApplicationIsReportedOnce) {

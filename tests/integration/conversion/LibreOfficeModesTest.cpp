@@ -42,14 +42,15 @@ class LibreOfficeModes : public ::testing::Test {
     }
 
     void convert(const QStringList& flags) { convertInto(flags, out); }
-    void convertInto(const QStringList& flags, const TempFolder& folder) {
+    void convertInto(const QStringList& flags, const TempFolder& folder, int jobs = 2) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DW_OFFICE_BACKEND"_s, u"libreoffice"_s);
         p.setProcessEnvironment(env);
         p.start(qEnvironmentVariable("DW_BIN_DIR") + u"/dapplewick-cli"_s,
                 flags +
-                    QStringList{u"--quiet"_s, u"-j"_s, u"2"_s, u"-o"_s, folder.path(), u"--"_s} +
+                    QStringList{u"--quiet"_s, u"-j"_s, QString::number(jobs), u"-o"_s,
+                                folder.path(), u"--"_s} +
                     decks);
         ASSERT_TRUE(p.waitForFinished(240000));
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -60,17 +61,23 @@ class LibreOfficeModes : public ::testing::Test {
     QImage picture(const QString& name) { return picture(name, out); }
 };
 
+// The forms of one deck would write the same names: the first in the list keeps the deck's
+// name, the others say their format.
+const QStringList kForms16x9 = {u"deck-16x9"_s, u"deck-16x9 (ppt)"_s, u"deck-16x9 (odp)"_s};
+const QStringList kForms4x3 = {u"deck-4x3"_s, u"deck-4x3 (odp)"_s};
+
 TEST_F(LibreOfficeModes, EverySlideShowsItself) {
     convert({});
-    for (const QString& base : {u"deck-16x9"_s, u"deck-4x3"_s}) {
-        const int slides = base == u"deck-16x9"_s ? 3 : 2;  // slide 2 of the 16:9 deck is hidden
+    for (const QString& base : kForms16x9 + kForms4x3) {
+        const bool wide = base.startsWith(u"deck-16x9"_s);
+        const int slides = wide ? 3 : 2;  // slide 2 of the 16:9 deck is hidden
         for (int n = 1; n <= slides; ++n) {
             const QImage image = picture(base + u"_Slide%1.jpg"_s.arg(n));
             ASSERT_FALSE(image.isNull()) << base.toStdString() << " " << n;
             EXPECT_TRUE(near(cornerOf(image), kSlideColours[n - 1]))
                 << base.toStdString() << " " << n;
             // The slide's size at 96 dots per inch: 28 x 15.75 cm or 25.4 x 19.05 cm.
-            EXPECT_EQ(image.size(), base == u"deck-16x9"_s ? QSize(1058, 595) : QSize(960, 720));
+            EXPECT_EQ(image.size(), wide ? QSize(1058, 595) : QSize(960, 720));
         }
         EXPECT_FALSE(QFile::exists(out.file(base + u"_Slide%1.jpg"_s.arg(slides + 1))));
     }
@@ -85,12 +92,16 @@ TEST_F(LibreOfficeModes, OneSlideModes) {
                           Case{{u"-m"_s, u"x"_s, u"-x"_s, u"3"_s}, 3}}) {
         TempFolder folder;
         convertInto(c.flags, folder);
-        // The forms of one deck share their output names; slide 3 is in the 16:9 deck only.
+        // Slide 3 is in the 16:9 deck only.
         const QStringList names = QDir(folder.path()).entryList(QDir::Files);
-        EXPECT_EQ(names.size(), c.slide == 3 ? 1 : 2) << names.join(u' ').toStdString();
-        const QImage image = picture(u"deck-16x9_Slide%1.jpg"_s.arg(c.slide), folder);
-        ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(near(cornerOf(image), kSlideColours[c.slide - 1])) << c.slide;
+        const QStringList bases = c.slide == 3 ? kForms16x9 : kForms16x9 + kForms4x3;
+        EXPECT_EQ(names.size(), bases.size()) << names.join(u' ').toStdString();
+        for (const QString& base : bases) {
+            const QImage image = picture(base + u"_Slide%1.jpg"_s.arg(c.slide), folder);
+            ASSERT_FALSE(image.isNull()) << base.toStdString();
+            EXPECT_TRUE(near(cornerOf(image), kSlideColours[c.slide - 1]))
+                << base.toStdString() << " " << c.slide;
+        }
     }
 }
 
@@ -109,8 +120,26 @@ TEST_F(LibreOfficeModes, AllSlidesInOnePicture) {
             EXPECT_TRUE(near(cornerOf(image, origin), kSlideColours[n - 1]))
                 << direction.toStdString() << n;
         }
-        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(),
-                  2);  // one picture per deck name
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 5);  // one per deck
+    }
+}
+
+TEST_F(LibreOfficeModes, OneHelperAndTwoWriteTheSameBytes) {
+    for (const QStringList& flags : {QStringList{}, QStringList{u"-m"_s, u"all"_s},
+                                     QStringList{u"-m"_s, u"x"_s, u"-x"_s, u"2"_s}}) {
+        TempFolder one;
+        TempFolder two;
+        convertInto(flags, one, 1);
+        convertInto(flags, two, 2);
+        const QStringList names = QDir(one.path()).entryList(QDir::Files);
+        EXPECT_EQ(names, QDir(two.path()).entryList(QDir::Files));
+        for (const QString& name : names) {
+            QFile a(one.file(name));
+            QFile b(two.file(name));
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(a.readAll() == b.readAll())
+                << name.toStdString() << " differs with " << flags.join(u' ').toStdString();
+        }
     }
 }
 

@@ -23,7 +23,7 @@ class FakeApp : public PresentationApp {
     void open(const QString& path) override {
         apps.record(QStringLiteral("open ") + path);
         const auto it = apps.decks.find(path);
-        if (it == apps.decks.end() || it->second.failOpen) {
+        if (it == apps.decks.end() || it->second.failOpen || !apps.mayOpen(path)) {
             throw Failure(QStringLiteral("Cannot open ") + path);
         }
         deck = &it->second;
@@ -37,6 +37,11 @@ class FakeApp : public PresentationApp {
     }
     QImage exportSlide(qint16 index) override {
         apps.record(QStringLiteral("export %1").arg(index));
+        if (deck != nullptr && deck->loseOnExport.count(index) != 0) {
+            deck = nullptr;
+            throw Failure(
+                QStringLiteral("The application stopped while exporting slide %1").arg(index));
+        }
         if (deck == nullptr || index < 1 || index > deck->slides.size() ||
             deck->failExport.count(index) != 0) {
             throw Failure(QStringLiteral("Cannot export slide %1").arg(index));
@@ -79,6 +84,12 @@ std::unique_ptr<PresentationApp> FakeApps::attach(const QString& className) {
         throw Failure(QStringLiteral("No running instance."));
     }
     return std::make_unique<FakeApp>(*this, runningDefaultProperty);
+}
+
+bool FakeApps::mayOpen(const QString& path) {
+    const std::lock_guard lock(logMutex_);
+    const int allowed = decks.at(path).opensAllowed;
+    return allowed < 0 || opens_[path]++ < allowed;
 }
 
 void FakeApps::addDeck(const QString& path, int count, QSize size) {

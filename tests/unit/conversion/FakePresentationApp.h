@@ -20,6 +20,10 @@ struct FakeDeck {
     QList<QSize> slides;
     bool failOpen = false;
     std::set<int> failExport;
+    // The application dies with the presentation while exporting these slides.
+    std::set<int> loseOnExport;
+    // Opens that succeed before every further open fails; -1: no limit.
+    int opensAllowed = -1;
 };
 
 QRgb slideColour(int n);
@@ -37,6 +41,14 @@ class FakeApps : public PresentationAppFactory {
     // A deck of count slides of one size.
     void addDeck(const QString& path, int count, QSize size = QSize(96, 54));
 
+    // Whether one more open of path may succeed (counts it).
+    bool mayOpen(const QString& path);
+    // Starts counting opens afresh.
+    void forgetOpens() {
+        const std::lock_guard lock(logMutex_);
+        opens_.clear();
+    }
+
     void record(const QString& call) {
         const std::lock_guard lock(logMutex_);
         log << call;
@@ -44,6 +56,7 @@ class FakeApps : public PresentationAppFactory {
 
   private:
     std::mutex logMutex_;
+    std::map<QString, int> opens_;
 };
 
 }  // namespace dw::test
