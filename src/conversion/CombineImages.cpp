@@ -8,6 +8,7 @@
 #include "settings/Failure.h"
 #include "settings/Locations.h"
 #include "settings/StepTrap.h"
+#include "util/RunBesideEventLoop.h"
 
 namespace dw {
 
@@ -89,29 +90,38 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
         if (width <= 0 || height <= 0 || placements.empty()) {
             throw Failure(jpegSaveFailureText(JpegStatus::InvalidParameter), kErrInvalidCall);
         }
-        canvas = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-        if (canvas.isNull()) {
-            throw Failure(jpegSaveFailureText(JpegStatus::OutOfMemory), kErrInvalidCall);
-        }
-        canvas.fill(kCanvasBackground);
+        runBesideEventLoop([&] {
+            canvas =
+                QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+            if (canvas.isNull()) {
+                throw Failure(jpegSaveFailureText(JpegStatus::OutOfMemory), kErrInvalidCall);
+            }
+            canvas.fill(kCanvasBackground);
+        });
     });
 
     for (const Placement& place : placements) {
         StoredPicture& stored = (*pictures)[static_cast<size_t>(place.index)];
         if (fits) {
             trap.step(topToBottom ? 142 : 136, [&] {
-                const QImage picture = stored.unpack();
-                if (picture.isNull()) {
-                    throw Failure(jpegSaveFailureText(JpegStatus::OutOfMemory), kErrInvalidCall);
-                }
-                blit(canvas, picture, place.x, place.y);
+                runBesideEventLoop([&] {
+                    const QImage picture = stored.unpack();
+                    if (picture.isNull()) {
+                        throw Failure(jpegSaveFailureText(JpegStatus::OutOfMemory),
+                                      kErrInvalidCall);
+                    }
+                    blit(canvas, picture, place.x, place.y);
+                });
             });
         }
         trap.step(144, [&] { stored.release(); });
     }
 
     if (fits) {
-        trap.step(148, [&] { savePictureAsJPG(canvas, outputFile, context.quality()); });
+        trap.step(148, [&] {
+            const quint8 quality = context.quality();
+            runBesideEventLoop([&] { savePictureAsJPG(canvas, outputFile, quality); });
+        });
     }
     trap.step(150, [] {});
     trap.step(152, [&] { canvas = QImage(); });

@@ -6,6 +6,7 @@
 #include "conversion/SaveAsJPG.h"
 #include "settings/Locations.h"
 #include "settings/StepTrap.h"
+#include "util/RunBesideEventLoop.h"
 #include "util/YieldToEventLoop.h"
 
 namespace dw {
@@ -21,8 +22,10 @@ void exportOneSlide(StepTrap& trap, ConversionContext& context, AppSession& sess
     if (trap.test(128, [&] { return !picture.isNull(); })) {
         trap.step(130, [&] { context.creator = picture; });
         trap.step(132, [&] {
-            savePictureAsJPG(context.creator, slidePictureName(prefix, baseName, n),
-                             context.quality());
+            const quint8 quality = context.quality();
+            runBesideEventLoop([&] {
+                savePictureAsJPG(context.creator, slidePictureName(prefix, baseName, n), quality);
+            });
         });
     }
     trap.step(134, [] { yieldToEventLoop(); });

@@ -10,6 +10,7 @@
 #include "settings/Failure.h"
 #include "settings/Locations.h"
 #include "settings/StepTrap.h"
+#include "util/RunBesideEventLoop.h"
 #include "util/YieldToEventLoop.h"
 
 namespace dw {
@@ -82,7 +83,8 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
             if (!pictures || n > static_cast<int>(pictures->size())) {
                 throw Failure(QStringLiteral("Subscript out of range"), kErrSubscript);
             }
-            (*pictures)[static_cast<size_t>(n - 1)] = StoredPicture(picture);
+            StoredPicture& stored = (*pictures)[static_cast<size_t>(n - 1)];
+            runBesideEventLoop([&] { stored = StoredPicture(picture); });
         });
         extent += down ? picture.height() : picture.width();
         if (extent > kMaxJpegSide && pictures) {
