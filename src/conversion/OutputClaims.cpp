@@ -35,6 +35,9 @@ OutputClaims::Claim OutputClaims::claim(const QString& prefix, const QString& so
         sameName << sourcePath;
         return {own, QString()};
     }
+    if (*owner == sourcePath) {
+        return {own, QString()};  // the same file listed again writes the same pictures
+    }
     const QString clashed = *owner;
     // Where it came from: its extension when no earlier file of that name shares it, else
     // its folder.

@@ -9,7 +9,8 @@ namespace dw {
 // The names a run writes its pictures under. Two presentations of one run that would write
 // the same pictures (talk.ppt and talk.pptx, two talk.pptx from different folders) never
 // replace each other's: the later one, in list order, gets a base name that says where it
-// came from. Decided in list order, so the names never depend on which helper was faster.
+// came from. Decided in list order, so the names never depend on which helper was faster. The
+// same file listed twice keeps its name: it writes the same pictures again.
 class OutputClaims {
   public:
     struct Claim {
