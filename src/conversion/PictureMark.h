@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace dw {
+
+// What a picture tells of the conversion that wrote it, kept in the JPEG file as a comment:
+// which slides of how many the conversion of that presentation writes, one picture each or
+// stitched into one. A later run reads it to tell a finished conversion from an interrupted
+// one without opening the presentation.
+struct PictureMark {
+    std::vector<int> slides;  // sorted; the slides whose pictures the conversion writes
+    int count = 0;            // the presentation's slides
+    bool stitched = false;    // all of them in one picture
+
+    // "Dapplewick slides 1-5,7 of 12", "Dapplewick stitched 1-12 of 12".
+    QByteArray text() const;
+    static std::optional<PictureMark> parse(QByteArrayView text);
+
+    bool operator==(const PictureMark&) const = default;
+};
+
+// The JPEG with a comment segment right after its start-of-image marker.
+QByteArray withJpegComment(QByteArrayView jpeg, QByteArrayView comment);
+
+// The first comment of the JPEG file at path, read from its header only; nothing when the file
+// cannot be read, is no JPEG or has no comment before its image data.
+std::optional<QByteArray> readJpegComment(const QString& path);
+
+}  // namespace dw
