@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Morvane"));
     QApplication::setApplicationName(QStringLiteral("Dapplewick"));
+    // The desktop entry's name, so that the desktop shows the window with its entry and icon.
+    QApplication::setDesktopFileName(QStringLiteral("org.dapplewick.Dapplewick"));
 
     const QString programFolder = QCoreApplication::applicationDirPath();
     dw::SettingsStore settings;

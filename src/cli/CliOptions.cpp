@@ -12,7 +12,9 @@ namespace dw::cli {
 
 namespace {
 
-// One flag: what the parser knows of it, and how the help shows it.
+// One flag: what the parser knows of it, and how the help shows it. A new flag also gets an
+// entry in the manual page (resources/man/dapplewick-cli.1.in, OPTIONS) and a line in the bash
+// completion (resources/bash-completion/dapplewick-cli); packaging.cli_flags_documented checks.
 struct Flag {
     QStringList names;  // short name first when there is one
     QString valueName;  // empty for a switch

@@ -1,0 +1,36 @@
+# The Debian package (./dev package runs cpack in the release build folder). It holds what
+# `cmake --install` puts under /usr; dpkg-shlibdeps finds the shared libraries the programs
+# link, and the rest of what they need at run time is named here.
+if(NOT TARGET dapplewick OR NOT TARGET dapplewick-office)
+  message(STATUS "No Debian package: it needs the window and the LibreOffice helper built")
+  return()
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dapplewick)
+set(CPACK_PACKAGE_VENDOR "The Dapplewick developers")
+set(CPACK_PACKAGE_CONTACT "The Dapplewick developers <${DW_SUPPORT_ADDRESS}>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn presentations into JPG pictures")
+set(CPACK_PACKAGE_DESCRIPTION "\
+Dapplewick collects slide decks (.ppt, .pptx, .odp and more) in a list and
+saves their slides as JPG pictures: every slide, all slides stitched into one
+big picture, or one chosen slide, at the JPG quality you choose, into one
+folder or beside each presentation.
+
+dapplewick-cli does the same conversions from scripts, several presentations
+at once. Presentations are read by LibreOffice Impress in helper processes of
+Dapplewick's own.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The helper loads LibreOffice's own libraries at run time, which dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libreoffice-impress")
+# Fonts with the measures of the ones PowerPoint decks name, so that text keeps its layout.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-crosextra-carlito, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)

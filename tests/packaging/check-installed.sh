@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Checks an installed Dapplewick: every file is where the desktop, man(1) and bash look for it;
+# dapplewick-cli, started through its link in bin/, finds its LibreOffice helper and turns a
+# presentation into pictures; and the window finds the sample decks in its program folder.
+#   check-installed.sh PREFIX                  what is installed under PREFIX (/usr: the package)
+#   check-installed.sh --install-from BUILD    installs BUILD into a scratch prefix first
+set -euo pipefail
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+if [ "$1" = --install-from ]; then
+  prefix=$scratch/usr
+  "${CMAKE:-cmake}" --install "$2" --prefix "$prefix" >/dev/null
+else
+  prefix=$1
+fi
+fixture=$(cd "$(dirname "$0")/../fixtures" && pwd)/deck-4x3.pptx
+folder=$prefix/lib/dapplewick
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+for file in lib/dapplewick/{dapplewick,dapplewick-cli,dapplewick-office} \
+  lib/dapplewick/{HAND-M.CUR,drag.ico,x/o.cjs} \
+  share/applications/org.dapplewick.Dapplewick.desktop \
+  share/metainfo/org.dapplewick.Dapplewick.metainfo.xml \
+  share/icons/hicolor/{48x48,256x256}/apps/dapplewick.png \
+  share/man/man1/{dapplewick,dapplewick-cli}.1.gz \
+  share/bash-completion/completions/dapplewick-cli \
+  share/doc/dapplewick/{copyright,changelog.gz}; do
+  [ -f "$prefix/$file" ] || fail "$prefix/$file is missing"
+done
+compgen -G "$folder/Samples/*.pptx" >/dev/null || fail "$folder/Samples holds no sample deck"
+[ ! -e "$folder/dapplewick-office-synthetic" ] || fail "the tests' helper is installed"
+for program in dapplewick dapplewick-cli; do
+  [ "$(readlink -f "$prefix/bin/$program")" = "$(readlink -f "$folder/$program")" ] ||
+    fail "$prefix/bin/$program does not lead to $folder/$program"
+done
+entry=$prefix/share/applications/org.dapplewick.Dapplewick.desktop
+if [ -f "$entry" ]; then
+  exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  [ -x "$prefix/bin/$exec_name" ] || fail "the desktop entry starts $exec_name, not installed"
+  [ -f "$prefix/share/icons/hicolor/256x256/apps/$icon.png" ] ||
+    fail "the desktop entry's icon $icon is not in the hicolor theme"
+fi
+
+# The installed programs run with nothing pointing them at another helper, in a home of their own.
+as_user=(env -u DW_OFFICE_HELPER -u DW_OFFICE_HELPER_DIR -u DW_OFFICE_BACKEND
+  HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
+  XDG_CACHE_HOME="$scratch/home/.cache")
+mkdir "$scratch/out" "$scratch/home"
+
+if ! "${as_user[@]}" "$prefix/bin/dapplewick-cli" --quiet -o "$scratch/out" "$fixture"; then
+  fail "$prefix/bin/dapplewick-cli could not convert $fixture"
+fi
+picture=$scratch/out/deck-4x3_Slide1.jpg
+if [ "$(head -c 3 "$picture" 2>/dev/null | od -An -tx1 | tr -d ' ')" != ffd8ff ]; then
+  fail "no JPG picture $picture after the conversion"
+fi
+
+# The window, started through its link, finds its program folder: on its first start it records
+# the sample decks there in its settings (an empty list when it finds none).
+settings=$scratch/home/.config/Morvane/Dapplewick.ini
+"${as_user[@]}" QT_QPA_PLATFORM=offscreen "$prefix/bin/dapplewick" >/dev/null 2>&1 &
+window=$!
+for _ in $(seq 150); do
+  grep -q '^Snapshot=.' "$settings" 2>/dev/null && break
+  sleep 0.2
+done
+kill "$window" 2>/dev/null || true
+wait "$window" 2>/dev/null || true
+grep -q '^Snapshot=.' "$settings" 2>/dev/null ||
+  fail "$prefix/bin/dapplewick found no sample decks beside itself"
+
+if [ "$failures" -gt 0 ]; then
+  exit 1
+fi
+echo "Dapplewick is installed completely under $prefix, converts $(basename "$fixture")" \
+  "and finds its samples"
