@@ -128,6 +128,24 @@ TEST_F(MainWindowStart, BadStoredValuesAreReportedAtTheirStepsAndTheRestGoesOn) 
     }
 }
 
+TEST_F(MainWindowStart, ADamagedSettingsFileGivesTheDefaultsAndNoReport) {
+    QByteArray noise;
+    for (int i = 0; i < 256; ++i) {
+        noise.append(static_cast<char>((i * 167 + 13) % 256));
+    }
+    config.write(QStringLiteral("settings.ini"), noise);
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(saveModeBox()->currentIndex(), 0);
+    EXPECT_EQ(folderEdit()->text(), desktop);
+    EXPECT_EQ(qualitySlider()->value(), 85);
+    EXPECT_TRUE(toFolderOption()->isChecked());
+    QFile kept(config.file(QStringLiteral("settings.ini.damaged")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), noise);
+    EXPECT_EQ(read("Folder"), desktop);
+}
+
 TEST_F(MainWindowStart, NoSelectionStoredAsMinusOneIsNoFailure) {
     write("Combo", QStringLiteral("-1"));
     ASSERT_TRUE(load());
