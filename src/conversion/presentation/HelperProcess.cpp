@@ -49,6 +49,24 @@ std::string makeProfileFolder() {
     return pattern;
 }
 
+// Our environment with the launch's entries set over it.
+std::vector<std::string> helperEnvironment(const HelperLaunch& launch) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const bool replaced =
+            std::any_of(launch.environment.begin(), launch.environment.end(), [&](const auto& e) {
+                return text.size() > e.first.size() && text.starts_with(e.first) &&
+                       text[e.first.size()] == '=';
+            });
+        if (!replaced)
+            entries.emplace_back(text);
+    }
+    for (const auto& [name, value] : launch.environment)
+        entries.push_back(name + '=' + value);
+    return entries;
+}
+
 // RAII for the spawn attribute and file-action objects.
 struct SpawnSetup {
     posix_spawn_file_actions_t actions{};
@@ -125,9 +143,15 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
     posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+    std::vector<std::string> environment = helperEnvironment(launch);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, program.constData(), &setup.actions, &setup.attributes,
-                                    argv.data(), environ);
+                                    argv.data(), envp.data());
     close(childEnd);
     if (spawned != 0) {
         helper->removeProfile();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -23,6 +24,8 @@ struct HelperLaunch {
     QString program;
     QStringList arguments;
     bool showHelperErrors = false;  // the helper's standard error to ours instead of /dev/null
+    // Set in the helper's environment, over what it inherits from ours.
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // One running helper process (dapplewick-office or its synthetic twin) and the socket its
