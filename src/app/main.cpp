@@ -1,6 +1,5 @@
 // dapplewick: the window.
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include <QApplication>
@@ -9,11 +8,16 @@
 #include "app/QtDialogs.h"
 #include "conversion/ApplicationChecks.h"
 #include "conversion/ConversionRun.h"
+#include "conversion/ProgramEnd.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "settings/SettingsStore.h"
 #include "util/DesktopFolder.h"
 
 int main(int argc, char** argv) {
+    // Interrupted, the window leaves no helper, profile or half-written picture behind and
+    // ends with 128 + the signal's number.
+    dw::endProgramOnSignals();
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Morvane"));
     QApplication::setApplicationName(QStringLiteral("Dapplewick"));
@@ -29,12 +33,11 @@ int main(int argc, char** argv) {
         programFolder,
         dw::getDesktopFolder,
         [&] { return dw::checkPowerPointInstalled(*apps, dialogs); },
-        [&] {
-            // Closing the window ends the program at once, also in the middle of a run: the
-            // pool ends its helpers first (a helper lent to the run dies with this process).
-            apps.reset();
+        [] {
+            // Closing the window ends the program at once, also in the middle of a run: every
+            // helper, idle or lent to the run, is ended and a picture being written removed.
             std::fflush(nullptr);
-            std::_Exit(0);
+            dw::endProgramNow(0);
         },
     });
     dialogs.setOwner(&window);

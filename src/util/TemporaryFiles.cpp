@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -12,10 +13,14 @@ namespace dw {
 namespace {
 
 // Never destroyed: a program ending on a signal may still need them while statics go away.
-std::mutex& registryLock() {
-    static auto* lock = new std::mutex;
+std::timed_mutex& registryLock() {
+    static auto* lock = new std::timed_mutex;
     return *lock;
 }
+
+// A file being made on a file system that has stopped answering keeps the lock; an ending
+// program does not wait for it longer than this.
+constexpr auto kWaitForRegistry = std::chrono::seconds(1);
 
 std::vector<QByteArray>& registry() {
     static auto* files = new std::vector<QByteArray>;
@@ -41,7 +46,9 @@ void forgetTemporaryFile(const QByteArray& path) {
 
 void removeTemporaryFiles() {
     // Taken for good: the program ends without letting go.
-    registryLock().lock();
+    if (!registryLock().try_lock_for(kWaitForRegistry)) {
+        return;
+    }
     for (const QByteArray& path : registry()) {
         ::unlink(path.constData());
     }

@@ -17,6 +17,7 @@
 
 #include <QFile>
 
+#include "conversion/presentation/LiveHelpers.h"
 #include "settings/Failure.h"
 
 extern char** environ;
@@ -35,18 +36,20 @@ QString garbled() {
     return QStringLiteral("The presentation application sent a reply that could not be read.");
 }
 
-std::string makeProfileFolder() {
+// Makes the helper's profile folder, recorded among the live helpers; returns the record.
+int makeProfileFolder(std::string& folder) {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec)
         base = "/tmp";
-    std::string pattern = (base / "dapplewick-office-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    folder = (base / "dapplewick-office-XXXXXX").string();
+    const int record = makeHelperProfile(folder);
+    if (record < 0) {
         throw Failure(QStringLiteral("The presentation application could not be started: no "
                                      "temporary folder could be made (%1).")
                           .arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
-    return pattern;
+    return record;
 }
 
 // Our environment with the launch's entries set over it.
@@ -101,7 +104,7 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
                                                     milliseconds deadline, const EventPump& pump) {
     std::unique_ptr<HelperProcess> helper(new HelperProcess);
     helper->chunk_.resize(1024 * 1024);
-    helper->profile_ = makeProfileFolder();
+    helper->record_ = makeProfileFolder(helper->profile_);
 
     int pair[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
@@ -149,9 +152,13 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.constData(), &setup.actions, &setup.attributes,
-                                    argv.data(), envp.data());
+    int spawned = 0;
+    const pid_t pid = spawnHelper(helper->record_, [&] {
+        pid_t child = -1;
+        spawned = posix_spawn(&child, program.constData(), &setup.actions, &setup.attributes,
+                              argv.data(), envp.data());
+        return spawned == 0 ? child : -1;
+    });
     close(childEnd);
     if (spawned != 0) {
         helper->removeProfile();
@@ -291,15 +298,23 @@ void HelperProcess::end() {
 void HelperProcess::reap(bool block) {
     if (pid_ <= 0)
         return;
-    while (true) {
-        int status = 0;
-        const pid_t r = waitpid(pid_, &status, block ? 0 : WNOHANG);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r == pid_ || r < 0)
-            pid_ = -1;  // ended (or reaped by someone else)
-        return;
+    // Look without waiting for it first: until it is waited for, the process id stays ours,
+    // so it leaves the live helpers before it can be given to another process.
+    siginfo_t info{};
+    int r = 0;
+    do {
+        info.si_pid = 0;
+        r = waitid(P_PID, static_cast<id_t>(pid_), &info,
+                   WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+    } while (r < 0 && errno == EINTR);
+    if (r == 0 && info.si_pid == 0)
+        return;  // still running
+    forgetHelperProcess(record_);
+    if (r == 0) {
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
     }
+    pid_ = -1;  // ended (or waited for by someone else)
 }
 
 void HelperProcess::removeProfile() {
@@ -308,6 +323,7 @@ void HelperProcess::removeProfile() {
     std::error_code ignored;
     std::filesystem::remove_all(profile_, ignored);
     profile_.clear();
+    forgetHelper(record_);
 }
 
 }  // namespace dw
