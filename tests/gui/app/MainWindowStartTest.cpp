@@ -1,4 +1,6 @@
+#include <QCoreApplication>
 #include <QFile>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "app/MainWindowFixture.h"
@@ -174,6 +176,42 @@ TEST_F(MainWindowStart, SkinAndHandPointerComeFromTheProgramFolder) {
     EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("color: red")));
     EXPECT_TRUE(window->hasHandPointer());
     EXPECT_TRUE(dialogs.errors().isEmpty());
+}
+
+// The thumb is the darker part of a scroll bar, as everywhere else on the desktop.
+TEST_F(MainWindowStart, TheSkinsScrollBarsShowADarkThumbOnALightTrough) {
+    QFile skin(QStringLiteral(DW_RESOURCES_DIR "/x/o.cjs"));
+    ASSERT_TRUE(skin.open(QIODevice::ReadOnly));
+    program.write(QStringLiteral("x/o.cjs"), skin.readAll());
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(window->skinApplied());
+    auto* list = control<QTreeWidget>("ListView1");
+    for (int i = 1; i <= 200; ++i) {
+        list->addTopLevelItem(
+            new QTreeWidgetItem({QStringLiteral("/talks/lecture%1.pptx").arg(i)}));
+    }
+    list->setColumnWidth(0, 3000);  // wider than the list: a horizontal bar too
+    window->show();
+    QCoreApplication::processEvents();
+
+    for (QScrollBar* bar : {list->verticalScrollBar(), list->horizontalScrollBar()}) {
+        SCOPED_TRACE(bar->orientation() == Qt::Vertical ? "vertical" : "horizontal");
+        ASSERT_TRUE(bar->isVisible());
+        bar->setValue((bar->minimum() + bar->maximum()) / 2);  // the thumb in the middle
+        const QImage image = bar->grab().toImage();
+        const bool vertical = bar->orientation() == Qt::Vertical;
+        const int length = vertical ? image.height() : image.width();
+        auto greyAt = [&](double along) {
+            const int at = static_cast<int>(along * length);
+            const QPoint p =
+                vertical ? QPoint(image.width() / 2, at) : QPoint(at, image.height() / 2);
+            return qGray(image.pixel(p));
+        };
+        const int thumb = greyAt(0.5);
+        for (const double trough : {0.15, 0.85}) {
+            EXPECT_LT(thumb + 40, greyAt(trough)) << "trough at " << trough;
+        }
+    }
 }
 
 TEST_F(MainWindowStart, HiddenSkinDoesNotCountAndABrokenCursorIsReportedAtStep104) {
