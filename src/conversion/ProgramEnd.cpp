@@ -57,6 +57,12 @@ void endProgramOnSignals(std::function<void()> beforeEnd) {
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
     for (const int signal : kSignals) {
+        // A signal the program was started with ignored stays ignored: nohup's SIGHUP, SIGINT
+        // for a shell's background job.
+        struct sigaction inherited {};
+        if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+            continue;
+        }
         ::sigaction(signal, &action, nullptr);
     }
 }

@@ -14,7 +14,8 @@ namespace dw {
 // the signal's number, whatever thread happens to be busy. The handler only wakes a watcher
 // thread, which does the work; signal masks stay as they were, so programs started later (the
 // helpers, a file manager) inherit nothing. beforeEnd, when given, runs first on the watcher
-// thread (the command line clears its progress line there). Call once, early in main().
+// thread (the command line clears its progress line there). A signal that was ignored when
+// the program started (nohup, a background job) stays ignored. Call once, early in main().
 void endProgramOnSignals(std::function<void()> beforeEnd = {});
 
 }  // namespace dw

@@ -69,7 +69,8 @@ class Interrupt : public ::testing::Test {
         }
     }
 
-    void start(const QString& name, const QStringList& arguments,
+    // Starts the program at path (or of that name on the PATH).
+    void start(const QString& path, const QStringList& arguments,
                const std::map<QString, QString>& extra = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DW_OFFICE_BACKEND"), QStringLiteral("synthetic"));
@@ -79,7 +80,7 @@ class Interrupt : public ::testing::Test {
         }
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(work.path());
-        program.start(qEnvironmentVariable("DW_BIN_DIR") + QLatin1Char('/') + name, arguments);
+        program.start(path, arguments);
         ASSERT_TRUE(program.waitForStarted(30000));
     }
 
@@ -112,9 +113,45 @@ class Interrupt : public ::testing::Test {
         ASSERT_EQ(::kill(static_cast<pid_t>(running.first()), SIGSTOP), 0);
     }
 
+    // Starts dapplewick-cli on a three-slide deck, through a program in front of it if one
+    // is named (nohup), and waits until it is held in the middle of its first write, its
+    // temporary file on disk. tag tells the runs of one test apart.
+    void startStalledInAWrite(int tag, const QString& inFront = {}) {
+        const QString deck = work.write(QStringLiteral("talk.pptx"), syntheticDeckText(3));
+        const QString marker = work.file(QStringLiteral("stalled-%1").arg(tag));
+        const QString cli = qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick-cli");
+        QStringList arguments{QStringLiteral("--quiet"),
+                              QStringLiteral("-j"),
+                              QStringLiteral("1"),
+                              QStringLiteral("-o"),
+                              out,
+                              QStringLiteral("--"),
+                              deck};
+        if (!inFront.isEmpty()) {
+            arguments.prepend(cli);
+        }
+        QString asan = qEnvironmentVariable("ASAN_OPTIONS");
+        asan += QStringLiteral(":verify_asan_link_order=0");  // the stall library comes first
+        start(inFront.isEmpty() ? cli : inFront, arguments,
+              {{QStringLiteral("LD_PRELOAD"), QStringLiteral(DW_STALL_RENAME_LIBRARY)},
+               {QStringLiteral("DW_TEST_STALLED_MARKER"), marker},
+               {QStringLiteral("ASAN_OPTIONS"), asan}});
+        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(marker); })) << "never wrote";
+        const QStringList writing = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        ASSERT_EQ(writing.size(), 1);
+        ASSERT_TRUE(writing.first().startsWith(QStringLiteral(".talk_Slide1.jpg.")));
+        ASSERT_FALSE(helpers().isEmpty());
+    }
+
     // Sends signal and expects a clean end with 128 + signal.
-    void interruptAndExpectACleanEnd(int signal) {
+    void signalProgram(int signal) {
+        // An ended program's id is 0, and kill(0) would signal this test's whole group.
+        ASSERT_EQ(program.state(), QProcess::Running) << "ended before the signal";
         ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+    }
+
+    void interruptAndExpectACleanEnd(int signal) {
+        ASSERT_NO_FATAL_FAILURE(signalProgram(signal));
         ASSERT_TRUE(program.waitForFinished(30000)) << "did not end";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
         EXPECT_EQ(program.exitCode(), 128 + signal);
@@ -125,23 +162,9 @@ class Interrupt : public ::testing::Test {
 };
 
 TEST_F(Interrupt, TheCommandLineInTheMiddleOfAWriteLeavesNothingBehind) {
-    const QString deck = work.write(QStringLiteral("talk.pptx"), syntheticDeckText(3));
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signalName(signal));
-        const QString marker = work.file(QStringLiteral("stalled-%1").arg(signal));
-        QString asan = qEnvironmentVariable("ASAN_OPTIONS");
-        asan += QStringLiteral(":verify_asan_link_order=0");  // the stall library comes first
-        start(QStringLiteral("dapplewick-cli"),
-              {QStringLiteral("--quiet"), QStringLiteral("-j"), QStringLiteral("1"),
-               QStringLiteral("-o"), out, QStringLiteral("--"), deck},
-              {{QStringLiteral("LD_PRELOAD"), QStringLiteral(DW_STALL_RENAME_LIBRARY)},
-               {QStringLiteral("DW_TEST_STALLED_MARKER"), marker},
-               {QStringLiteral("ASAN_OPTIONS"), asan}});
-        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(marker); })) << "never wrote";
-        const QStringList writing = QDir(out).entryList(QDir::Files | QDir::Hidden);
-        ASSERT_EQ(writing.size(), 1);
-        ASSERT_TRUE(writing.first().startsWith(QStringLiteral(".talk_Slide1.jpg.")));
-        ASSERT_FALSE(helpers().isEmpty());
+        ASSERT_NO_FATAL_FAILURE(startStalledInAWrite(signal));
 
         interruptAndExpectACleanEnd(signal);
         EXPECT_EQ(entriesBelow(out), QStringList()) << "the temporary file was left";
@@ -149,10 +172,18 @@ TEST_F(Interrupt, TheCommandLineInTheMiddleOfAWriteLeavesNothingBehind) {
     }
 }
 
+TEST_F(Interrupt, ASignalIgnoredAtTheStartStaysIgnored) {
+    // nohup starts the command line with SIGHUP ignored: a hang-up must not end it.
+    ASSERT_NO_FATAL_FAILURE(startStalledInAWrite(0, QStringLiteral("nohup")));
+    ASSERT_NO_FATAL_FAILURE(signalProgram(SIGHUP));
+    ASSERT_FALSE(program.waitForFinished(1000)) << "ended by an ignored SIGHUP";
+    interruptAndExpectACleanEnd(SIGTERM);
+}
+
 TEST_F(Interrupt, TheCommandLineEndsAStoppedHelper) {
     const QString deck =
         work.write(QStringLiteral("talk.pptx"), syntheticDeckText(3, "hang-export 2\n"));
-    start(QStringLiteral("dapplewick-cli"),
+    start(qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick-cli"),
           {QStringLiteral("--quiet"), QStringLiteral("-o"), out, QStringLiteral("--"), deck});
     ASSERT_TRUE(
         waitFor([&] { return QFileInfo::exists(out + QStringLiteral("/talk_Slide1.jpg")); }));
@@ -163,13 +194,14 @@ TEST_F(Interrupt, TheCommandLineEndsAStoppedHelper) {
 }
 
 TEST_F(Interrupt, TheWindowEndsItsHelpers) {
-    if (!QFileInfo::exists(qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick"))) {
+    const QString window = qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick");
+    if (!QFileInfo::exists(window)) {
         GTEST_SKIP() << "the window is not built";
     }
     const QString home = work.mkdir(QStringLiteral("home"));
     const QString runtime = work.mkdir(QStringLiteral("runtime"));
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    start(QStringLiteral("dapplewick"), {},
+    start(window, {},
           {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")},
            {QStringLiteral("HOME"), home},
            {QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config")},
