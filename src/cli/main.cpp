@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     // Interrupted, the command line leaves no helper, profile or half-written picture behind
     // and ends with 128 + the signal's number; its progress line is cleared first. The stream
     // is never destroyed: a signal may still come while the program returns from here.
-    dw::cli::ErrorStream& err = *new dw::cli::ErrorStream;
+    static auto* const stream = new dw::cli::ErrorStream;
+    dw::cli::ErrorStream& err = *stream;
     dw::endProgramOnSignals([&err] { err.close(); });
 
     QCoreApplication app(argc, argv);
