@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include <QFile>
 
@@ -48,12 +49,6 @@ bool writeAll(int fd, const char* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
-}
-
-mode_t currentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
 }
 
 QByteArray folderOf(const QByteArray& path) {
@@ -101,8 +96,8 @@ int followLinks(QByteArray& path) {
 }
 
 // Why an existing file at path must not be replaced (0 when it may be, or is not there);
-// mode receives the permissions the new file takes over.
-int refusal(const QByteArray& path, mode_t& mode) {
+// mode receives the permissions of a regular file there, for the new file to take over.
+int refusal(const QByteArray& path, std::optional<mode_t>& mode) {
     struct stat st {};
     if (::stat(path.constData(), &st) != 0) {
         return 0;
@@ -133,8 +128,8 @@ WriteResult writeFileAtomically(const QString& path, const char* data, std::size
     if (name.size() > kMaxNameBytes) {
         return inFolder(ENAMETOOLONG);  // known before any bytes are written
     }
-    mode_t mode = 0666 & ~currentUmask();
-    if (const int error = refusal(target, mode)) {
+    std::optional<mode_t> replacedMode;
+    if (const int error = refusal(target, replacedMode)) {
         return {error, false};  // this file only
     }
 
@@ -146,10 +141,11 @@ WriteResult writeFileAtomically(const QString& path, const char* data, std::size
     if (fd.get() < 0) {
         return inFolder(errno);
     }
-    // mkstemp makes the file private; give it the permissions of the file it replaces, or
-    // those a plain new file would have.
+    // A new file has the permissions a plain new file would have; one that replaces
+    // another takes over that file's.
     int error = 0;
-    if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), data, size) || !fd.reset() ||
+    if ((replacedMode && ::fchmod(fd.get(), *replacedMode) != 0) ||
+        !writeAll(fd.get(), data, size) || !fd.reset() ||
         ::rename(temp.constData(), target.constData()) != 0) {
         error = errno;
     }

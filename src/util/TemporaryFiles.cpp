@@ -1,11 +1,12 @@
 #include "util/TemporaryFiles.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <random>
 #include <vector>
 
 namespace dw {
@@ -29,13 +30,35 @@ std::vector<QByteArray>& registry() {
 
 }  // namespace
 
-int createTemporaryFile(QByteArray& pattern) {
-    const std::lock_guard lock(registryLock());
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0) {
-        registry().push_back(pattern);
+int createTemporaryFile(QByteArray& pattern, mode_t mode) {
+    // Not mkostemp: its files are private (0600), and giving one the usual permissions
+    // afterwards needs the umask, which cannot be read without changing it for every thread.
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr qsizetype kRandom = 6;
+    constexpr int kAttempts = 100;
+    if (!pattern.endsWith("XXXXXX")) {
+        errno = EINVAL;
+        return -1;
     }
-    return fd;
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> letter(0, sizeof kLetters - 2);
+    const std::lock_guard lock(registryLock());
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        for (qsizetype i = pattern.size() - kRandom; i < pattern.size(); ++i) {
+            pattern[i] = kLetters[letter(random)];
+        }
+        const int fd = ::open(pattern.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            registry().push_back(pattern);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 void forgetTemporaryFile(const QByteArray& path) {

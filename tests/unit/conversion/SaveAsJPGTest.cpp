@@ -171,12 +171,20 @@ TEST(savePictureAsJPG, ExistingFilesAndLinksAtThePicturesName) {
     const QString elsewhere = t.mkdir(QStringLiteral("elsewhere"));
     const QString out = t.mkdir(QStringLiteral("out"));
 
+    // A new picture has the permissions a plain new file gets.
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    const QString fresh = out + QStringLiteral("/fresh_Slide1.jpg");
+    savePictureAsJPG(test::makeSlidePicture(64, 48), fresh, 85);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~umask);
+
     // A private earlier picture is replaced and stays private.
     const QString earlier = t.write(QStringLiteral("out/private_Slide1.jpg"), "earlier");
     ::chmod(QFile::encodeName(earlier).constData(), 0600);
     savePictureAsJPG(test::makeSlidePicture(64, 48), earlier, 85);
     EXPECT_FALSE(test::decodeJpeg(earlier).isNull());
-    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(earlier).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
