@@ -87,6 +87,46 @@ QHeaderView::section {
     padding: 3px 6px;
 }
 
+/* Scroll bars as the rest of the desktop draws them: a light trough and a darker thumb that
+   darkens further under the pointer. No arrow buttons; the thumb and the trough do it all. */
+QScrollBar:vertical {
+    background: #eef2f7;
+    width: 14px;
+    margin: 0px;
+    border-left: 1px solid #dfe6f0;
+}
+QScrollBar:horizontal {
+    background: #eef2f7;
+    height: 14px;
+    margin: 0px;
+    border-top: 1px solid #dfe6f0;
+}
+QScrollBar::handle:vertical {
+    min-height: 24px;
+}
+QScrollBar::handle:horizontal {
+    min-width: 24px;
+}
+QScrollBar::handle {
+    background: #9aaac0;
+    border-radius: 4px;
+    margin: 2px;
+}
+QScrollBar::handle:hover {
+    background: #6f86a8;
+}
+QScrollBar::handle:pressed {
+    background: #4a6fa5;
+}
+QScrollBar::add-line, QScrollBar::sub-line {
+    width: 0px;
+    height: 0px;
+    border: none;
+}
+QScrollBar::add-page, QScrollBar::sub-page {
+    background: none;
+}
+
 QSlider::groove:horizontal {
     height: 6px;
     background: #d3dce8;

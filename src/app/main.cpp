@@ -1,7 +1,6 @@
 // dapplewick: the window.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include <QApplication>
@@ -11,12 +10,17 @@
 #include "app/QtDialogs.h"
 #include "conversion/ApplicationChecks.h"
 #include "conversion/ConversionRun.h"
+#include "conversion/ProgramEnd.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
 #include "settings/SettingsStore.h"
 #include "util/DesktopFolder.h"
 
 int main(int argc, char** argv) {
+    // Interrupted, the window leaves no helper, profile or half-written picture behind and
+    // ends with 128 + the signal's number.
+    dw::endProgramOnSignals();
+
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Morvane"));
     QApplication::setApplicationName(QStringLiteral("Dapplewick"));
@@ -39,11 +43,11 @@ int main(int argc, char** argv) {
         programFolder,
         dw::getDesktopFolder,
         [&] { return dw::checkPowerPointInstalled(*apps, dialogs); },
-        [&] {
+        [] {
             // Closing the window ends the program at once, also in the middle of a run: every
-            // helper gets its parent-death signal and removes its profile as it goes.
+            // helper, idle or lent to the run, is ended and a picture being written removed.
             std::fflush(nullptr);
-            std::_Exit(0);
+            dw::endProgramNow(0);
         },
     });
     dialogs.setOwner(&window);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include "cli/InputPathProblem.h"
 #include "cli/TerminalDialogs.h"
 #include "conversion/CombineDirection.h"
 #include "conversion/ConversionContext.h"
@@ -38,7 +39,8 @@ std::unique_ptr<PresentationAppFactory> makeFactory(const CliOptions& options, i
 }
 
 // Files as the window's list would hold them: a file as given (made absolute), a folder by
-// the folder walk with the pattern. Paths that name nothing are reported and counted.
+// the folder walk with the pattern. Paths that are neither are reported with what they are
+// and counted.
 int expandPaths(const CliOptions& options, MemoryFileList& list, TerminalDialogs& dialogs,
                 ErrorStream& err) {
     int missing = 0;
@@ -47,10 +49,10 @@ int expandPaths(const CliOptions& options, MemoryFileList& list, TerminalDialogs
         if (isFolder(absolute)) {
             dialogs.setCurrentFile(absolute);
             addFolderTree(absolute, patternForExtension(options.pattern), list, dialogs);
-        } else if (pathExists(absolute)) {
+        } else if (const QString problem = inputPathProblem(absolute); problem.isEmpty()) {
             list.addToList(absolute);
         } else {
-            err.writeBlock(QStringLiteral("dapplewick-cli: %1: no such file or folder").arg(path));
+            err.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(path, problem));
             ++missing;
         }
     }

@@ -1,5 +1,6 @@
 #include "cli/TerminalDialogs.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "util/LineBreaks.h"
@@ -36,6 +37,14 @@ void ErrorStream::setProgressLine(const QString& text) {
         progress_ = text;
     }
     std::fflush(stderr);
+}
+
+void ErrorStream::close() {
+    // A writer stuck on a full pipe must not keep the program from ending.
+    if (mutex_.try_lock_for(std::chrono::milliseconds(500))) {
+        clearProgressLocked();
+        std::fflush(stderr);
+    }
 }
 
 void TerminalDialogs::message(const QString& text) {

@@ -12,10 +12,13 @@ class ErrorStream {
     void writeBlock(const QString& text);
     // Rewrites the progress line (terminals only); empty text clears it.
     void setProgressLine(const QString& text);
+    // For a program that is ending: clears the progress line, and nothing more is written
+    // (a later write waits for good).
+    void close();
 
   private:
     void clearProgressLocked();
-    std::mutex mutex_;
+    std::timed_mutex mutex_;
     QString progress_;
 };
 

@@ -8,13 +8,20 @@
 #include "cli/CliOptions.h"
 #include "cli/CliRunner.h"
 #include "cli/TerminalDialogs.h"
+#include "conversion/ProgramEnd.h"
 
 int main(int argc, char** argv) {
+    // Interrupted, the command line leaves no helper, profile or half-written picture behind
+    // and ends with 128 + the signal's number; its progress line is cleared first. The stream
+    // is never destroyed: a signal may still come while the program returns from here.
+    static auto* const stream = new dw::cli::ErrorStream;
+    dw::cli::ErrorStream& err = *stream;
+    dw::endProgramOnSignals([&err] { err.close(); });
+
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
 
-    dw::cli::ErrorStream err;
     const dw::cli::ParseResult parsed = dw::cli::parseArguments(arguments);
     if (!parsed.options) {
         err.writeBlock(QStringLiteral("dapplewick-cli: ") + parsed.error +

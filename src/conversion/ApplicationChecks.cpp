@@ -3,22 +3,29 @@
 #include <exception>
 
 #include "settings/Dialogs.h"
+#include "settings/StepTrap.h"
 
 namespace dw {
 
 bool checkPowerPointInstalled(PresentationAppFactory& factory, Dialogs& dialogs) {
     bool created = false;
+    QString reason;
     try {
         // Dropped at once: no quit, nothing used (a pooled helper goes back warm).
         created = factory.create(kPresentationClassName) != nullptr;
-    } catch (const std::exception&) {
-        created = false;
+    } catch (...) {
+        reason = StepTrap::descriptionOf(std::current_exception());
     }
     if (created)
         return true;
-    dialogs.message(QStringLiteral(
+    // "PowerPoint" alone would send a user to the wrong shop: what is really missing (for
+    // LibreOffice Impress, with how to install it) follows after an empty line.
+    QString text = QStringLiteral(
         "PowerPoint is not installed on this computer. You need to have it installed to use "
-        "this software without error."));
+        "this software without error.");
+    if (!reason.isEmpty())
+        text += QStringLiteral("\r\r") + reason;
+    dialogs.message(text);
     return false;
 }
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "settings/Failure.h"
 #include "util/AtomicWrite.h"
 
 namespace dw {
@@ -23,7 +22,7 @@ struct TjBufferFree {
 using TjBuffer = std::unique_ptr<unsigned char, TjBufferFree>;
 
 [[noreturn]] void fail(JpegStatus status) {
-    throw Failure(jpegSaveFailureText(status), kErrInvalidCall);
+    throw JpegSaveFailure(status);
 }
 
 // Slides are flat colour and sharp text: full-resolution chroma keeps coloured text and thin
@@ -66,10 +65,22 @@ bool isOutOfMemory(void* handle) {
 
 }  // namespace
 
-QString jpegSaveFailureText(JpegStatus status) {
-    return QStringLiteral("Cannot save the image. GDI+ Error:") +
-           QString::number(static_cast<int>(status));
+QString jpegSaveFailureText(JpegStatus status, int systemError) {
+    QString text = QStringLiteral("Cannot save the image. GDI+ Error:") +
+                   QString::number(static_cast<int>(status));
+    if (systemError != 0) {
+        char buffer[256];
+        text += QStringLiteral(" (%1)").arg(
+            QString::fromLocal8Bit(::strerror_r(systemError, buffer, sizeof buffer)));
+    }
+    return text;
 }
+
+JpegSaveFailure::JpegSaveFailure(JpegStatus status, int systemError, bool recurs)
+    : Failure(jpegSaveFailureText(status, systemError), kErrInvalidCall),
+      status_(status),
+      systemError_(systemError),
+      recurs_(recurs) {}
 
 void savePictureAsJPG(const QImage& picture, const QString& fileName, quint8 quality) {
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
@@ -96,8 +107,10 @@ void savePictureAsJPG(const QImage& picture, const QString& fileName, quint8 qua
         fail(isOutOfMemory(handle.get()) ? JpegStatus::OutOfMemory : JpegStatus::GenericError);
     }
 
-    if (!writeFileAtomically(fileName, reinterpret_cast<const char*>(jpeg.get()), size)) {
-        fail(JpegStatus::Win32Error);
+    const WriteResult written =
+        writeFileAtomically(fileName, reinterpret_cast<const char*>(jpeg.get()), size);
+    if (!written) {
+        throw JpegSaveFailure(JpegStatus::Win32Error, written.error, written.recurs);
     }
 }
 

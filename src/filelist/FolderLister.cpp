@@ -12,6 +12,7 @@
 
 #include "settings/Failure.h"
 #include "util/FileAttributes.h"
+#include "util/NameOrder.h"
 
 namespace dw {
 
@@ -69,11 +70,6 @@ bool leadsBack(const struct stat& target, const QString& folder) {
     return false;
 }
 
-bool windowsOrder(const QString& a, const QString& b) {
-    const int folded = a.compare(b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
-}
-
 }  // namespace
 
 FolderLister::Folder PosixFolderLister::fetch(const QString& folder) {
@@ -122,7 +118,7 @@ QStringList PosixFolderLister::subfolderNames(const QString& folder) {
         }
         names.append(name);
     }
-    std::sort(names.begin(), names.end(), windowsOrder);
+    std::sort(names.begin(), names.end(), listsBefore);
     return names;
 }
 

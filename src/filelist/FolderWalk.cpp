@@ -20,9 +20,11 @@ constexpr int kMaxPath = 260;
 constexpr int kHiddenSystemFolder = kAttrDirectory | kAttrHidden | kAttrSystem;  // 22
 constexpr int kHiddenSystemLink = kHiddenSystemFolder | kAttrReparsePoint;       // 1046
 
+// Hidden system folders (22, or 1046 as a link) are not entered. The read-only bit says
+// nothing about that: a dot folder without write permission (23) is left out all the same.
 bool mayEnter(const FolderLister::Folder& folder) {
-    return folder.isRoot ||
-           (folder.attributes != kHiddenSystemFolder && folder.attributes != kHiddenSystemLink);
+    const int attributes = folder.attributes & ~kAttrReadOnly;
+    return folder.isRoot || (attributes != kHiddenSystemFolder && attributes != kHiddenSystemLink);
 }
 
 bool nameAccepted(const QString& name) {

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
+
+class QSettings;
 
 namespace dw {
 
 // The user's preferences: named texts in the section "Dapplewick" of an INI file. Nothing is
 // cached; every read and write goes to the file, so two running copies share their values.
+// A file that cannot be read as settings (random bytes, a half-written copy) is kept beside
+// as "<name>.damaged" and the store starts again from the defaults.
 class SettingsStore {
   public:
     // The store in the user's configuration folder (organisation "Morvane").
@@ -22,6 +28,9 @@ class SettingsStore {
     const QString& fileName() const { return file_; }
 
   private:
+    // The file, after moving a damaged one aside; null when a damaged one cannot be moved.
+    std::unique_ptr<QSettings> open() const;
+
     QString file_;
 };
 

@@ -1,18 +1,23 @@
 #include "util/AtomicWrite.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include <QFile>
 
-#include "util/Paths.h"
+#include "util/TemporaryFiles.h"
 
 namespace dw {
 
 namespace {
+
+constexpr qsizetype kMaxNameBytes = NAME_MAX;
+constexpr int kMaxLinkHops = 40;  // as the kernel allows before ELOOP
 
 class Fd {
   public:
@@ -46,39 +51,110 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-mode_t currentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+QByteArray folderOf(const QByteArray& path) {
+    return path.left(path.lastIndexOf('/') + 1);
+}
+
+QByteArray nameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// Causes that the next write into the same folder will meet again.
+bool recursInFolder(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ENOSPC:
+        case EDQUOT:
+        case ENAMETOOLONG:
+            return true;
+        default:
+            return false;
+    }
+}
+
+WriteResult inFolder(int error) {
+    return {error, recursInFolder(error)};
+}
+
+// Follows symbolic links at path to the file a write should land in. 0, or why not.
+int followLinks(QByteArray& path) {
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+        if (n < 0) {
+            // Not a link, or nothing there yet: the write makes the file.
+            return errno == EINVAL || errno == ENOENT ? 0 : errno;
+        }
+        QByteArray next(target, n);
+        path = next.startsWith('/') ? next : folderOf(path) + next;
+    }
+    return ELOOP;
+}
+
+// Why an existing file at path must not be replaced (0 when it may be, or is not there);
+// mode receives the permissions of a regular file there, for the new file to take over.
+int refusal(const QByteArray& path, std::optional<mode_t>& mode) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) {
+        return 0;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return EISDIR;
+    }
+    // Read-only as the user set it: no write bit at all (root may write anything, so the bits
+    // alone tell what was meant), or no write access for this user.
+    const bool noWriteBits = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    if (noWriteBits || (::access(path.constData(), W_OK) != 0 && errno == EACCES)) {
+        return EACCES;
+    }
+    if (S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777;
+    }
+    return 0;
 }
 
 }  // namespace
 
-bool writeFileAtomically(const QString& path, const char* data, std::size_t size) {
-    const QString folder = folderOfPath(path, PathStyle::Posix);
-    const QString name = fileNameOfPath(path, PathStyle::Posix);
+WriteResult writeFileAtomically(const QString& path, const char* data, std::size_t size) {
+    QByteArray target = QFile::encodeName(path);
+    if (const int error = followLinks(target)) {
+        return inFolder(error);
+    }
+    const QByteArray name = nameOf(target);
+    if (name.size() > kMaxNameBytes) {
+        return inFolder(ENAMETOOLONG);  // known before any bytes are written
+    }
+    std::optional<mode_t> replacedMode;
+    if (const int error = refusal(target, replacedMode)) {
+        return {error, false};  // this file only
+    }
+
     // "." + name + ".XXXXXX" must itself be a valid name: for a name near the length limit,
     // the temporary file takes a shortened copy of it.
-    constexpr qsizetype kMaxNameBytes = 255;
     constexpr qsizetype kAddedBytes = 8;
-    QByteArray tempName = QFile::encodeName(name);
-    if (tempName.size() + kAddedBytes > kMaxNameBytes) {
-        tempName.truncate(kMaxNameBytes - kAddedBytes);
-    }
-    QByteArray temp = QFile::encodeName(folder) + '.' + tempName + ".XXXXXX";
-    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    QByteArray temp = folderOf(target) + '.' + name.left(kMaxNameBytes - kAddedBytes) + ".XXXXXX";
+    Fd fd(createTemporaryFile(temp));
     if (fd.get() < 0) {
-        return false;
+        return inFolder(errno);
     }
-    // mkstemp makes the file private; give it the mode a plain new file would have.
-    const bool written = ::fchmod(fd.get(), 0666 & ~currentUmask()) == 0 &&
-                         writeAll(fd.get(), data, size) && fd.reset();
-    if (!written || ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+    // A new file has the permissions a plain new file would have; one that replaces
+    // another takes over that file's.
+    int error = 0;
+    if ((replacedMode && ::fchmod(fd.get(), *replacedMode) != 0) ||
+        !writeAll(fd.get(), data, size) || !fd.reset() ||
+        ::rename(temp.constData(), target.constData()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
         fd.reset();
         ::unlink(temp.constData());
-        return false;
     }
-    return true;
+    forgetTemporaryFile(temp);
+    return error == 0 ? WriteResult{} : inFolder(error);
 }
 
 }  // namespace dw

@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <QFile>
 
 #include "util/FileTests.h"
+#include "util/NameOrder.h"
 #include "util/Paths.h"
 
 namespace dw {
@@ -74,6 +76,9 @@ QStringList listFilesInFolder(const QString& folder, const QString& pattern) {
         }
         names.append(name);
     }
+    // Raw directory order is whatever the disk keeps (hash order on most Linux file systems);
+    // files come in the order their folders are walked in.
+    std::sort(names.begin() + 1, names.end(), listsBefore);
     return names;
 }
 

@@ -10,7 +10,7 @@ namespace dw {
 bool matchesWildcard(const QString& name, const QString& pattern);
 
 // The bare names of the files (not folders) in folder that match pattern, hidden files
-// included, in directory order. The result is 1-based: element 0 is always an unused empty
+// included, in the order of listsBefore (as a Windows folder lists them). The result is 1-based: element 0 is always an unused empty
 // text, so a folder with no match (or a missing folder) gives the one-element list {""}.
 QStringList listFilesInFolder(const QString& folder, const QString& pattern);
 

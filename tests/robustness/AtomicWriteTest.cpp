@@ -1,6 +1,13 @@
 // Writing a picture whose name is near the file-name length limit: the temporary file beside
-// it must not need a longer name than the picture itself.
+// it must not need a longer name than the picture itself. A full or read-only disk (a tmpfs
+// mounted by the test; root only) fails every write into it, and says so.
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +38,33 @@ TEST(AtomicWrite, NamesUpToTheLengthLimit) {
     // Multi-byte names count in bytes: 83 three-byte characters and ".jpg" make 253.
     const QString wide = folder.file(QString(83, QChar(0x65E5)) + QStringLiteral(".jpg"));
     EXPECT_TRUE(writeFileAtomically(wide, "w", 1));
+}
+
+TEST(AtomicWrite, AFullOrReadOnlyDiskIsACauseThatRecurs) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to mount a tmpfs";
+    }
+    TempFolder work;
+    const QString disk = work.mkdir(QStringLiteral("disk"));
+    QString why;
+    if (!mountTinyFilesystem(disk, QStringLiteral("64k"), &why)) {
+        GTEST_SKIP() << why.toStdString();
+    }
+    const std::unique_ptr<const QString, void (*)(const QString*)> mounted(
+        &disk, [](const QString* folder) { unmountFolder(*folder); });
+    const QByteArray big(256 * 1024, 'x');
+    const WriteResult full =
+        writeFileAtomically(disk + QStringLiteral("/big.jpg"), big.constData(), big.size());
+    EXPECT_EQ(full.error, ENOSPC);
+    EXPECT_TRUE(full.recurs);
+    EXPECT_TRUE(entriesBelow(disk).isEmpty());
+
+    ASSERT_EQ(::mount(nullptr, QFile::encodeName(disk).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                      nullptr),
+              0);
+    const WriteResult readOnly = writeFileAtomically(disk + QStringLiteral("/small.jpg"), "x", 1);
+    EXPECT_EQ(readOnly.error, EROFS);
+    EXPECT_TRUE(readOnly.recurs);
 }
 
 }  // namespace

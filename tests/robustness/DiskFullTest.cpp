@@ -1,7 +1,7 @@
 // Output on a full disk: a 64 KiB tmpfs mounted by the test (root only; skipped otherwise).
-// The picture that does not fit is reported as "Cannot save the image. GDI+ Error:7", leaves
-// no partial or temporary file, and an earlier file of its name stays; the run goes on and
-// the next picture, which fits, is written.
+// The picture that does not fit is reported as "Cannot save the image. GDI+ Error:7" with the
+// reason after it, leaves no partial or temporary file, and an earlier file of its name stays;
+// the run goes on and the next picture, which fits, is written.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -20,7 +20,8 @@
 namespace dw::test {
 namespace {
 
-const QString kFull = QStringLiteral("Cannot save the image. GDI+ Error:7");
+const QString kFull =
+    QStringLiteral("Cannot save the image. GDI+ Error:7 (No space left on device)");
 
 // Empties a folder but keeps it (a mount point cannot go).
 void emptyFolder(const QString& folder) {
@@ -106,7 +107,8 @@ TEST_F(DiskFull, TheTooLargePictureIsReportedAndTheRunGoesOn) {
 
         const QStringList errors = dialogs.errors();
         ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(errors.first().startsWith(kFull)) << errors.first().toStdString();
+        EXPECT_TRUE(errors.first().startsWith(kFull + QStringLiteral("\r\n")))
+            << errors.first().toStdString();
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done.")});
         QStringList expected = c.written;
         expected << c.bigName;

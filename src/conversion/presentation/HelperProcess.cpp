@@ -17,6 +17,8 @@
 
 #include <QFile>
 
+#include "conversion/presentation/LiveHelpers.h"
+#include "conversion/presentation/SpawnThread.h"
 #include "settings/Failure.h"
 
 extern char** environ;
@@ -35,18 +37,38 @@ QString garbled() {
     return QStringLiteral("The presentation application sent a reply that could not be read.");
 }
 
-std::string makeProfileFolder() {
+// Makes the helper's profile folder, recorded among the live helpers; returns the record.
+int makeProfileFolder(std::string& folder) {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec)
         base = "/tmp";
-    std::string pattern = (base / "dapplewick-office-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    folder = (base / "dapplewick-office-XXXXXX").string();
+    const int record = makeHelperProfile(folder);
+    if (record < 0) {
         throw Failure(QStringLiteral("The presentation application could not be started: no "
                                      "temporary folder could be made (%1).")
                           .arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
-    return pattern;
+    return record;
+}
+
+// Our environment with the launch's entries set over it.
+std::vector<std::string> helperEnvironment(const HelperLaunch& launch) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const bool replaced =
+            std::any_of(launch.environment.begin(), launch.environment.end(), [&](const auto& e) {
+                return text.size() > e.first.size() && text.starts_with(e.first) &&
+                       text[e.first.size()] == '=';
+            });
+        if (!replaced)
+            entries.emplace_back(text);
+    }
+    for (const auto& [name, value] : launch.environment)
+        entries.push_back(name + '=' + value);
+    return entries;
 }
 
 // RAII for the spawn attribute and file-action objects.
@@ -83,7 +105,7 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
                                                     milliseconds deadline, const EventPump& pump) {
     std::unique_ptr<HelperProcess> helper(new HelperProcess);
     helper->chunk_.resize(1024 * 1024);
-    helper->profile_ = makeProfileFolder();
+    helper->record_ = makeProfileFolder(helper->profile_);
 
     int pair[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
@@ -125,9 +147,21 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
     posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.constData(), &setup.actions, &setup.attributes,
-                                    argv.data(), environ);
+    std::vector<std::string> environment = helperEnvironment(launch);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    int spawned = 0;
+    const pid_t pid = spawnHelper(helper->record_, [&] {
+        return onSpawnThread([&] {
+            pid_t child = -1;
+            spawned = posix_spawn(&child, program.constData(), &setup.actions, &setup.attributes,
+                                  argv.data(), envp.data());
+            return spawned == 0 ? child : -1;
+        });
+    });
     close(childEnd);
     if (spawned != 0) {
         helper->removeProfile();
@@ -267,15 +301,23 @@ void HelperProcess::end() {
 void HelperProcess::reap(bool block) {
     if (pid_ <= 0)
         return;
-    while (true) {
-        int status = 0;
-        const pid_t r = waitpid(pid_, &status, block ? 0 : WNOHANG);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r == pid_ || r < 0)
-            pid_ = -1;  // ended (or reaped by someone else)
-        return;
+    // Look without waiting for it first: until it is waited for, the process id stays ours,
+    // so it leaves the live helpers before it can be given to another process.
+    siginfo_t info{};
+    int r = 0;
+    do {
+        info.si_pid = 0;
+        r = waitid(P_PID, static_cast<id_t>(pid_), &info,
+                   WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+    } while (r < 0 && errno == EINTR);
+    if (r == 0 && info.si_pid == 0)
+        return;  // still running
+    forgetHelperProcess(record_);
+    if (r == 0) {
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
     }
+    pid_ = -1;  // ended (or waited for by someone else)
 }
 
 void HelperProcess::removeProfile() {
@@ -284,6 +326,7 @@ void HelperProcess::removeProfile() {
     std::error_code ignored;
     std::filesystem::remove_all(profile_, ignored);
     profile_.clear();
+    forgetHelper(record_);
 }
 
 }  // namespace dw

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -23,15 +24,19 @@ struct HelperLaunch {
     QString program;
     QStringList arguments;
     bool showHelperErrors = false;  // the helper's standard error to ours instead of /dev/null
+    // Set in the helper's environment, over what it inherits from ours.
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // One running helper process (dapplewick-office or its synthetic twin) and the socket its
 // standard input and output are joined to.
 //
 // The helper gets a private profile folder made here and removed here once the helper has
-// ended, however it ended. The helper ends itself when its parent dies (a parent-death signal,
-// which Linux ties to the thread that started it: a helper lives no longer than that thread).
-// Everything is per object: several threads may each run their own helpers at the same time.
+// ended, however it ended. Both are recorded among the live helpers (LiveHelpers.h) while they
+// exist, so that a program interrupted by a signal ends them too. The helper ends itself when its
+// parent dies (a parent-death signal, which Linux ties to the thread that started it; helpers are
+// started from a thread that lives as long as the program, SpawnThread.h). Everything is per
+// object: several threads may each run their own helpers at the same time.
 class HelperProcess {
   public:
     // Starts the helper and waits for its READY. Throws Failure when it cannot start, says why
@@ -72,6 +77,7 @@ class HelperProcess {
 
     pid_t pid_ = -1;
     int socket_ = -1;
+    int record_ = -1;  // among the live helpers (LiveHelpers.h)
     std::string profile_;
     QString name_;
     office::MessageDecoder decoder_;

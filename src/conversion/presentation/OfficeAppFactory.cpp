@@ -1,5 +1,7 @@
 #include "conversion/presentation/OfficeAppFactory.h"
 
+#include <QFile>
+
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "settings/Failure.h"
 
@@ -43,6 +45,16 @@ OfficeAppFactory::OfficeAppFactory(OfficeOptions options)
     settings.recycleAfter = options_.recycleAfter;
     settings.maxIdle = options_.maxIdle;
     settings.pump = *options_.pump;
+    if (options_.backend == kLibreOfficeBackend) {
+        const LibreOfficeLocation found = findLibreOffice(
+            options_.libreOfficeSearch.value_or(LibreOfficeSearch::fromEnvironment()));
+        // The helper is told where, so that it looks where the client did.
+        missing_ = found.problem;
+        if (missing_.isEmpty()) {
+            settings.launch.environment.emplace_back(
+                "DW_LIBREOFFICE_PROGRAM", QFile::encodeName(found.programFolder).toStdString());
+        }
+    }
     pool_ = std::make_shared<HelperPool>(std::move(settings));
 }
 
@@ -55,6 +67,9 @@ std::unique_ptr<PresentationApp> OfficeAppFactory::create(const QString& classNa
         throw Failure(
             QStringLiteral("The presentation backend \"%1\" is not known.").arg(options_.backend),
             kErrCannotCreateObject);
+    }
+    if (!missing_.isEmpty()) {
+        throw Failure(missing_, kErrCannotCreateObject);
     }
     return std::make_unique<HelperPresentationApp>(pool_, pool_->take(), *options_.openDeadline,
                                                    *options_.renderDeadline);

@@ -27,6 +27,8 @@ class OfficeAppFactory : public PresentationAppFactory {
 
   private:
     OfficeOptions options_;
+    // Why LibreOffice cannot serve (not found): create() fails with it before starting anything.
+    QString missing_;
     std::shared_ptr<HelperPool> pool_;
 };
 

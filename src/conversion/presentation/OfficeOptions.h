@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "conversion/presentation/HelperProcess.h"
+#include "conversion/presentation/LibreOfficeLocation.h"
 
 namespace dw {
 
@@ -20,9 +21,15 @@ namespace dw {
 //   DW_OFFICE_RUNNING          synthetic backend only: pretend an instance is running and
 //                              report this text as its default property
 //   DW_OFFICE_HELPER_ERRORS=1  the helper's standard error goes to ours (diagnosis)
+//   DW_LIBREOFFICE_PROGRAM     LibreOffice's program folder; default: found as
+//                              LibreOfficeLocation.h says, and handed to the helper in this
+//                              variable
 struct OfficeOptions {
     QString backend;
     QString helperProgram;
+    // LibreOffice backend: where LibreOffice is looked for (LibreOfficeSearch::fromEnvironment
+    // when unset).
+    std::optional<LibreOfficeSearch> libreOfficeSearch;
     std::optional<std::chrono::milliseconds> openDeadline;
     std::optional<std::chrono::milliseconds> renderDeadline;
     int recycleAfter = 25;

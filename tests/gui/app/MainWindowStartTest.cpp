@@ -1,4 +1,6 @@
+#include <QCoreApplication>
 #include <QFile>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "app/MainWindowFixture.h"
@@ -128,6 +130,24 @@ TEST_F(MainWindowStart, BadStoredValuesAreReportedAtTheirStepsAndTheRestGoesOn) 
     }
 }
 
+TEST_F(MainWindowStart, ADamagedSettingsFileGivesTheDefaultsAndNoReport) {
+    QByteArray noise;
+    for (int i = 0; i < 256; ++i) {
+        noise.append(static_cast<char>((i * 167 + 13) % 256));
+    }
+    config.write(QStringLiteral("settings.ini"), noise);
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(saveModeBox()->currentIndex(), 0);
+    EXPECT_EQ(folderEdit()->text(), desktop);
+    EXPECT_EQ(qualitySlider()->value(), 85);
+    EXPECT_TRUE(toFolderOption()->isChecked());
+    QFile kept(config.file(QStringLiteral("settings.ini.damaged")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), noise);
+    EXPECT_EQ(read("Folder"), desktop);
+}
+
 TEST_F(MainWindowStart, NoSelectionStoredAsMinusOneIsNoFailure) {
     write("Combo", QStringLiteral("-1"));
     ASSERT_TRUE(load());
@@ -156,6 +176,42 @@ TEST_F(MainWindowStart, SkinAndHandPointerComeFromTheProgramFolder) {
     EXPECT_TRUE(window->styleSheet().contains(QStringLiteral("color: red")));
     EXPECT_TRUE(window->hasHandPointer());
     EXPECT_TRUE(dialogs.errors().isEmpty());
+}
+
+// The thumb is the darker part of a scroll bar, as everywhere else on the desktop.
+TEST_F(MainWindowStart, TheSkinsScrollBarsShowADarkThumbOnALightTrough) {
+    QFile skin(QStringLiteral(DW_RESOURCES_DIR "/x/o.cjs"));
+    ASSERT_TRUE(skin.open(QIODevice::ReadOnly));
+    program.write(QStringLiteral("x/o.cjs"), skin.readAll());
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(window->skinApplied());
+    auto* list = control<QTreeWidget>("ListView1");
+    for (int i = 1; i <= 200; ++i) {
+        list->addTopLevelItem(
+            new QTreeWidgetItem({QStringLiteral("/talks/lecture%1.pptx").arg(i)}));
+    }
+    list->setColumnWidth(0, 3000);  // wider than the list: a horizontal bar too
+    window->show();
+    QCoreApplication::processEvents();
+
+    for (QScrollBar* bar : {list->verticalScrollBar(), list->horizontalScrollBar()}) {
+        SCOPED_TRACE(bar->orientation() == Qt::Vertical ? "vertical" : "horizontal");
+        ASSERT_TRUE(bar->isVisible());
+        bar->setValue((bar->minimum() + bar->maximum()) / 2);  // the thumb in the middle
+        const QImage image = bar->grab().toImage();
+        const bool vertical = bar->orientation() == Qt::Vertical;
+        const int length = vertical ? image.height() : image.width();
+        auto greyAt = [&](double along) {
+            const int at = static_cast<int>(along * length);
+            const QPoint p =
+                vertical ? QPoint(image.width() / 2, at) : QPoint(at, image.height() / 2);
+            return qGray(image.pixel(p));
+        };
+        const int thumb = greyAt(0.5);
+        for (const double trough : {0.15, 0.85}) {
+            EXPECT_LT(thumb + 40, greyAt(trough)) << "trough at " << trough;
+        }
+    }
 }
 
 TEST_F(MainWindowStart, HiddenSkinDoesNotCountAndABrokenCursorIsReportedAtStep104) {

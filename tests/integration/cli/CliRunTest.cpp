@@ -1,6 +1,8 @@
 // dapplewick-cli as a user runs it, with the synthetic presentation application.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -114,6 +116,41 @@ TEST_F(Cli, AFailingFileIsReportedAndTheRestAreConverted) {
                                       "SaveEachSlideAsImage at line 122\n")))
         << r.err.toStdString();
     EXPECT_EQ(snapshot(out.path()).size(), 3u);
+}
+
+TEST_F(Cli, APathThatIsNoPresentationIsReportedForWhatItIs) {
+    ASSERT_TRUE(QFile::link(decks.file(u"loop2.pptx"_s), decks.file(u"loop1.pptx"_s)));
+    ASSERT_TRUE(QFile::link(decks.file(u"loop1.pptx"_s), decks.file(u"loop2.pptx"_s)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(decks.file(u"pipe.pptx"_s)).constData(), 0600), 0);
+    const QString overLimit = decks.path() + u"/"_s + QString(300, u'n') + u".pptx"_s;
+    QString overPathLimit = decks.path();  // every name short, the whole over PATH_MAX
+    while (overPathLimit.size() < 4200) {
+        overPathLimit += u"/"_s + QString(200, u'd');
+    }
+    overPathLimit += u"/x.pptx"_s;
+    struct Case {
+        QString path;
+        QString report;
+    };
+    const Case cases[] = {
+        {decks.file(u"missing.pptx"_s), u"no such file or folder"_s},
+        {decks.file(u"loop1.pptx"_s), u"too many levels of symbolic links"_s},
+        {decks.file(u"pipe.pptx"_s), u"not a regular file"_s},
+        {overLimit, u"name too long"_s},
+        {overPathLimit, u"name too long"_s},
+        {decks.file(u"a.pptx/inside.pptx"_s), u"no such file or folder"_s},
+    };
+    QStringList args{u"--quiet"_s, u"-o"_s, out.path(), u"--"_s};
+    QString expected;
+    for (const Case& c : cases) {
+        args << c.path;
+        expected += u"dapplewick-cli: %1: %2\n"_s.arg(c.path, c.report);
+    }
+    args << decks.file(u"b.PPT"_s);
+    const CliResult r = runCli(args, decks.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, expected);
+    EXPECT_EQ(snapshot(out.path()).size(), 2u);  // b.PPT's two slides
 }
 
 TEST_F(Cli, BesideWritesNextToEachSourceAndKeepsOtherFiles) {

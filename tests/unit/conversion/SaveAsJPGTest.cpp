@@ -2,9 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "JpegTestSupport.h"
 #include "conversion/SaveAsJPG.h"
@@ -59,12 +63,12 @@ TEST(savePictureAsJPG, FailuresCarryTheirStatus) {
     const QString prefix = QStringLiteral("Cannot save the image. GDI+ Error:");
     EXPECT_EQ(failureOf(QImage(), t.file(QStringLiteral("a.jpg"))), prefix + QStringLiteral("2"));
     EXPECT_EQ(failureOf(ok, t.file(QStringLiteral("no/such/folder/a.jpg"))),
-              prefix + QStringLiteral("7"));
+              prefix + QStringLiteral("7 (No such file or directory)"));
     const QString readOnlyFolder = t.mkdir(QStringLiteral("ro"));
     if (::geteuid() != 0) {
         ::chmod(QFile::encodeName(readOnlyFolder).constData(), 0555);
         EXPECT_EQ(failureOf(ok, readOnlyFolder + QStringLiteral("/a.jpg")),
-                  prefix + QStringLiteral("7"));
+                  prefix + QStringLiteral("7 (Permission denied)"));
     }
     // Wider than a JPEG may be: refused before any encoding work.
     const QImage tooWide(kMaxJpegSide + 1, 1, QImage::Format_RGB32);
@@ -87,6 +91,129 @@ TEST(savePictureAsJPG, FailedWriteKeepsTheEarlierFileAndLeavesNoPart) {
     EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(QDir(t.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("deck_Slide1.jpg")});
+}
+
+std::optional<JpegSaveFailure> saveFailure(const QString& file) {
+    try {
+        savePictureAsJPG(test::makeSlidePicture(64, 48), file, 85);
+    } catch (const JpegSaveFailure& failure) {
+        return failure;
+    }
+    return std::nullopt;
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList hiddenEntries(const QString& folder) {
+    return QDir(folder)
+        .entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot)
+        .filter(QRegularExpression(QStringLiteral("^\\.")));
+}
+
+// What a failed save says and whether the cause will fail the next save into the folder too.
+TEST(savePictureAsJPG, AFailureKeepsItsCauseAndSaysWhetherItRecurs) {
+    test::TempFolder t;
+    const QString readOnly = t.write(QStringLiteral("ro_Slide1.jpg"), "kept");
+    ::chmod(QFile::encodeName(readOnly).constData(), 0444);
+    t.mkdir(QStringLiteral("dir_Slide1.jpg"));
+    ASSERT_TRUE(
+        QFile::link(t.file(QStringLiteral("loopB.jpg")), t.file(QStringLiteral("loopA.jpg"))));
+    ASSERT_TRUE(
+        QFile::link(t.file(QStringLiteral("loopA.jpg")), t.file(QStringLiteral("loopB.jpg"))));
+    const QString longName = QString(250, QLatin1Char('n')) + QStringLiteral("_Slide1.jpg");
+
+    struct Case {
+        const char* what;
+        QString file;
+        int error;
+        const char* reason;
+        bool recurs;
+    };
+    const Case cases[] = {
+        {"an existing read-only picture", readOnly, EACCES, "Permission denied", false},
+        {"a folder at the picture's name", t.file(QStringLiteral("dir_Slide1.jpg")), EISDIR,
+         "Is a directory", false},
+        {"links that lead in a circle", t.file(QStringLiteral("loopA.jpg")), ELOOP,
+         "Too many levels of symbolic links", false},
+        {"a folder that is not there", t.file(QStringLiteral("gone/a_Slide1.jpg")), ENOENT,
+         "No such file or directory", true},
+        {"a name longer than the system allows", t.file(longName), ENAMETOOLONG,
+         "File name too long", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<JpegSaveFailure> failure = saveFailure(c.file);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->description(), QStringLiteral("Cannot save the image. GDI+ Error:7 (%1)")
+                                              .arg(QLatin1String(c.reason)));
+        EXPECT_EQ(failure->number(), 5);
+        EXPECT_EQ(failure->status(), JpegStatus::Win32Error);
+        EXPECT_EQ(failure->systemError(), c.error);
+        EXPECT_EQ(failure->recurs(), c.recurs);
+    }
+    EXPECT_EQ(contentOf(readOnly), QByteArray("kept"));
+    EXPECT_EQ(hiddenEntries(t.path()), QStringList());  // no temporary file left
+    // Causes inside the writer itself carry no system error and concern that picture only.
+    try {
+        savePictureAsJPG(QImage(), t.file(QStringLiteral("empty.jpg")), 85);
+        ADD_FAILURE() << "an empty picture was saved";
+    } catch (const JpegSaveFailure& failure) {
+        EXPECT_EQ(failure.systemError(), 0);
+        EXPECT_FALSE(failure.recurs());
+    }
+}
+
+TEST(savePictureAsJPG, ExistingFilesAndLinksAtThePicturesName) {
+    test::TempFolder t;
+    const QString elsewhere = t.mkdir(QStringLiteral("elsewhere"));
+    const QString out = t.mkdir(QStringLiteral("out"));
+
+    // A new picture has the permissions a plain new file gets.
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    const QString fresh = out + QStringLiteral("/fresh_Slide1.jpg");
+    savePictureAsJPG(test::makeSlidePicture(64, 48), fresh, 85);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~umask);
+
+    // A private earlier picture is replaced and stays private.
+    const QString earlier = t.write(QStringLiteral("out/private_Slide1.jpg"), "earlier");
+    ::chmod(QFile::encodeName(earlier).constData(), 0600);
+    savePictureAsJPG(test::makeSlidePicture(64, 48), earlier, 85);
+    EXPECT_FALSE(test::decodeJpeg(earlier).isNull());
+    ASSERT_EQ(::stat(QFile::encodeName(earlier).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A link at the name is followed: it stays a link and its file gets the picture, also
+    // when that file is not there yet; the temporary file was made beside the real file.
+    struct Case {
+        const char* what;
+        QString target;
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"a link to an earlier picture", elsewhere + QStringLiteral("/kept.jpg"), true},
+        {"a link to a picture not made yet", elsewhere + QStringLiteral("/new.jpg"), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.targetExists) {
+            t.write(QStringLiteral("elsewhere/kept.jpg"), "earlier");
+        }
+        const QString link = out + QStringLiteral("/linked%1_Slide1.jpg").arg(++n);
+        ASSERT_TRUE(QFile::link(c.target, link));
+        savePictureAsJPG(test::makeSlidePicture(64, 48), link, 85);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), c.target);
+        EXPECT_FALSE(test::decodeJpeg(c.target).isNull());
+    }
+    EXPECT_EQ(hiddenEntries(out), QStringList());
+    EXPECT_EQ(hiddenEntries(elsewhere), QStringList());
 }
 
 }  // namespace

@@ -71,8 +71,7 @@ inline void makeReadOnly(const QString& path) {
 
 namespace dw::test {
 
-// True when paths is groups[0], groups[1], … one after the other, each group in any order
-// (files within one folder come in directory order, which the disk decides).
+// True when paths is groups[0], groups[1], … one after the other, each group in any order.
 inline ::testing::AssertionResult inGroups(const QStringList& paths,
                                            const std::vector<QStringList>& groups) {
     qsizetype at = 0;

@@ -129,6 +129,26 @@ TEST_F(FolderScan, TheAnswerIsTheExtensionPattern) {
     EXPECT_EQ(dialogs.inputCalls.back().at(2), QStringLiteral("*"));
 }
 
+TEST_F(FolderScan, FilesOfAFolderComeInNameOrderLikeItsSubfolders) {
+    // Made in neither name order nor its reverse, so no disk's own order passes by chance.
+    for (const int n : {7, 1, 12, 3, 10, 5, 2, 11, 4, 9, 6, 8}) {
+        tmp.write(QStringLiteral("A/C/lecture%1.pptx").arg(n, 2, 10, QLatin1Char('0')));
+    }
+    tmp.write(QStringLiteral("A/C/Lecture13.PPTX"));
+
+    scan(QStringLiteral("ppt*"));
+
+    QStringList inC{at(QStringLiteral("C/c.pptm"))};
+    for (int n = 1; n <= 12; ++n) {
+        inC << at(QStringLiteral("C/lecture%1.pptx").arg(n, 2, 10, QLatin1Char('0')));
+    }
+    inC << at(QStringLiteral("C/Lecture13.PPTX"));
+    EXPECT_EQ(list.paths(),
+              QStringList({at(QStringLiteral(".kept.pptx")), at(QStringLiteral("a.pptx")),
+                           at(QStringLiteral("B/b.PPT"))}) +
+                  inC + QStringList{at(QStringLiteral("B/D/d.ppt"))});
+}
+
 TEST_F(FolderScan, ScanningTwiceListsEveryFileTwice) {
     scan(QStringLiteral("ppt*"));
     const QStringList once = list.paths();

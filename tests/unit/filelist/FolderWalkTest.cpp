@@ -42,12 +42,20 @@ TEST_F(FolderWalk, LeavesOutDotFoldersAndUnsafeNamesWithEverythingBelow) {
     tmp.mkdir(QStringLiteral("A/what?/inner"));
     tmp.mkdir(QStringLiteral("A/bell\aname/inner"));
     tmp.mkdir(QStringLiteral("A/Доклады/講演"));  // Unicode names are walked
+    // Without write permission a dot folder is still a dot folder (23 and 1047, not 22 and
+    // 1046), and so is a dot-named link to it.
+    tmp.mkdir(QStringLiteral("A/.ro/inner"));
+    const QString readOnlyTop = tmp.file(QStringLiteral("A/.ro"));
+    ASSERT_TRUE(QFile::link(readOnlyTop, tmp.file(QStringLiteral("A/B/.ro-link"))));
+    QFile::setPermissions(readOnlyTop, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 
     EXPECT_EQ(
         walk(QStringLiteral("A")),
         QStringList({folder(QStringLiteral("A")), folder(QStringLiteral("A/B")),
                      folder(QStringLiteral("A/C")), folder(QStringLiteral("A/Доклады")),
                      folder(QStringLiteral("A/B/D")), folder(QStringLiteral("A/Доклады/講演"))}));
+    QFile::setPermissions(readOnlyTop, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(FolderWalk, LinksBackUpTheTreeDoNotHangTheWalk) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "conversion/ApplicationChecks.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "support/ScriptedDialogs.h"
@@ -30,15 +32,56 @@ TEST(ApplicationChecksTest, InstalledWhenAHelperStarts) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST(ApplicationChecksTest, NotInstalledShowsTheMessageAndSaysSo) {
+TEST(ApplicationChecksTest, NotInstalledShowsTheMessageWithTheReasonAfterIt) {
     test::TempFolder temp;
     OfficeOptions options;
     options.backend = kLibreOfficeBackend;
     options.helperProgram = temp.file(QStringLiteral("dapplewick-office"));
+    options.libreOfficeSearch = LibreOfficeSearch{};  // looks nowhere: LibreOffice is missing
+    {
+        OfficeAppFactory factory(options);
+        test::ScriptedDialogs dialogs;
+        EXPECT_FALSE(checkPowerPointInstalled(factory, dialogs));
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.messages().front().startsWith(
+            kNotInstalled + QStringLiteral("\r\rLibreOffice Impress was not found; ")))
+            << dialogs.messages().front().toStdString();
+        EXPECT_TRUE(dialogs.messages().front().contains(
+            QStringLiteral("sudo apt install libreoffice-impress")));
+    }
+    // LibreOffice is there, the helper program is not.
+    options.libreOfficeSearch->given = temp.mkdir(QStringLiteral("lo/program"));
+    temp.write(QStringLiteral("lo/program/libmergedlo.so"));
+    temp.write(QStringLiteral("lo/share/registry/impress.xcd"));
     OfficeAppFactory factory(options);
     test::ScriptedDialogs dialogs;
     EXPECT_FALSE(checkPowerPointInstalled(factory, dialogs));
-    EXPECT_EQ(dialogs.messages(), QStringList{kNotInstalled});
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{kNotInstalled + QStringLiteral("\r\rThe presentation application could "
+                                                         "not be started: \"%1\" (No such file "
+                                                         "or directory).")
+                                              .arg(options.helperProgram)});
+}
+
+TEST(ApplicationChecksTest, TheLibreOfficeFoundIsHandedToTheHelper) {
+    // A helper that gives DW_LIBREOFFICE_PROGRAM as its name, then waits to be told to quit.
+    test::TempFolder temp;
+    const QString helper = temp.write(
+        QStringLiteral("helper.sh"),
+        "#!/bin/sh\nv=\"$DW_LIBREOFFICE_PROGRAM\"\nprintf 'READY %d\\n%s' \"${#v}\" \"$v\"\n"
+        "read -r request\nprintf 'DONE\\n'\n");
+    QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    temp.write(QStringLiteral("opt/libreoffice24.2/program/libmergedlo.so"));
+    temp.write(QStringLiteral("opt/libreoffice24.2/share/registry/impress.xcd"));
+
+    OfficeOptions options;
+    options.backend = kLibreOfficeBackend;
+    options.helperProgram = helper;
+    options.libreOfficeSearch = LibreOfficeSearch{};
+    options.libreOfficeSearch->optFolder = temp.file(QStringLiteral("opt"));
+    OfficeAppFactory factory(options);
+    const std::unique_ptr<PresentationApp> app = factory.create(kPresentationClassName);
+    EXPECT_EQ(app->defaultProperty(), temp.file(QStringLiteral("opt/libreoffice24.2/program")));
 }
 
 TEST(ApplicationChecksTest, RunningOnlyForTheExactDefaultProperty) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QFile>
 
 #include "settings/Failure.h"
@@ -42,6 +44,45 @@ TEST(SettingsStore, EveryCharacterCodeFrom1To255RoundTrips) {
         ASSERT_TRUE(store.writeSetting(QStringLiteral("Snapshot"), text));
         EXPECT_EQ(store.readSetting(QStringLiteral("Snapshot"), QStringLiteral("absent")), text);
     }
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TEST(SettingsStore, ADamagedFileIsKeptBesideAndTheDefaultsApply) {
+    std::mt19937 random(11);
+    QByteArray noise;
+    for (int i = 0; i < 300; ++i) {
+        noise.append(static_cast<char>(random() & 0xFF));
+    }
+    const QByteArray cutOff("[Dapplewick]\nSlider1=60\n[Dapplew");
+    test::TempFolder t;
+    const QString ini = t.file(QStringLiteral("Dapplewick.ini"));
+    const SettingsStore store(ini);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* keptAs;
+    };
+    for (const Case& c : {Case{"random bytes", noise, "Dapplewick.ini.damaged"},
+                          Case{"a cut-off section", cutOff, "Dapplewick.ini.damaged.2"}}) {
+        SCOPED_TRACE(c.what);
+        t.write(QStringLiteral("Dapplewick.ini"), c.bytes);
+        EXPECT_EQ(store.readSetting(QStringLiteral("Slider1"), QStringLiteral("85")),
+                  QStringLiteral("85"));
+        EXPECT_EQ(readAll(t.file(QLatin1String(c.keptAs))), c.bytes);
+        EXPECT_TRUE(store.writeSetting(QStringLiteral("Slider1"), QStringLiteral("70")));
+        EXPECT_EQ(store.readSetting(QStringLiteral("Slider1")), QStringLiteral("70"));
+    }
+    // A damaged file met first by a write is kept all the same, and the write succeeds.
+    t.write(QStringLiteral("Dapplewick.ini"), noise);
+    EXPECT_TRUE(store.writeSetting(QStringLiteral("Combo"), QStringLiteral("2")));
+    EXPECT_EQ(readAll(t.file(QStringLiteral("Dapplewick.ini.damaged.3"))), noise);
+    EXPECT_EQ(store.readSetting(QStringLiteral("Slider1"), QStringLiteral("85")),
+              QStringLiteral("85"));
+    EXPECT_EQ(store.readSetting(QStringLiteral("Combo")), QStringLiteral("2"));
 }
 
 TEST(SettingValues, Conversions) {

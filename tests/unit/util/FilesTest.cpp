@@ -78,19 +78,22 @@ TEST(listFilesInFolder, MatchesLikeTheWindowsListing) {
     t.write(QStringLiteral("noext"));
     t.mkdir(QStringLiteral("folder.pptx"));
 
+    // In name order, letter case ignored, whatever order the disk keeps them in.
     auto names = [&](const QString& pattern) {
         QStringList list = listFilesInFolder(t.path(), pattern);
         EXPECT_EQ(list.value(0), QString());
         list.removeFirst();
-        list.sort();
         return list;
     };
     EXPECT_EQ(names(QStringLiteral("*.ppt*")),
-              (QStringList{QStringLiteral(".hidden.pptx"), QStringLiteral("B.PPT"),
-                           QStringLiteral("a.pptx")}));
+              (QStringList{QStringLiteral(".hidden.pptx"), QStringLiteral("a.pptx"),
+                           QStringLiteral("B.PPT")}));
     EXPECT_EQ(names(QStringLiteral("*.PPTX")),
               (QStringList{QStringLiteral(".hidden.pptx"), QStringLiteral("a.pptx")}));
-    EXPECT_EQ(names(QStringLiteral("*.*")).size(), 5);  // every file, none of the folders
+    EXPECT_EQ(names(QStringLiteral("*.*")),  // every file, none of the folders
+              (QStringList{QStringLiteral(".hidden.pptx"), QStringLiteral("a.pptx"),
+                           QStringLiteral("B.PPT"), QStringLiteral("noext"),
+                           QStringLiteral("notes.txt")}));
     EXPECT_EQ(names(QStringLiteral("?.txt")), QStringList());
     EXPECT_EQ(names(QStringLiteral("n?tes.t*")), QStringList{QStringLiteral("notes.txt")});
 }
