@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +59,8 @@ class HelperProcess {
 
     // What the helper said its name is (the application's default property).
     const QString& name() const { return name_; }
+    // The facts the helper reported at start-up ("render" → "fast", ...), in its order.
+    const QList<std::pair<QString, QString>>& facts() const { return facts_; }
     pid_t pid() const { return pid_; }
     const std::string& profileFolder() const { return profile_; }
 
@@ -74,6 +77,7 @@ class HelperProcess {
     int socket_ = -1;
     std::string profile_;
     QString name_;
+    QList<std::pair<QString, QString>> facts_;
     office::MessageDecoder decoder_;
     std::vector<char> chunk_;
 };

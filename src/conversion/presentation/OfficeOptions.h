@@ -20,6 +20,9 @@ namespace dw {
 //   DW_OFFICE_RUNNING          synthetic backend only: pretend an instance is running and
 //                              report this text as its default property
 //   DW_OFFICE_HELPER_ERRORS=1  the helper's standard error goes to ours (diagnosis)
+// The LibreOffice helper itself reads (it inherits the environment):
+//   DW_OFFICE_RENDER_PATH=fallback  render through LibreOfficeKit's file export, not in memory
+//   DW_LIBREOFFICE_PROGRAM     LibreOffice's program folder (/usr/lib/libreoffice/program)
 struct OfficeOptions {
     QString backend;
     QString helperProgram;
