@@ -9,21 +9,10 @@
 #include <vector>
 
 #include "office/DeckFile.h"
+#include "office/LittleEndian.h"
 
 namespace dw::office {
 namespace {
-
-std::uint32_t le32(std::string_view b, std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
-}
-
-std::uint16_t le16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                      static_cast<unsigned char>(b[at + 1]) << 8);
-}
 
 const std::string_view kOleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
@@ -67,18 +56,19 @@ std::optional<ZipEntry> findZipEntry(std::string_view zip, std::string_view name
     const std::size_t end = zip.rfind(std::string_view("PK\x05\x06", 4));
     if (end == std::string_view::npos || end < from || end + 22 > zip.size())
         return std::nullopt;
-    std::size_t at = le32(zip, end + 16);
-    const std::uint16_t entries = le16(zip, end + 10);
+    std::size_t at = littleEndian32(zip, end + 16);
+    const std::uint16_t entries = littleEndian16(zip, end + 10);
     for (std::uint16_t i = 0; i < entries; ++i) {
-        if (at + 46 > zip.size() || le32(zip, at) != 0x02014b50)
+        if (at + 46 > zip.size() || littleEndian32(zip, at) != 0x02014b50)
             return std::nullopt;
-        const std::uint16_t nameLength = le16(zip, at + 28);
+        const std::uint16_t nameLength = littleEndian16(zip, at + 28);
         if (at + 46 + nameLength > zip.size())
             return std::nullopt;
         if (zip.substr(at + 46, nameLength) == name) {
-            return ZipEntry{le16(zip, at + 10), le32(zip, at + 20), le32(zip, at + 42)};
+            return ZipEntry{littleEndian16(zip, at + 10), littleEndian32(zip, at + 20),
+                            littleEndian32(zip, at + 42)};
         }
-        at += 46 + nameLength + le16(zip, at + 30) + le16(zip, at + 32);
+        at += 46 + nameLength + littleEndian16(zip, at + 30) + littleEndian16(zip, at + 32);
     }
     return std::nullopt;
 }
@@ -90,9 +80,10 @@ std::optional<bool> zippedPartHoldsPage(std::string_view zip, std::string_view n
     if (!entry)
         return std::nullopt;
     const std::size_t local = entry->localHeader;
-    if (local + 30 > zip.size() || le32(zip, local) != 0x04034b50)
+    if (local + 30 > zip.size() || littleEndian32(zip, local) != 0x04034b50)
         return std::nullopt;
-    const std::size_t data = local + 30 + le16(zip, local + 26) + le16(zip, local + 28);
+    const std::size_t data =
+        local + 30 + littleEndian16(zip, local + 26) + littleEndian16(zip, local + 28);
     if (data > zip.size() || entry->compressedSize > zip.size() - data)
         return std::nullopt;
     const std::string_view packed = zip.substr(data, entry->compressedSize);
@@ -133,7 +124,7 @@ bool holdsSlideList(std::string_view bytes) {
     const std::string_view head("\x0F\x00\xF0\x0F", 4);
     for (std::size_t at = bytes.find(head); at != std::string_view::npos;
          at = bytes.find(head, at + 1)) {
-        if (at + 8 <= bytes.size() && le32(bytes, at + 4) >= 8)
+        if (at + 8 <= bytes.size() && littleEndian32(bytes, at + 4) >= 8)
             return true;
     }
     return false;
@@ -144,7 +135,7 @@ bool holdsSlideList(std::string_view bytes) {
 std::optional<std::string> powerPointStream(std::string_view file) {
     if (file.size() < 512)
         return std::nullopt;
-    const unsigned shift = le16(file, 0x1E);
+    const unsigned shift = littleEndian16(file, 0x1E);
     if (shift != 9 && shift != 12)
         return std::nullopt;
     const std::size_t sectorSize = std::size_t{1} << shift;
@@ -158,24 +149,24 @@ std::optional<std::string> powerPointStream(std::string_view file) {
     // The allocation table, from the sector list in the header and its continuation sectors.
     std::vector<std::uint32_t> fatSectors;
     for (std::size_t i = 0; i < 109; ++i)
-        fatSectors.push_back(le32(file, 0x4C + i * 4));
-    std::uint32_t difat = le32(file, 0x44);
+        fatSectors.push_back(littleEndian32(file, 0x4C + i * 4));
+    std::uint32_t difat = littleEndian32(file, 0x44);
     for (std::size_t guard = 0; difat < 0xFFFFFFFA && guard < sectors; ++guard) {
         const auto s = sector(difat);
         if (!s)
             return std::nullopt;
         for (std::size_t i = 0; i + 4 < sectorSize; i += 4)
-            fatSectors.push_back(le32(*s, i));
-        difat = le32(*s, sectorSize - 4);
+            fatSectors.push_back(littleEndian32(*s, i));
+        difat = littleEndian32(*s, sectorSize - 4);
     }
-    fatSectors.resize(std::min<std::size_t>(fatSectors.size(), le32(file, 0x2C)));
+    fatSectors.resize(std::min<std::size_t>(fatSectors.size(), littleEndian32(file, 0x2C)));
     std::vector<std::uint32_t> fat;
     for (std::uint32_t id : fatSectors) {
         const auto s = sector(id);
         if (!s)
             return std::nullopt;
         for (std::size_t i = 0; i < sectorSize; i += 4)
-            fat.push_back(le32(*s, i));
+            fat.push_back(littleEndian32(*s, i));
     }
     auto chain = [&](std::uint32_t id) -> std::optional<std::string> {
         std::string bytes;
@@ -188,7 +179,7 @@ std::optional<std::string> powerPointStream(std::string_view file) {
         }
         return bytes;
     };
-    const auto directory = chain(le32(file, 0x30));
+    const auto directory = chain(littleEndian32(file, 0x30));
     if (!directory)
         return std::nullopt;
     std::string name;
@@ -198,15 +189,15 @@ std::optional<std::string> powerPointStream(std::string_view file) {
     }
     for (std::size_t at = 0; at + 128 <= directory->size(); at += 128) {
         const std::string_view entry = std::string_view(*directory).substr(at, 128);
-        if (entry[66] != 2 || le16(entry, 64) != name.size() + 2 ||
+        if (entry[66] != 2 || littleEndian16(entry, 64) != name.size() + 2 ||
             entry.substr(0, name.size()) != name) {
             continue;
         }
-        const std::uint32_t size = le32(entry, 120);
+        const std::uint32_t size = littleEndian32(entry, 120);
         // Streams under the cut-off live in the mini stream; a PowerPoint document never does.
-        if (size < le32(file, 0x38))
+        if (size < littleEndian32(file, 0x38))
             return std::nullopt;
-        auto stream = chain(le32(entry, 116));
+        auto stream = chain(littleEndian32(entry, 116));
         if (!stream || stream->size() < size)
             return std::nullopt;
         stream->resize(size);

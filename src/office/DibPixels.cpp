@@ -3,21 +3,10 @@
 #include <cstring>
 
 #include "conversion/presentation/OfficeProtocol.h"
+#include "office/LittleEndian.h"
 
 namespace dw::office {
 namespace {
-
-std::uint32_t le32(std::string_view b, std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
-}
-
-std::uint16_t le16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                      static_cast<unsigned char>(b[at + 1]) << 8);
-}
 
 DibPixels failed(const char* why) {
     DibPixels result;
@@ -34,14 +23,14 @@ DibPixels bgraFromDib(std::string_view dib) {
     const std::size_t info = dib.size() >= 2 && dib.substr(0, 2) == "BM" ? 14 : 0;
     if (dib.size() < info + 40)
         return failed("bitmap header cut short");
-    const std::uint32_t headerSize = le32(dib, info);
+    const std::uint32_t headerSize = littleEndian32(dib, info);
     if (headerSize < 40 || headerSize > dib.size() - info)
         return failed("bad bitmap header size");
-    const auto width = static_cast<std::int32_t>(le32(dib, info + 4));
-    const auto signedHeight = static_cast<std::int32_t>(le32(dib, info + 8));
-    const std::uint16_t bits = le16(dib, info + 14);
-    const std::uint32_t compression = le32(dib, info + 16);
-    const std::uint32_t coloursUsed = le32(dib, info + 32);
+    const auto width = static_cast<std::int32_t>(littleEndian32(dib, info + 4));
+    const auto signedHeight = static_cast<std::int32_t>(littleEndian32(dib, info + 8));
+    const std::uint16_t bits = littleEndian16(dib, info + 14);
+    const std::uint32_t compression = littleEndian32(dib, info + 16);
+    const std::uint32_t coloursUsed = littleEndian32(dib, info + 32);
     const bool topDown = signedHeight < 0;
     const std::int64_t height = topDown ? -static_cast<std::int64_t>(signedHeight) : signedHeight;
     if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide ||
@@ -58,8 +47,9 @@ DibPixels bgraFromDib(std::string_view dib) {
             at += 12;
         if (dib.size() < info + 52)
             return failed("bitmap masks cut short");
-        if (le32(dib, info + 40) != 0x00FF0000 || le32(dib, info + 44) != 0x0000FF00 ||
-            le32(dib, info + 48) != 0x000000FF) {
+        if (littleEndian32(dib, info + 40) != 0x00FF0000 ||
+            littleEndian32(dib, info + 44) != 0x0000FF00 ||
+            littleEndian32(dib, info + 48) != 0x000000FF) {
             return failed("unsupported colour masks");
         }
     } else if (compression != kUncompressed) {
