@@ -8,7 +8,8 @@ namespace dw::office {
 
 // The fallback: LibreOfficeKit's own file export of the current slide (the code that
 // "soffice --convert-to png" runs), written as a PNG into the profile and handed over as it
-// is. Needs nothing beyond LibreOfficeKit's stable interface.
+// is. Needs nothing beyond LibreOfficeKit's stable interface, which cannot tell hidden slides
+// (hiddenSlides() fails with a description that says so) and gives page sizes in twips only.
 class KitFileExport : public RenderPath {
   public:
     KitFileExport(_LibreOfficeKit* kit, std::string scratchFolder);

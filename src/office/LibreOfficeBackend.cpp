@@ -158,7 +158,7 @@ void LibreOfficeBackend::open(const std::string& path) {
             path_ = fileExport_.get();
             path_->attach(document, url);
         }
-    } catch (const BackendFailure&) {
+    } catch (...) {
         document->pClass->destroy(document);
         throw;
     }
