@@ -62,6 +62,11 @@ QString factValue(HelperPresentationApp& app, const QString& key) {
 // helper starts, so each keeps the one it was started with.
 class RenderPathTest : public ::testing::Test {
   protected:
+    void SetUp() override {
+#ifndef DW_TEST_FAST_PATH
+        GTEST_SKIP() << "built without the LibreOffice SDK: the helper has no fast path";
+#endif
+    }
     static void SetUpTestSuite() {
         OfficeOptions options;
         options.backend = kLibreOfficeBackend;
@@ -77,7 +82,9 @@ class RenderPathTest : public ::testing::Test {
         delete fallback_;
         delete factory_;
     }
-    static HelperPresentationApp& fast() { return dynamic_cast<HelperPresentationApp&>(*fast_); }
+    static HelperPresentationApp& fast() {
+        return dynamic_cast<HelperPresentationApp&>(*fast_);
+    }
     static HelperPresentationApp& fallback() {
         return dynamic_cast<HelperPresentationApp&>(*fallback_);
     }
@@ -223,6 +230,27 @@ TEST_F(RenderPathTest, DecksWithoutSlidesCountNoneAndEmptyFilesDoNotOpen) {
                     .arg(QString::fromLatin1(name)));
         }
     }
+}
+
+TEST(LibreOfficeFallbackTest, AHelperWithoutItsFastModuleFallsBackAndSaysWhy) {
+#ifndef DW_TEST_FAST_PATH
+    GTEST_SKIP() << "built without the LibreOffice SDK: the helper has no fast path module";
+#endif
+    // The helper alone, without dapplewick-office-fast.so beside it.
+    test::TempFolder temp;
+    const QString helper = temp.file(QStringLiteral("dapplewick-office"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DW_TEST_BIN_DIR "/dapplewick-office"), helper));
+    OfficeOptions options;
+    options.backend = kLibreOfficeBackend;
+    options.helperProgram = helper;
+    OfficeAppFactory factory(options);
+    auto app = factory.create(kPresentationClassName);
+    auto& lone = dynamic_cast<HelperPresentationApp&>(*app);
+    EXPECT_EQ(factValue(lone, QStringLiteral("render")), QStringLiteral("fallback"));
+    EXPECT_TRUE(factValue(lone, QStringLiteral("render-fallback-reason"))
+                    .startsWith(QStringLiteral("the fast path module did not load")));
+    app->open(fixture(QStringLiteral("deck-4x3.odp")));
+    EXPECT_EQ(app->exportSlide(1).size(), QSize(960, 720));
 }
 
 TEST(LibreOfficeLockFileTest, NoLockFileBesideTheDeckEvenWhenTheHelperIsKilled) {
