@@ -1,6 +1,7 @@
 // The floor for the side-by-side comparison: one process that loads LibreOfficeKit once and, for
-// each deck, renders every slide the way the helper does and encodes it as JPG, with nothing
-// around it (no helper process, no protocol, no pool, no engine).
+// each deck, renders every slide the way the helper does (the same render path, chosen the same
+// way) and encodes it as JPG, with nothing around it (no helper process, no protocol, no pool,
+// no engine).
 //   dw_lok_floor OUT_DIR DECK...
 #include <cstdio>
 #include <filesystem>
@@ -30,10 +31,13 @@ int main(int argc, char** argv) {
             office.open(deck.absoluteFilePath().toStdString());
             const std::int64_t count = office.count();
             for (std::int64_t n = 1; n <= count; ++n) {
-                const dw::office::RenderedSlide slide = office.render(n);
+                const dw::office::RenderedSlide slide = office.render(n, office.extent(n));
+                const auto* bytes = reinterpret_cast<const uchar*>(slide.bytes.data());
                 const QImage picture =
-                    QImage::fromData(reinterpret_cast<const uchar*>(slide.bytes.data()),
-                                     static_cast<int>(slide.bytes.size()));
+                    slide.format == dw::office::ImageFormat::Bgra
+                        ? QImage(bytes, static_cast<int>(slide.width),
+                                 static_cast<int>(slide.height), QImage::Format_RGB32)
+                        : QImage::fromData(bytes, static_cast<int>(slide.bytes.size()));
                 dw::savePictureAsJPG(picture,
                                      QString::fromLocal8Bit(argv[1]) + QLatin1Char('/') +
                                          deck.completeBaseName() +

@@ -1,5 +1,6 @@
 // The helper protocol's decoder on malformed, truncated and huge messages. A message the
-// decoder takes whole encodes back to exactly the bytes it came from; a stream fed in pieces
+// decoder takes whole encodes back to exactly the bytes it came from, and so do the slide
+// lists and introductions inside payloads; a stream fed in pieces
 // decodes to the same messages as the whole buffer; no header, however large its lengths,
 // makes the decoder allocate more than it was given.
 #include <cstddef>
@@ -50,6 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (r.consumed > headerEnd + 1) {
             DW_FUZZ_CHECK(decodeOne(rest.substr(0, r.consumed - 1), maxPayload).status ==
                           DecodeResult::Status::NeedMore);
+        }
+        // The payloads with a structure of their own: a slide list encodes back to itself, an
+        // introduction's name is its first line.
+        if (r.message.verb == "HIDDENSLIDES") {
+            if (const auto slides = decodeSlideList(r.message.payload))
+                DW_FUZZ_CHECK(encodeSlideList(*slides) == r.message.payload);
+        }
+        if (r.message.verb == "READY") {
+            const HelperIntroduction introduction = decodeIntroduction(r.message.payload);
+            DW_FUZZ_CHECK(introduction.name ==
+                          r.message.payload.substr(0, r.message.payload.find('\n')));
+            DW_FUZZ_CHECK(decodeIntroduction(encodeIntroduction(introduction)) == introduction);
         }
         whole.push_back(r.message);
         rest.remove_prefix(r.consumed);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "office/OfficeBackend.h"
+#include "office/RenderPath.h"
 
 struct _LibreOfficeKit;
 struct _LibreOfficeKitDocument;
@@ -12,25 +13,31 @@ namespace dw::office {
 
 // LibreOffice through LibreOfficeKit, loaded once per helper with a private profile.
 //
-// Documents open with macros off, links not updated and remote pictures blocked (profile and
-// load options), and with LibreOffice's password feature on so that a protected document asks
-// for its password through our callback, which refuses at once. A slide is rendered by
-// LibreOffice's own graphic export of the current slide, the same code that
-// "soffice --convert-to png" runs, so the pixels and pixel size are LibreOffice's: the slide's
-// size at 96 dots per inch, without the page outline or the empty-placeholder prompts that the
-// tiled renderer draws for editing.
+// Documents open with macros off, links not updated, remote pictures blocked and file locking
+// off (profile and load options: no lock file ever appears beside a deck), and with
+// LibreOffice's password feature on so that a protected document asks for its password
+// through our callback, which refuses at once.
+//
+// Slides are rendered by LibreOffice's graphic export, at the slide's size at 96 dots per inch
+// computed from the page's size in 1/100 mm unless the client asks for another, without the
+// page outline or the empty-placeholder prompts that the tiled renderer draws for editing. The
+// fast path renders in memory (InMemoryExport); the fallback (KitFileExport) exports the
+// current slide to a PNG file. The fallback serves when the fast path cannot be set up, or
+// when DW_OFFICE_RENDER_PATH=fallback asks for it.
 class LibreOfficeBackend : public OfficeBackend {
   public:
     // Throws BackendFailure when LibreOffice cannot be loaded.
     LibreOfficeBackend(const std::string& programFolder, const std::string& profileFolder);
     ~LibreOfficeBackend() override;
 
-    std::string name() const override { return "LibreOffice"; }
+    HelperIntroduction introduction() const override;
     void open(const std::string& path) override;
     bool isOpen() const override { return document_ != nullptr; }
     std::int64_t count() override;
     SlideExtent extent(std::int64_t slide) override;
-    RenderedSlide render(std::int64_t slide) override;
+    SlideExtent proportions(std::int64_t slide) override;
+    RenderedSlide render(std::int64_t slide, SlideExtent size) override;
+    std::vector<std::int64_t> hiddenSlides() override;
     void close() override;
 
     // The program folder: DW_LIBREOFFICE_PROGRAM, else Debian's.
@@ -39,17 +46,11 @@ class LibreOfficeBackend : public OfficeBackend {
   private:
     _LibreOfficeKit* kit_ = nullptr;
     _LibreOfficeKitDocument* document_ = nullptr;
-    std::string scratch_;  // where slide pictures are written, inside the profile folder
+    std::unique_ptr<RenderPath> fast_;        // none when it cannot be set up
+    std::unique_ptr<RenderPath> fileExport_;  // always there
+    RenderPath* path_ = nullptr;              // the one serving the open document
+    std::string fallbackReason_;              // why the fast path is not used, when it is not
     bool noSlides_ = false;
 };
-
-// True for files that carry encryption markers LibreOffice does not report as such: an OLE
-// file holding an "EncryptedPackage" stream, or a PowerPoint 97 file whose current-user
-// record carries the encrypted-document token.
-bool looksEncrypted(const std::string& path);
-
-// True for a PowerPoint 2007+ package that holds no slide part. LibreOffice gives such a deck
-// one blank slide of its own; PowerPoint counts none.
-bool packageHasNoSlides(const std::string& path);
 
 }  // namespace dw::office

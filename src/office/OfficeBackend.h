@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "conversion/presentation/OfficeProtocol.h"
 
@@ -24,6 +26,8 @@ struct RenderedSlide {
 struct SlideExtent {
     std::int64_t width = 0;
     std::int64_t height = 0;
+
+    bool operator==(const SlideExtent&) const = default;
 };
 
 // What a helper does with a document; the protocol loop (serveProtocol) calls it. Slide numbers
@@ -31,12 +35,20 @@ struct SlideExtent {
 class OfficeBackend {
   public:
     virtual ~OfficeBackend() = default;
-    virtual std::string name() const = 0;
+    // The application's name and the facts READY carries after it.
+    virtual HelperIntroduction introduction() const = 0;
     virtual void open(const std::string& path) = 0;
     virtual bool isOpen() const = 0;
     virtual std::int64_t count() = 0;
+    // The slide's picture size when the client names none.
     virtual SlideExtent extent(std::int64_t slide) = 0;
-    virtual RenderedSlide render(std::int64_t slide) = 0;
+    // The slide's width and height in any one unit, as exact as the backend knows them: the
+    // proportions a picture follows when the client names only its width or its height.
+    virtual SlideExtent proportions(std::int64_t slide) = 0;
+    // The slide's picture at exactly this pixel size (already checked against the limits).
+    virtual RenderedSlide render(std::int64_t slide, SlideExtent size) = 0;
+    // The numbers of the slides hidden in a slide show, ascending.
+    virtual std::vector<std::int64_t> hiddenSlides() = 0;
     virtual void close() = 0;
 };
 

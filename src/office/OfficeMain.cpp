@@ -1,16 +1,38 @@
 // dapplewick-office: the presentation application as a helper process. Serves the protocol of
 // OfficeProtocol.h on standard input and output with LibreOffice behind it.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "office/HelperChannel.h"
 #include "office/LibreOfficeBackend.h"
 #include "office/NetworkIsolation.h"
 #include "office/ServeProtocol.h"
 
+namespace {
+
+// Every slide's pixels are a few megabytes, allocated and freed once a slide. glibc would map
+// and unmap each such block and give the top of the heap back after it, so every slide paid
+// for fresh pages again; keeping them in the heap saves a good part of a slide's time for a
+// few tens of megabytes more held. DW_OFFICE_MALLOC_TUNING=0 leaves glibc's defaults (for
+// measuring the difference).
+void keepPictureMemory() {
+    const char* tuning = std::getenv("DW_OFFICE_MALLOC_TUNING");
+    if (tuning && std::strcmp(tuning, "0") == 0)
+        return;
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // the largest glibc takes
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 16 * 1024 * 1024);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace dw::office;
+    keepPictureMemory();
     endWithParent();
     // Before any thread starts: a document's links must reach nothing.
     cutOffNetwork();
@@ -21,6 +43,8 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         LibreOfficeBackend backend(LibreOfficeBackend::findProgramFolder(), profile.path());
+        for (const auto& [key, value] : backend.introduction().facts)
+            std::fprintf(stderr, "dapplewick-office: %s: %s\n", key.c_str(), value.c_str());
         // LibreOffice installs signal handlers of its own; ours must win for the folder to go.
         profile.removeOnSignals();
         status = serveProtocol(channel, backend, [&] { profile.remove(); });

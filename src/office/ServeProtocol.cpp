@@ -1,5 +1,7 @@
 #include "office/ServeProtocol.h"
 
+#include "office/PictureSize.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +37,8 @@ std::string answer(const Message& request, OfficeBackend& backend) {
             return encodeWithText("FAILED", noPresentation());
         if (request.verb == "COUNT")
             return encodeSimple("SLIDES", {backend.count()});
+        if (request.verb == "HIDDEN")
+            return encodeWithText("HIDDENSLIDES", encodeSlideList(backend.hiddenSlides()));
         const std::int64_t slide = request.numbers.at(0);
         const std::int64_t count = backend.count();
         if (slide < 1 || slide > count) {
@@ -44,8 +48,15 @@ std::string answer(const Message& request, OfficeBackend& backend) {
             const SlideExtent extent = backend.extent(slide);
             return encodeSimple("EXTENT", {extent.width, extent.height});
         }
-        if (request.verb == "RENDER") {
-            const RenderedSlide image = backend.render(slide);
+        if (request.verb == "RENDER" || request.verb == "RENDERAT") {
+            SlideExtent size = backend.extent(slide);
+            if (request.verb == "RENDERAT") {
+                size = requestedPictureSize(backend.proportions(slide), size, request.numbers.at(1),
+                                            request.numbers.at(2));
+            }
+            if (const auto problem = pictureSizeProblem(slide, size))
+                return encodeWithText("FAILED", *problem);
+            const RenderedSlide image = backend.render(slide, size);
             return encodeImageHeader(image.width, image.height, image.format, image.bytes.size()) +
                    image.bytes;
         }
@@ -55,6 +66,9 @@ std::string answer(const Message& request, OfficeBackend& backend) {
     } catch (const std::exception& failure) {
         return encodeWithText(
             "FAILED", std::string("The presentation application failed: ") + failure.what());
+    } catch (...) {
+        // Whatever else an office library throws ends this request, never the helper.
+        return encodeWithText("FAILED", "The presentation application failed.");
     }
 }
 
@@ -62,7 +76,7 @@ std::string answer(const Message& request, OfficeBackend& backend) {
 
 int serveProtocol(const ProtocolChannel& channel, OfficeBackend& backend,
                   const std::function<void()>& beforeQuitAnswer) {
-    if (!writeAll(channel.out, encodeWithText("READY", backend.name())))
+    if (!writeAll(channel.out, encodeWithText("READY", encodeIntroduction(backend.introduction()))))
         return 1;
     MessageDecoder decoder(kMaxTextPayload + kMaxHeaderBytes);
     std::vector<char> chunk(64 * 1024);

@@ -5,9 +5,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
+
+#include "office/DeckFile.h"
 
 namespace dw::office {
 namespace {
@@ -31,11 +31,12 @@ void delay(std::int64_t ms) {
 
 void SyntheticBackend::open(const std::string& path) {
     close();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw BackendFailure("The file \"" + path + "\" could not be found.");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    SyntheticDeckParse parsed = parseSyntheticDeck(text);
+    if (const auto problem = deckFileProblem(path))
+        throw BackendFailure(*problem);
+    const auto text = readRegularFile(path);
+    if (!text)
+        throw BackendFailure("The file \"" + path + "\" could not be read.");
+    SyntheticDeckParse parsed = parseSyntheticDeck(*text);
     const std::string name = std::filesystem::path(path).filename().string();
     if (!parsed.deck) {
         throw BackendFailure("The file \"" + name + "\" is not a presentation (" + parsed.error +
@@ -57,7 +58,16 @@ SlideExtent SyntheticBackend::extent(std::int64_t slide) {
     return {s.width, s.height};
 }
 
-RenderedSlide SyntheticBackend::render(std::int64_t slide) {
+std::vector<std::int64_t> SyntheticBackend::hiddenSlides() {
+    std::vector<std::int64_t> hidden;
+    for (std::int64_t n : deck_->hidden) {
+        if (n <= deck_->slides)
+            hidden.push_back(n);
+    }
+    return hidden;
+}
+
+RenderedSlide SyntheticBackend::render(std::int64_t slide, SlideExtent size) {
     delay(deck_->delayExportMs);
     if (deck_->crashExport == slide)
         crash();
@@ -68,12 +78,12 @@ RenderedSlide SyntheticBackend::render(std::int64_t slide) {
     }
     const SyntheticSlide s = deck_->slide(slide);
     RenderedSlide image;
-    image.width = s.width;
-    image.height = s.height;
+    image.width = size.width;
+    image.height = size.height;
     image.format = ImageFormat::Bgra;
     const char pixel[4] = {static_cast<char>(s.rgb & 0xFF), static_cast<char>((s.rgb >> 8) & 0xFF),
                            static_cast<char>((s.rgb >> 16) & 0xFF), static_cast<char>(0xFF)};
-    const auto pixels = static_cast<std::size_t>(s.width * s.height);
+    const auto pixels = static_cast<std::size_t>(size.width * size.height);
     image.bytes.resize(pixels * 4);
     for (std::size_t i = 0; i < pixels; ++i)
         image.bytes.replace(i * 4, 4, pixel, 4);

@@ -11,12 +11,16 @@ namespace dw::office {
 // failures, crashes, hangs and delays the description asks for.
 class SyntheticBackend : public OfficeBackend {
   public:
-    std::string name() const override { return "Synthetic Presentation Application"; }
+    HelperIntroduction introduction() const override {
+        return {"Synthetic Presentation Application", {{"render", "synthetic"}}};
+    }
     void open(const std::string& path) override;
     bool isOpen() const override { return deck_.has_value(); }
     std::int64_t count() override { return deck_->slides; }
     SlideExtent extent(std::int64_t slide) override;
-    RenderedSlide render(std::int64_t slide) override;
+    SlideExtent proportions(std::int64_t slide) override { return extent(slide); }
+    RenderedSlide render(std::int64_t slide, SlideExtent size) override;
+    std::vector<std::int64_t> hiddenSlides() override;
     void close() override { deck_.reset(); }
 
   private:

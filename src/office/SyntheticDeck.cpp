@@ -119,6 +119,8 @@ SyntheticDeckParse parseSyntheticDeck(const std::string& text) {
                 if (!c)
                     return bad("bad colour");
                 deck.slideRgb[*n] = *c;
+            } else if (w[2] == "hidden" && w.size() == 3) {
+                deck.hidden.insert(*n);
             } else {
                 return bad("unknown slide setting");
             }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace dw::office {
@@ -15,6 +16,7 @@ namespace dw::office {
 //   colour <#rrggbb>            colour of every slide (default: a different one per slide)
 //   slide <n> size <w> <h>      size of one slide
 //   slide <n> colour <#rrggbb>  colour of one slide
+//   slide <n> hidden            slide n is hidden in a slide show (still rendered)
 //   fail-open <description>     OPEN fails with that description
 //   fail-export <n> <description>  RENDER of slide n fails with that description
 //   crash-open | crash-export <n>  the helper dies there
@@ -33,6 +35,7 @@ struct SyntheticDeck {
     std::optional<std::uint32_t> rgb;
     std::map<std::int64_t, std::int64_t> slideWidth, slideHeight;
     std::map<std::int64_t, std::uint32_t> slideRgb;
+    std::set<std::int64_t> hidden;
     std::optional<std::string> failOpen;
     std::map<std::int64_t, std::string> failExport;
     bool crashOpen = false;

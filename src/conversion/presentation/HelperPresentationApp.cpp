@@ -95,8 +95,7 @@ qint32 HelperPresentationApp::slideCount() {
     return static_cast<qint32>(reply.numbers.at(0));
 }
 
-QImage HelperPresentationApp::exportSlide(qint16 index) {
-    requireOpen();
+void HelperPresentationApp::requireSlideNumber(qint32 index) {
     if (index < 1) {
         // Never sent: the protocol has no negative numbers. Same words as the helper's.
         const qint32 count = slideCount();
@@ -105,8 +104,51 @@ QImage HelperPresentationApp::exportSlide(qint16 index) {
                           .arg(count)
                           .arg(count == 1 ? QStringLiteral("slide") : QStringLiteral("slides")));
     }
+}
+
+QImage HelperPresentationApp::exportSlide(qint16 index) {
+    requireOpen();
+    requireSlideNumber(index);
     const office::Message reply = ask(office::encodeSimple("RENDER", {index}), renderDeadline_);
     return slideImageFromReply(reply);
+}
+
+QImage HelperPresentationApp::exportSlideAtSize(qint16 index, QSize size) {
+    requireOpen();
+    requireSlideNumber(index);
+    if (size.width() < 0 || size.height() < 0) {
+        throw Failure(QStringLiteral("A picture cannot be %1 x %2 pixels.")
+                          .arg(size.width())
+                          .arg(size.height()));
+    }
+    const office::Message reply = ask(
+        office::encodeSimple("RENDERAT", {index, size.width(), size.height()}), renderDeadline_);
+    QImage image = slideImageFromReply(reply);
+    if ((size.width() > 0 && image.width() != size.width()) ||
+        (size.height() > 0 && image.height() != size.height())) {
+        throw Failure(QStringLiteral("The presentation application rendered the slide at %1 x %2 "
+                                     "pixels instead of the size asked for.")
+                          .arg(image.width())
+                          .arg(image.height()));
+    }
+    return image;
+}
+
+QList<qint32> HelperPresentationApp::hiddenSlides() {
+    requireOpen();
+    const office::Message reply = ask(office::encodeSimple("HIDDEN"), renderDeadline_);
+    const auto slides =
+        reply.verb == "HIDDENSLIDES" ? office::decodeSlideList(reply.payload) : std::nullopt;
+    if (!slides)
+        unexpected();
+    QList<qint32> hidden;
+    for (std::int64_t n : *slides)
+        hidden.append(static_cast<qint32>(n));
+    return hidden;
+}
+
+QList<std::pair<QString, QString>> HelperPresentationApp::helperFacts() {
+    return helper().facts();
 }
 
 QSize HelperPresentationApp::slideSize(qint16 index) {

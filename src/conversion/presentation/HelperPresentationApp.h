@@ -2,6 +2,10 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
+
+#include <QList>
+#include <QSize>
 
 #include "conversion/presentation/HelperPool.h"
 #include "conversion/presentation/PresentationApp.h"
@@ -24,6 +28,14 @@ class HelperPresentationApp : public PresentationApp {
     qint32 slideCount() override;
     QImage exportSlide(qint16 index) override;
     QSize slideSize(qint16 index) override;
+    // The slide rendered at a size of the caller's, by the application itself (never scaled
+    // afterwards): with width and height, exactly that; with one of them (the other 0), the
+    // other follows the slide's proportions; with neither, the default export size.
+    QImage exportSlideAtSize(qint16 index, QSize size);
+    // The numbers of the slides hidden in a slide show, ascending.
+    QList<qint32> hiddenSlides();
+    // What the helper reported about itself at start-up ("render" → "fast" or "fallback" ...).
+    QList<std::pair<QString, QString>> helperFacts();
     void close() override;
     void quit() override;
     QString defaultProperty() override;
@@ -36,6 +48,7 @@ class HelperPresentationApp : public PresentationApp {
     office::Message ask(const std::string& request, std::chrono::milliseconds deadline);
     HelperProcess& helper();
     void requireOpen() const;
+    void requireSlideNumber(qint32 index);
 
     std::shared_ptr<HelperPool> pool_;
     std::unique_ptr<HelperProcess> helper_;

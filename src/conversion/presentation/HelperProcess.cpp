@@ -173,8 +173,10 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
 
     const office::Message ready = helper->request({}, deadline, pump);
     if (ready.verb == "READY") {
-        helper->name_ =
-            QString::fromUtf8(ready.payload.data(), static_cast<qsizetype>(ready.payload.size()));
+        const office::HelperIntroduction introduction = office::decodeIntroduction(ready.payload);
+        helper->name_ = QString::fromStdString(introduction.name);
+        for (const auto& [key, value] : introduction.facts)
+            helper->facts_.append({QString::fromStdString(key), QString::fromStdString(value)});
         return helper;
     }
     helper->kill();

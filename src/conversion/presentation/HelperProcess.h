@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,8 @@ class HelperProcess {
 
     // What the helper said its name is (the application's default property).
     const QString& name() const { return name_; }
+    // The facts the helper reported at start-up ("render" → "fast", ...), in its order.
+    const QList<std::pair<QString, QString>>& facts() const { return facts_; }
     pid_t pid() const { return pid_; }
     const std::string& profileFolder() const { return profile_; }
 
@@ -80,6 +83,7 @@ class HelperProcess {
     int record_ = -1;  // among the live helpers (LiveHelpers.h)
     std::string profile_;
     QString name_;
+    QList<std::pair<QString, QString>> facts_;
     office::MessageDecoder decoder_;
     std::vector<char> chunk_;
 };

@@ -24,6 +24,8 @@ namespace dw {
 //   DW_LIBREOFFICE_PROGRAM     LibreOffice's program folder; default: found as
 //                              LibreOfficeLocation.h says, and handed to the helper in this
 //                              variable
+// The LibreOffice helper itself also reads (it inherits the environment):
+//   DW_OFFICE_RENDER_PATH=fallback  render through LibreOfficeKit's file export, not in memory
 struct OfficeOptions {
     QString backend;
     QString helperProgram;

@@ -13,17 +13,20 @@ struct VerbShape {
     Payload payload;
 };
 
-constexpr std::array<VerbShape, 12> kVerbs{{
+constexpr std::array<VerbShape, 15> kVerbs{{
     {"OPEN", 0, Payload::Text},
     {"COUNT", 0, Payload::None},
     {"SIZE", 1, Payload::None},
     {"RENDER", 1, Payload::None},
+    {"RENDERAT", 3, Payload::None},
+    {"HIDDEN", 0, Payload::None},
     {"CLOSE", 0, Payload::None},
     {"QUIT", 0, Payload::None},
     {"READY", 0, Payload::Text},
     {"DONE", 0, Payload::None},
     {"SLIDES", 1, Payload::None},
     {"EXTENT", 2, Payload::None},
+    {"HIDDENSLIDES", 0, Payload::Text},
     {"IMAGE", 3, Payload::Image},
     {"FAILED", 0, Payload::Text},
 }};
@@ -181,6 +184,57 @@ DecodeResult decodeOne(std::string_view buffer, std::size_t maxPayload) {
     result.consumed = total;
     result.status = DecodeResult::Status::Complete;
     return result;
+}
+
+std::string encodeSlideList(const std::vector<std::int64_t>& slides) {
+    std::string text;
+    for (std::int64_t n : slides) {
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(n);
+    }
+    return text;
+}
+
+std::optional<std::vector<std::int64_t>> decodeSlideList(std::string_view text) {
+    std::vector<std::int64_t> slides;
+    if (text.empty())
+        return slides;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t space = text.find(' ', from);
+        const auto n = parseNumber(text.substr(from, space - from));
+        if (!n || *n < 1 || (!slides.empty() && *n <= slides.back()))
+            return std::nullopt;
+        slides.push_back(*n);
+        if (space == std::string_view::npos)
+            return slides;
+        from = space + 1;
+    }
+}
+
+std::string encodeIntroduction(const HelperIntroduction& introduction) {
+    std::string text = introduction.name;
+    for (const auto& [key, value] : introduction.facts)
+        text += '\n' + key + ": " + value;
+    return text;
+}
+
+HelperIntroduction decodeIntroduction(std::string_view payload) {
+    HelperIntroduction introduction;
+    std::size_t lineEnd = payload.find('\n');
+    introduction.name = std::string(payload.substr(0, lineEnd));
+    while (lineEnd != std::string_view::npos) {
+        const std::size_t from = lineEnd + 1;
+        lineEnd = payload.find('\n', from);
+        const std::string_view line = payload.substr(from, lineEnd - from);
+        const std::size_t colon = line.find(": ");
+        if (colon == std::string_view::npos || colon == 0)
+            continue;
+        introduction.facts.emplace_back(std::string(line.substr(0, colon)),
+                                        std::string(line.substr(colon + 2)));
+    }
+    return introduction;
 }
 
 MessageDecoder::MessageDecoder(std::size_t maxPayload) : maxPayload_(maxPayload) {}

@@ -14,29 +14,37 @@
 //   COUNT\n                                number of slides of the open presentation
 //   SIZE <slide>\n                         slide size in pixels (96 dots per inch), 1-based
 //   RENDER <slide>\n                       pixels of a slide at that size, 1-based
+//   RENDERAT <slide> <width> <height>\n    pixels of a slide at a size of the client's: with
+//                                          both, exactly that size; with one (the other 0),
+//                                          the other follows the slide's proportions
+//   HIDDEN\n                               which slides are hidden in a slide show
 //   CLOSE\n                                close the presentation without saving
 //   QUIT\n                                 end the helper (closing what is open)
 //
 // Helper to client (exactly one reply per request, READY once at start):
-//   READY <n>\n<n bytes: UTF-8 name>       the helper can serve; the name is the application's
+//   READY <n>\n<n bytes: UTF-8 name>       the helper can serve; the name is the application's,
+//                                          then one "key: value" line a fact about the helper
+//                                          (for example "render: fast"), each after a "\n"
 //   DONE\n                                 OPEN, CLOSE, QUIT succeeded
 //   SLIDES <count>\n                       reply to COUNT
 //   EXTENT <width> <height>\n              reply to SIZE
+//   HIDDENSLIDES <n>\n<n bytes>            reply to HIDDEN: the numbers of the hidden slides in
+//                                          ascending order, separated by single spaces
 //   IMAGE <width> <height> <format> <n>\n<n bytes>
-//                                          reply to RENDER; format 1: 8-bit B,G,R,A per pixel,
+//                                          reply to RENDER(AT); format 1: 8-bit B,G,R,A a pixel,
 //                                          rows top down, no padding (n = width*height*4);
 //                                          format 2: a PNG file of that size
 //   FAILED <n>\n<n bytes: UTF-8 description>  the request failed; the words are for the user
 //
-// Raw pixels are what a synthetic helper sends (no encoding cost); LibreOffice's helper sends
-// the PNG its graphic export writes, which is smaller on the pipe and the same pixels as
-// LibreOffice's own "convert to PNG".
+// Raw pixels are what the helpers send when they render in memory (no encoding cost on either
+// side); LibreOffice's helper sends the PNG its file export writes when it renders that way.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dw::office {
@@ -45,6 +53,8 @@ inline constexpr std::size_t kMaxHeaderBytes = 200;
 inline constexpr std::size_t kMaxTextPayload = 64 * 1024;
 inline constexpr std::size_t kDefaultMaxPayload = 256u * 1024u * 1024u;
 inline constexpr std::int64_t kMaxImageSide = 32767;
+// The most pixels a picture may have: its raw pixels must fit one payload.
+inline constexpr std::int64_t kMaxImagePixels = kDefaultMaxPayload / 4;
 
 enum class ImageFormat : std::int64_t { Bgra = 1, Png = 2 };
 
@@ -73,6 +83,23 @@ struct DecodeResult {
     std::string error;         // why, when Malformed
 };
 DecodeResult decodeOne(std::string_view buffer, std::size_t maxPayload = kDefaultMaxPayload);
+
+// HIDDENSLIDES' payload: slide numbers (1 to 2^31 - 1), ascending, single spaces between
+// them. Decoding gives nothing for any other text.
+std::string encodeSlideList(const std::vector<std::int64_t>& slides);
+std::optional<std::vector<std::int64_t>> decodeSlideList(std::string_view text);
+
+// READY's payload: the application's name on the first line, then one "key: value" fact a
+// line. Decoding takes the first line as the name whatever follows, and skips lines that are
+// not "key: value".
+struct HelperIntroduction {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> facts;
+
+    bool operator==(const HelperIntroduction&) const = default;
+};
+std::string encodeIntroduction(const HelperIntroduction& introduction);
+HelperIntroduction decodeIntroduction(std::string_view payload);
 
 // A stream decoder: feed the bytes as they come, take whole messages out. Once the stream is
 // malformed it stays so (there is no way to find the next message again).

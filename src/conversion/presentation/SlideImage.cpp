@@ -23,6 +23,7 @@ QImage slideImageFromReply(const office::Message& reply) {
             throw Failure(QStringLiteral("Not enough memory for the slide picture."));
         const auto* source = reinterpret_cast<const uchar*>(reply.payload.data());
         const auto rowBytes = static_cast<std::size_t>(width) * 4;
+        uchar alphas = 0xFF;
         for (int y = 0; y < height; ++y) {
             uchar* row = image.scanLine(y);
             const uchar* from = source + rowBytes * static_cast<std::size_t>(y);
@@ -30,9 +31,18 @@ QImage slideImageFromReply(const office::Message& reply) {
                 std::memcpy(row, from, rowBytes);
             } else {
                 auto* words = reinterpret_cast<QRgb*>(row);
-                for (int x = 0; x < width; ++x, from += 4)
-                    words[x] = qRgba(from[2], from[1], from[0], from[3]);
+                for (int x = 0; x < width; ++x)
+                    words[x] =
+                        qRgba(from[4 * x + 2], from[4 * x + 1], from[4 * x], from[4 * x + 3]);
             }
+            for (std::size_t a = 3; a < rowBytes; a += 4)
+                alphas &= from[a];
+        }
+        // Rendered slides are opaque: their words are RGB32's already, with nothing to paint
+        // onto white.
+        if (alphas == 0xFF) {
+            image.reinterpretAsFormat(QImage::Format_RGB32);
+            return image;
         }
     } else {
         image.loadFromData(reinterpret_cast<const uchar*>(reply.payload.data()),

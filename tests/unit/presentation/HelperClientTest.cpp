@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
 #include <thread>
 
 #include <QDir>
+#include <QFile>
 
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
@@ -88,6 +90,50 @@ TEST_F(HelperClientTest, RunsTheWholeSequenceOfOneFile) {
               QStringLiteral("The presentation application has quit."));
 }
 
+TEST_F(HelperClientTest, RendersAtTheSizeAskedForAndTellsHiddenSlides) {
+    const QString path =
+        deck(QStringLiteral("talk.pptx"), "slides 3\nslide 2 hidden\nslide 3 hidden\n");
+    auto f = factory();
+    auto app = f->create(kPresentationClassName);
+    auto& helper = helperApp(app);
+    app->open(path);
+    const struct {
+        QSize asked;
+        QSize given;
+    } cases[] = {
+        {QSize(0, 0), QSize(1280, 720)},     {QSize(640, 0), QSize(640, 360)},
+        {QSize(0, 1080), QSize(1920, 1080)}, {QSize(100, 100), QSize(100, 100)},
+        {QSize(3, 0), QSize(3, 2)},
+    };
+    for (const auto& c : cases) {
+        const QImage image = helper.exportSlideAtSize(1, c.asked);
+        EXPECT_EQ(image.size(), c.given) << c.asked.width() << " x " << c.asked.height();
+        EXPECT_EQ(image.pixel(image.width() - 1, image.height() - 1),
+                  app->exportSlide(1).pixel(0, 0));
+    }
+    EXPECT_TRUE(
+        descriptionOf([&] {
+            helper.exportSlideAtSize(1, QSize(9000, 9000));
+        }).startsWith(QStringLiteral("The picture of slide 1 would be 9000 x 9000 pixels")));
+    EXPECT_EQ(descriptionOf([&] { helper.exportSlideAtSize(4, QSize(10, 0)); }),
+              QStringLiteral("Slide 4 does not exist; the presentation has 3 slides."));
+    EXPECT_EQ(helper.hiddenSlides(), (QList<qint32>{2, 3}));
+    app->open(deck(QStringLiteral("plain.pptx"), "slides 2\n"));
+    EXPECT_TRUE(helper.hiddenSlides().isEmpty());
+    app->close();
+    EXPECT_EQ(descriptionOf([&] { helper.hiddenSlides(); }),
+              QStringLiteral("No presentation is open."));
+}
+
+TEST_F(HelperClientTest, HelperReportsFactsBesideItsUnchangedName) {
+    auto f = factory();
+    auto app = f->create(kPresentationClassName);
+    EXPECT_EQ(app->defaultProperty(), QStringLiteral("Synthetic Presentation Application"));
+    const QList<std::pair<QString, QString>> facts{
+        {QStringLiteral("render"), QStringLiteral("synthetic")}};
+    EXPECT_EQ(helperApp(app).helperFacts(), facts);
+}
+
 TEST_F(HelperClientTest, PassesTheHelpersFailureDescriptionsOn) {
     auto f = factory();
     auto app = f->create(kPresentationClassName);
@@ -118,6 +164,16 @@ TEST_F(HelperClientTest, PassesTheHelpersFailureDescriptionsOn) {
     const QString missing = temp_.file(QStringLiteral("gone.pptx"));
     EXPECT_EQ(descriptionOf([&] { app->open(missing); }),
               QStringLiteral("The file \"%1\" could not be found.").arg(missing));
+    // A named pipe is said to be one, and never read: the helper would wait for a writer.
+    const QString fifo = temp_.file(QStringLiteral("x.pptx"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(
+        descriptionOf([&] { app->open(fifo); }),
+        QStringLiteral("The file \"%1\" could not be opened: it is a named pipe, not a regular "
+                       "file.")
+            .arg(fifo));
+    app->open(deck(QStringLiteral("after.pptx"), "slides 1\n"));
+    EXPECT_EQ(app->slideCount(), 1);
 }
 
 TEST_F(HelperClientTest, KillsAHelperThatMissesItsDeadlineAndStartsAFreshOne) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion/presentation/OfficeProtocol.h"
 
@@ -45,6 +47,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DecodeCase{"bare_verb", "COUNT\n", Status::Complete, {"COUNT", {}, {}}},
         DecodeCase{"number", "RENDER 3\n", Status::Complete, {"RENDER", {3}, {}}},
+        DecodeCase{"render_at_a_size",
+                   "RENDERAT 3 1920 0\n",
+                   Status::Complete,
+                   {"RENDERAT", {3, 1920, 0}, {}}},
+        DecodeCase{"hidden", "HIDDEN\n", Status::Complete, {"HIDDEN", {}, {}}},
+        DecodeCase{"hidden_slides",
+                   "HIDDENSLIDES 5\n2 5 7",
+                   Status::Complete,
+                   {"HIDDENSLIDES", {}, "2 5 7"}},
+        DecodeCase{"ready_with_facts",
+                   "READY 24\nLibreOffice\nrender: fast",
+                   Status::Complete,
+                   {"READY", {}, "LibreOffice\nrender: fast"}},
         DecodeCase{
             "two_numbers", "EXTENT 1280 720\n", Status::Complete, {"EXTENT", {1280, 720}, {}}},
         DecodeCase{"largest_number",
@@ -68,6 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"unknown_verb", "render 3\n", Status::malformed, {}, "unknown verb"},
         DecodeCase{"empty_line", "\n", Status::malformed, {}, "empty field"},
         DecodeCase{"missing_number", "RENDER\n", Status::malformed, {}, "number of arguments"},
+        DecodeCase{"render_at_without_height",
+                   "RENDERAT 3 1920\n",
+                   Status::malformed,
+                   {},
+                   "number of arguments"},
+        DecodeCase{
+            "hidden_with_a_slide", "HIDDEN 2\n", Status::malformed, {}, "number of arguments"},
         DecodeCase{"extra_number", "COUNT 1\n", Status::malformed, {}, "number of arguments"},
         DecodeCase{"missing_length", "OPEN\n", Status::malformed, {}, "number of arguments"},
         DecodeCase{"leading_zero", "RENDER 03\n", Status::malformed, {}, "decimal"},
@@ -116,6 +138,9 @@ TEST(OfficeProtocolTest, EveryVerbSurvivesEncodeAndDecode) {
         {"COUNT", {}, {}},
         {"SIZE", {7}, {}},
         {"RENDER", {32767}, {}},
+        {"RENDERAT", {1, 0, 2160}, {}},
+        {"HIDDEN", {}, {}},
+        {"HIDDENSLIDES", {}, "1 3"},
         {"CLOSE", {}, {}},
         {"QUIT", {}, {}},
         {"READY", {}, "LibreOffice"},
@@ -131,6 +156,54 @@ TEST(OfficeProtocolTest, EveryVerbSurvivesEncodeAndDecode) {
         EXPECT_EQ(r.message, m);
     }
     EXPECT_EQ(encodeImageHeader(3, 2, ImageFormat::Png, 9), "IMAGE 3 2 2 9\n");
+}
+
+TEST(OfficeProtocolTest, SlideListsAreAscendingPlainNumbers) {
+    using List = std::vector<std::int64_t>;
+    const struct {
+        const char* text;
+        std::optional<List> slides;
+    } cases[] = {
+        {"", List{}},
+        {"4", List{4}},
+        {"2 5 7", List{2, 5, 7}},
+        {"2147483647", List{2147483647}},
+        {"0", std::nullopt},
+        {"3 2", std::nullopt},
+        {"2 2", std::nullopt},
+        {"2  5", std::nullopt},
+        {" 2", std::nullopt},
+        {"2 ", std::nullopt},
+        {"02", std::nullopt},
+        {"2,5", std::nullopt},
+        {"2147483648", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decodeSlideList(c.text), c.slides) << '"' << c.text << '"';
+        if (c.slides) {
+            EXPECT_EQ(encodeSlideList(*c.slides), c.text);
+        }
+    }
+}
+
+TEST(OfficeProtocolTest, IntroductionCarriesTheNameAndFacts) {
+    const struct {
+        std::string payload;
+        HelperIntroduction introduction;
+    } cases[] = {
+        // Today's helpers and older ones: the name alone.
+        {"LibreOffice", {"LibreOffice", {}}},
+        {"", {"", {}}},
+        {"LibreOffice\nrender: fast\nsandbox: landlock, seccomp",
+         {"LibreOffice", {{"render", "fast"}, {"sandbox", "landlock, seccomp"}}}},
+        // Lines that are no "key: value" are passed over; a value may hold ": ".
+        {"Synthetic\n\nnot a fact\n: no key\nnote: a: b", {"Synthetic", {{"note", "a: b"}}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(decodeIntroduction(c.payload), c.introduction) << c.payload;
+    }
+    const HelperIntroduction full{"LibreOffice", {{"render", "fallback"}, {"why", "forced"}}};
+    EXPECT_EQ(decodeIntroduction(encodeIntroduction(full)), full);
 }
 
 TEST(OfficeProtocolTest, StreamDecoderReassemblesMessagesSplitAnywhere) {

@@ -14,6 +14,7 @@ TEST(SyntheticDeckTest, ReadsEveryDirective) {
         "colour #102030\n"
         "slide 2 size 640 480\n"
         "slide 3 colour #00ff00\n"
+        "slide 3 hidden\n"
         "fail-open   Could not read it, sorry.\n"
         "fail-export 2 Export went wrong\n"
         "crash-export 3\n"
@@ -27,6 +28,7 @@ TEST(SyntheticDeckTest, ReadsEveryDirective) {
     EXPECT_EQ(d.slide(2).height, 480);
     EXPECT_EQ(d.slide(1).rgb, 0x102030u);
     EXPECT_EQ(d.slide(3).rgb, 0x00ff00u);
+    EXPECT_EQ(d.hidden, std::set<std::int64_t>{3});
     EXPECT_EQ(d.failOpen, "Could not read it, sorry.");
     EXPECT_EQ(d.failExport.at(2), "Export went wrong");
     EXPECT_EQ(d.crashExport, 3);
@@ -57,6 +59,7 @@ TEST(SyntheticDeckTest, RejectsBadDescriptionsNamingTheLine) {
         {"synthetic-deck\n\ncolour red\n", "line 3: bad colour"},
         {"synthetic-deck\nslide 0 size 1 1\n", "line 2: bad slide number"},
         {"synthetic-deck\nslide 1 shape round\n", "line 2: unknown slide setting"},
+        {"synthetic-deck\nslide 1 hidden yes\n", "line 2: unknown slide setting"},
         {"synthetic-deck\nexplode\n", "line 2: unknown directive \"explode\""},
         {"synthetic-deck\ncrash-export x\n", "line 2: bad slide number"},
     };

@@ -1,0 +1,80 @@
+#include "office/DrawPageRenderer.h"
+
+#include <com/sun/star/awt/XBitmap.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/drawing/GraphicExportFilter.hpp>
+#include <com/sun/star/graphic/XGraphicRenderer.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <cppuhelper/implbase1.hxx>
+#include <rtl/ref.hxx>
+
+#include "office/DibPixels.h"
+
+namespace dw::office {
+namespace {
+
+// Keeps the graphic the exporter renders into it.
+class GraphicKeeper : public cppu::WeakImplHelper1<css::graphic::XGraphicRenderer> {
+  public:
+    void SAL_CALL render(const css::uno::Reference<css::graphic::XGraphic>& graphic) override {
+        graphic_ = graphic;
+    }
+    const css::uno::Reference<css::graphic::XGraphic>& graphic() const { return graphic_; }
+
+  private:
+    css::uno::Reference<css::graphic::XGraphic> graphic_;
+};
+
+css::beans::PropertyValue property(const char* name, const css::uno::Any& value) {
+    css::beans::PropertyValue result;
+    result.Name = rtl::OUString::createFromAscii(name);
+    result.Value = value;
+    return result;
+}
+
+}  // namespace
+
+DrawPageRenderer::DrawPageRenderer(css::uno::Reference<css::uno::XComponentContext> context)
+    : context_(std::move(context)) {}
+
+RenderedSlide DrawPageRenderer::render(const css::uno::Reference<css::drawing::XDrawPage>& page,
+                                       SlideExtent pixels) const {
+    const css::uno::Reference<css::drawing::XGraphicExportFilter> exporter =
+        css::drawing::GraphicExportFilter::create(context_);
+    exporter->setSourceDocument(
+        css::uno::Reference<css::lang::XComponent>(page, css::uno::UNO_QUERY_THROW));
+    const rtl::Reference<GraphicKeeper> keeper(new GraphicKeeper);
+    const css::beans::PropertyValue size[] = {
+        property("PixelWidth", css::uno::Any(static_cast<sal_Int32>(pixels.width))),
+        property("PixelHeight", css::uno::Any(static_cast<sal_Int32>(pixels.height)))};
+    // A pixel format makes the exporter draw a bitmap; the renderer takes it before any
+    // encoder would run.
+    const css::beans::PropertyValue descriptor[] = {
+        property("MediaType", css::uno::Any(rtl::OUString("image/png"))),
+        property("FilterData",
+                 css::uno::Any(css::uno::Sequence<css::beans::PropertyValue>(size, 2))),
+        property("GraphicRenderer",
+                 css::uno::Any(css::uno::Reference<css::graphic::XGraphicRenderer>(keeper.get())))};
+    if (!exporter->filter(css::uno::Sequence<css::beans::PropertyValue>(descriptor, 3)) ||
+        !keeper->graphic().is())
+        throw BackendFailure("LibreOffice drew no picture of the slide.");
+    const css::uno::Reference<css::awt::XBitmap> bitmap(keeper->graphic(), css::uno::UNO_QUERY);
+    if (!bitmap.is())
+        throw BackendFailure("LibreOffice's picture of the slide has no pixels.");
+    const css::uno::Sequence<sal_Int8> dib = bitmap->getDIB();
+    DibPixels decoded =
+        bgraFromDib(std::string_view(reinterpret_cast<const char*>(dib.getConstArray()),
+                                     static_cast<std::size_t>(dib.getLength())));
+    if (decoded.bgra.empty()) {
+        throw BackendFailure("LibreOffice's picture of the slide could not be read (" +
+                             decoded.error + ").");
+    }
+    RenderedSlide result;
+    result.width = decoded.width;
+    result.height = decoded.height;
+    result.format = ImageFormat::Bgra;
+    result.bytes = std::move(decoded.bgra);
+    return result;
+}
+
+}  // namespace dw::office

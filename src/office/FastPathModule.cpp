@@ -1,0 +1,41 @@
+#include "office/FastPathModule.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace dw::office {
+
+std::unique_ptr<RenderPath> loadFastPath(const std::string& programFolder, std::string& why) {
+#ifndef DW_HAVE_FAST_PATH
+    (void)programFolder;
+    why = "built without the LibreOffice SDK";
+    return nullptr;
+#else
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string module = (self.parent_path() / "dapplewick-office-fast.so").string();
+    // Kept loaded for the helper's life: its code serves every document. Local, so that its
+    // few symbols never stand in for the office's.
+    void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* error = dlerror();
+        why = "the fast path module did not load (" + std::string(error ? error : module) + ")";
+        return nullptr;
+    }
+    using Entry = RenderPath* (*)(const char*, std::string*);
+    void* symbol = dlsym(library, "dwMakeInMemoryExport");
+    if (!symbol) {
+        why = "the fast path module has no entry point";
+        return nullptr;
+    }
+    Entry entry = nullptr;
+    static_assert(sizeof entry == sizeof symbol);
+    std::memcpy(&entry, &symbol, sizeof entry);
+    return std::unique_ptr<RenderPath>(entry(programFolder.c_str(), &why));
+#endif
+}
+
+}  // namespace dw::office

@@ -1,0 +1,15 @@
+#include "office/KitError.h"
+
+#include <LibreOfficeKit/LibreOfficeKit.h>
+
+namespace dw::office {
+
+std::string kitErrorSuffix(LibreOfficeKit* kit) {
+    char* text = kit->pClass->getError(kit);
+    const std::string error = text ? text : "";
+    if (text)
+        kit->pClass->freeError(text);
+    return error.empty() ? std::string(".") : " (" + error + ").";
+}
+
+}  // namespace dw::office
