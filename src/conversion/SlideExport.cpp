@@ -14,21 +14,31 @@ namespace dw {
 namespace {
 
 // Steps 126 to 134 for one slide: render it into the holder and write it. Slide pictures
-// never touch the disk; only the JPG the user asked for is written.
-void exportOneSlide(StepTrap& trap, ConversionContext& context, AppSession& session,
+// never touch the disk; only the JPG the user asked for is written. False when the write
+// failed for a cause that fails every later picture of the file too (the folder is gone or
+// full): that is reported once, and the file ends there.
+bool exportOneSlide(StepTrap& trap, ConversionContext& context, AppSession& session,
                     const QString& prefix, const QString& baseName, qint16 n) {
+    bool lasting = false;
     QImage picture;
     trap.step(126, [&] { picture = session.exportSlide(n); });
     if (trap.test(128, [&] { return !picture.isNull(); })) {
         trap.step(130, [&] { context.creator = picture; });
         trap.step(132, [&] {
             const quint8 quality = context.quality();
-            runBesideEventLoop([&] {
-                savePictureAsJPG(context.creator, slidePictureName(prefix, baseName, n), quality);
-            });
+            try {
+                runBesideEventLoop([&] {
+                    savePictureAsJPG(context.creator, slidePictureName(prefix, baseName, n),
+                                     quality);
+                });
+            } catch (const JpegSaveFailure& failure) {
+                lasting = failure.recurs();
+                throw;
+            }
         });
     }
     trap.step(134, [] { yieldToEventLoop(); });
+    return !lasting;
 }
 
 }  // namespace
@@ -45,9 +55,9 @@ void saveEachSlideAsImage(ConversionContext& context, const QString& sourcePath,
     const bool counted = trap.step(124, [&] { count = session.slideCount16(); });
     const qint16 last = counted ? count : qint16{1};
     for (int n = 1; n <= last; ++n) {
-        exportOneSlide(trap, context, session, prefix, baseName, static_cast<qint16>(n));
-        if (session.givenUp()) {
-            break;  // the presentation was lost and would not open again
+        if (!exportOneSlide(trap, context, session, prefix, baseName, static_cast<qint16>(n)) ||
+            session.givenUp()) {
+            break;  // nothing more can come of this file
         }
         trap.step(136, [] {});
     }

@@ -139,5 +139,42 @@ TEST_F(DiskFull, TheTooLargePictureIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(entriesBelow(tmp).isEmpty());
 }
 
+TEST_F(DiskFull, AFullDiskIsReportedOnceForTheFile) {
+    // Slides of about 15 KB each: the disk fills after a few of them. The rest of the deck is
+    // not tried, and not reported slide by slide, in the window or on the command line.
+    const QString deck =
+        src.write(QStringLiteral("long.pptx"), syntheticDeckText(30, {}, 1500, 1000));
+    {
+        RunWindow window;
+        window.folder = disk;
+        window.list << deck;
+        const auto factory = makePresentationAppFactory([] {
+            OfficeOptions options;
+            options.backend = kSyntheticBackend;
+            options.helperProgram =
+                qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick-office-synthetic");
+            return options;
+        }());
+        ScriptedDialogs dialogs;
+        RenderScheduler scheduler(*factory, RenderSchedulerOptions{2});
+        ConversionRun run(dialogs, *factory, scheduler, window, window);
+        run.startSaving();
+        EXPECT_EQ(dialogs.errors().size(), 1)
+            << dialogs.errors().join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(dialogs.errors().isEmpty());
+        EXPECT_TRUE(dialogs.errors().first().startsWith(kFull + QStringLiteral("\r\n")));
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done.")});
+        const QStringList written = entriesBelow(disk);
+        EXPECT_GE(written.size(), 1);
+        EXPECT_LT(written.size(), 30);
+    }
+    emptyFolder(disk);
+    const ProgramRun cli =
+        runCli({QStringLiteral("--quiet"), QStringLiteral("-o"), disk, deck}, work.path(),
+               {{QStringLiteral("DW_OFFICE_BACKEND"), QStringLiteral("synthetic")}});
+    EXPECT_EQ(cli.exitCode, 1);
+    EXPECT_EQ(cliReportDescriptions(cli.err), QStringList{kFull}) << cli.err.toStdString();
+}
+
 }  // namespace
 }  // namespace dw::test
