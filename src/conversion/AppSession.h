@@ -31,6 +31,8 @@ class AppSession {
     qint32 slideCount();
     QImage exportSlide(qint16 n);
     QSize slideSize(qint16 n);
+    // Whether the conversion asked for slide n (see PresentationApp::wantsSlide).
+    bool wantsSlide(qint16 n) { return !app_ || app_->wantsSlide(n); }
     // The presentation was lost for good: the conversion of this file ends.
     bool givenUp() const { return app_ && app_->givenUp(); }
     void close();

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "conversion/ConversionContext.h"
-#include "conversion/SaveAsJPG.h"
+#include "conversion/SaveAsPNG.h"
+#include "conversion/SavePicture.h"
 #include "settings/Failure.h"
 #include "settings/Locations.h"
 #include "settings/StepTrap.h"
@@ -32,7 +33,7 @@ void blit(QImage& canvas, const QImage& picture, int x, int y) {
 }  // namespace
 
 void combineImages(ConversionContext& context, const QString& outputFile, bool topToBottom,
-                   PictureList& pictures) {
+                   PictureList& pictures, QByteArrayView mark) {
     StepTrap trap(context.dialogs, location::kCombineImages);
     qint64 maxW = 0, maxH = 0, totalW = 0, totalH = 0;
     trap.step(100, [&] { maxW = 0; });
@@ -84,17 +85,19 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
     const qint64 height = topToBottom ? totalH + kBottomStripPixels : maxH;
     QImage canvas;
     const bool fits = trap.step(148, [&] {
-        if (width > kMaxJpegSide || height > kMaxJpegSide) {
-            throw Failure(jpegSaveFailureText(JpegStatus::ValueOverflow), kErrInvalidCall);
+        const int maxSide = maxPictureSide(context.format);
+        if (width > maxSide || height > maxSide ||
+            (context.format == PictureFormat::Png && width * height > kMaxPngPixels)) {
+            throw Failure(pictureSaveFailureText(SaveStatus::ValueOverflow), kErrInvalidCall);
         }
         if (width <= 0 || height <= 0 || placements.empty()) {
-            throw Failure(jpegSaveFailureText(JpegStatus::InvalidParameter), kErrInvalidCall);
+            throw Failure(pictureSaveFailureText(SaveStatus::InvalidParameter), kErrInvalidCall);
         }
         runBesideEventLoop([&] {
             canvas =
                 QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
             if (canvas.isNull()) {
-                throw Failure(jpegSaveFailureText(JpegStatus::OutOfMemory), kErrInvalidCall);
+                throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory), kErrInvalidCall);
             }
             canvas.fill(kCanvasBackground);
         });
@@ -107,7 +110,7 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
                 runBesideEventLoop([&] {
                     const QImage picture = stored.unpack();
                     if (picture.isNull()) {
-                        throw Failure(jpegSaveFailureText(JpegStatus::OutOfMemory),
+                        throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory),
                                       kErrInvalidCall);
                     }
                     blit(canvas, picture, place.x, place.y);
@@ -120,7 +123,8 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
     if (fits) {
         trap.step(148, [&] {
             const quint8 quality = context.quality();
-            runBesideEventLoop([&] { savePictureAsJPG(canvas, outputFile, quality); });
+            runBesideEventLoop(
+                [&] { savePicture(canvas, outputFile, context.format, quality, mark); });
         });
     }
     trap.step(150, [] {});

@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include <QByteArrayView>
 #include <QColor>
 #include <QString>
 
@@ -26,6 +27,6 @@ inline const QColor kCanvasBackground = QColor(255, 255, 255);
 // A result larger than a JPEG may be, or than memory allows, fails with the JPEG writer's
 // report before the canvas is allocated.
 void combineImages(ConversionContext& context, const QString& outputFile, bool topToBottom,
-                   PictureList& pictures);
+                   PictureList& pictures, QByteArrayView mark = {});
 
 }  // namespace dw

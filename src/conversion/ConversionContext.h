@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QtGlobal>
 
+#include "conversion/SavePicture.h"
+
 namespace dw {
 
 class Dialogs;
@@ -22,6 +24,8 @@ struct ConversionContext {
     // The base name the pictures are written under when it is not the file's own (a file
     // whose own name an earlier file of the run has taken).
     std::optional<QString> outputBase;
+    // The kind of picture files written.
+    PictureFormat format = PictureFormat::Jpeg;
 };
 
 }  // namespace dw

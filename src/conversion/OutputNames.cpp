@@ -38,12 +38,14 @@ QString slideFileStem(const QString& prefix, const QString& baseName, qint16 n) 
     return prefix + baseName + QStringLiteral("_Slide") + QString::number(n);
 }
 
-QString slidePictureName(const QString& prefix, const QString& baseName, qint16 n) {
-    return collapseBackslashes(slideFileStem(prefix, baseName, n) + QStringLiteral(".jpg"));
+QString slidePictureName(const QString& prefix, const QString& baseName, qint16 n,
+                         PictureFormat format) {
+    return collapseBackslashes(slideFileStem(prefix, baseName, n) + QLatin1Char('.') +
+                               pictureExtension(format));
 }
 
-QString combinedPictureName(const QString& prefix, const QString& baseName) {
-    return collapseBackslashes(prefix + baseName + QStringLiteral(".jpg"));
+QString combinedPictureName(const QString& prefix, const QString& baseName, PictureFormat format) {
+    return collapseBackslashes(prefix + baseName + QLatin1Char('.') + pictureExtension(format));
 }
 
 }  // namespace dw

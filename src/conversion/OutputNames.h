@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "conversion/SavePicture.h"
+
 namespace dw {
 
 class StepTrap;
@@ -16,10 +18,12 @@ QString baseNameOf(const QString& sourcePath);
 // prefix + base + "_Slide" + n, unpadded.
 QString slideFileStem(const QString& prefix, const QString& baseName, qint16 n);
 
-// The output picture of slide n: the stem + ".jpg", collapsed.
-QString slidePictureName(const QString& prefix, const QString& baseName, qint16 n);
+// The output picture of slide n: the stem + ".jpg" (or the format's own), collapsed.
+QString slidePictureName(const QString& prefix, const QString& baseName, qint16 n,
+                         PictureFormat format = PictureFormat::Jpeg);
 
-// The whole-presentation picture: prefix + base + ".jpg", collapsed.
-QString combinedPictureName(const QString& prefix, const QString& baseName);
+// The whole-presentation picture: prefix + base + ".jpg" (or the format's own), collapsed.
+QString combinedPictureName(const QString& prefix, const QString& baseName,
+                            PictureFormat format = PictureFormat::Jpeg);
 
 }  // namespace dw

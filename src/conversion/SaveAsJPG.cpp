@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "conversion/PictureMark.h"
 #include "util/AtomicWrite.h"
 
 namespace dw {
@@ -21,8 +22,8 @@ struct TjBufferFree {
 };
 using TjBuffer = std::unique_ptr<unsigned char, TjBufferFree>;
 
-[[noreturn]] void fail(JpegStatus status) {
-    throw JpegSaveFailure(status);
+[[noreturn]] void fail(SaveStatus status) {
+    throw PictureSaveFailure(status);
 }
 
 // Slides are flat colour and sharp text: full-resolution chroma keeps coloured text and thin
@@ -51,7 +52,7 @@ PixelView pixelsFor(const QImage& picture) {
         default: {
             QImage converted = picture.convertToFormat(QImage::Format_RGB32);
             if (converted.isNull()) {
-                fail(JpegStatus::OutOfMemory);
+                fail(SaveStatus::OutOfMemory);
             }
             return {std::move(converted), Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TJPF_BGRX : TJPF_XRGB};
         }
@@ -65,35 +66,19 @@ bool isOutOfMemory(void* handle) {
 
 }  // namespace
 
-QString jpegSaveFailureText(JpegStatus status, int systemError) {
-    QString text = QStringLiteral("Cannot save the image. GDI+ Error:") +
-                   QString::number(static_cast<int>(status));
-    if (systemError != 0) {
-        char buffer[256];
-        text += QStringLiteral(" (%1)").arg(
-            QString::fromLocal8Bit(::strerror_r(systemError, buffer, sizeof buffer)));
-    }
-    return text;
-}
-
-JpegSaveFailure::JpegSaveFailure(JpegStatus status, int systemError, bool recurs)
-    : Failure(jpegSaveFailureText(status, systemError), kErrInvalidCall),
-      status_(status),
-      systemError_(systemError),
-      recurs_(recurs) {}
-
-void savePictureAsJPG(const QImage& picture, const QString& fileName, quint8 quality) {
+void savePictureAsJPG(const QImage& picture, const QString& fileName, quint8 quality,
+                      QByteArrayView comment) {
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
-        fail(JpegStatus::InvalidParameter);
+        fail(SaveStatus::InvalidParameter);
     }
     if (picture.width() > kMaxJpegSide || picture.height() > kMaxJpegSide) {
-        fail(JpegStatus::ValueOverflow);
+        fail(SaveStatus::ValueOverflow);
     }
     const PixelView pixels = pixelsFor(picture);
 
     const TjHandle handle(tjInitCompress());
     if (!handle) {
-        fail(JpegStatus::OutOfMemory);
+        fail(SaveStatus::OutOfMemory);
     }
     unsigned char* raw = nullptr;
     unsigned long size = 0;
@@ -104,13 +89,16 @@ void savePictureAsJPG(const QImage& picture, const QString& fileName, quint8 qua
                                pixels.format, &raw, &size, samp, q, TJFLAG_ACCURATEDCT);
     const TjBuffer jpeg(raw);
     if (rc != 0) {
-        fail(isOutOfMemory(handle.get()) ? JpegStatus::OutOfMemory : JpegStatus::GenericError);
+        fail(isOutOfMemory(handle.get()) ? SaveStatus::OutOfMemory : SaveStatus::GenericError);
     }
 
+    const QByteArrayView encoded(jpeg.get(), static_cast<qsizetype>(size));
+    const QByteArray marked = comment.isEmpty() ? QByteArray() : withJpegComment(encoded, comment);
+    const QByteArrayView bytes = comment.isEmpty() ? encoded : QByteArrayView(marked);
     const WriteResult written =
-        writeFileAtomically(fileName, reinterpret_cast<const char*>(jpeg.get()), size);
+        writeFileAtomically(fileName, bytes.data(), static_cast<std::size_t>(bytes.size()));
     if (!written) {
-        throw JpegSaveFailure(JpegStatus::Win32Error, written.error, written.recurs);
+        throw PictureSaveFailure(SaveStatus::Win32Error, written.error, written.recurs);
     }
 }
 

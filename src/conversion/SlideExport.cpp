@@ -3,7 +3,8 @@
 #include "conversion/AppSession.h"
 #include "conversion/ConversionContext.h"
 #include "conversion/OutputNames.h"
-#include "conversion/SaveAsJPG.h"
+#include "conversion/PictureMark.h"
+#include "conversion/PictureSaveFailure.h"
 #include "settings/Locations.h"
 #include "settings/StepTrap.h"
 #include "util/RunBesideEventLoop.h"
@@ -18,7 +19,8 @@ namespace {
 // failed for a cause that fails every later picture of the file too (the folder is gone or
 // full): that is reported once, and the file ends there.
 bool exportOneSlide(StepTrap& trap, ConversionContext& context, AppSession& session,
-                    const QString& prefix, const QString& baseName, qint16 n) {
+                    const QString& prefix, const QString& baseName, qint16 n,
+                    const QByteArray& mark) {
     bool lasting = false;
     QImage picture;
     trap.step(126, [&] { picture = session.exportSlide(n); });
@@ -28,10 +30,11 @@ bool exportOneSlide(StepTrap& trap, ConversionContext& context, AppSession& sess
             const quint8 quality = context.quality();
             try {
                 runBesideEventLoop([&] {
-                    savePictureAsJPG(context.creator, slidePictureName(prefix, baseName, n),
-                                     quality);
+                    savePicture(context.creator,
+                                slidePictureName(prefix, baseName, n, context.format),
+                                context.format, quality, mark);
                 });
-            } catch (const JpegSaveFailure& failure) {
+            } catch (const PictureSaveFailure& failure) {
                 lasting = failure.recurs();
                 throw;
             }
@@ -54,8 +57,20 @@ void saveEachSlideAsImage(ConversionContext& context, const QString& sourcePath,
     // A count that cannot be read is a failed loop test: the body still runs once.
     const bool counted = trap.step(124, [&] { count = session.slideCount16(); });
     const qint16 last = counted ? count : qint16{1};
+    // Every picture says which slides of how many this conversion writes.
+    std::vector<int> wanted;
+    for (qint16 n = 1; counted && n <= count; ++n) {
+        if (session.wantsSlide(n)) {
+            wanted.push_back(n);
+        }
+    }
+    const QByteArray mark = PictureMark{wanted, count, false}.text();
     for (int n = 1; n <= last; ++n) {
-        if (!exportOneSlide(trap, context, session, prefix, baseName, static_cast<qint16>(n)) ||
+        if (!session.wantsSlide(static_cast<qint16>(n))) {
+            continue;
+        }
+        if (!exportOneSlide(trap, context, session, prefix, baseName, static_cast<qint16>(n),
+                            mark) ||
             session.givenUp()) {
             break;  // nothing more can come of this file
         }
@@ -74,8 +89,11 @@ void saveXSlideAsImage(ConversionContext& context, const QString& sourcePath, qi
     AppSession session(context.apps);
     openPresentation(trap, session, sourcePath);
 
-    if (trap.test(124, [&] { return session.slideCount() >= x; })) {
-        exportOneSlide(trap, context, session, prefix, baseName, x);
+    qint32 count = 0;
+    if (trap.test(124, [&] { return (count = session.slideCount()) >= x; }) &&
+        session.wantsSlide(x)) {
+        exportOneSlide(trap, context, session, prefix, baseName, x,
+                       PictureMark{{x}, std::max(count, qint32{x}), false}.text());
     }
     trap.step(136, [&] { session.close(); });
     trap.step(138, [&] { session.quit(); });

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "conversion/SaveAsJPG.h"
-
 namespace dw {
 
 StitchedSize stitchedSize(const std::vector<QSize>& sizes, bool topToBottom) {
@@ -26,9 +24,9 @@ StitchedSize stitchedSize(const std::vector<QSize>& sizes, bool topToBottom) {
     return total;
 }
 
-bool stitchedSizeFits(const std::vector<QSize>& sizes, bool topToBottom) {
+bool stitchedSizeFits(const std::vector<QSize>& sizes, bool topToBottom, int maxSide) {
     const StitchedSize total = stitchedSize(sizes, topToBottom);
-    return total.width <= kMaxJpegSide && total.height <= kMaxJpegSide;
+    return total.width <= maxSide && total.height <= maxSide;
 }
 
 }  // namespace dw

@@ -18,7 +18,8 @@ struct StitchedSize {
 };
 StitchedSize stitchedSize(const std::vector<QSize>& sizes, bool topToBottom);
 
-// Whether such a picture can be written as a JPEG at all.
-bool stitchedSizeFits(const std::vector<QSize>& sizes, bool topToBottom);
+// Whether such a picture can be written at all: no side longer than maxSide (a JPEG's limit
+// unless told otherwise).
+bool stitchedSizeFits(const std::vector<QSize>& sizes, bool topToBottom, int maxSide = 65500);
 
 }  // namespace dw

@@ -5,7 +5,8 @@
 #include "conversion/CombineImages.h"
 #include "conversion/ConversionContext.h"
 #include "conversion/OutputNames.h"
-#include "conversion/SaveAsJPG.h"
+#include "conversion/PictureMark.h"
+#include "conversion/SavePicture.h"
 #include "conversion/StitchedSize.h"
 #include "settings/Failure.h"
 #include "settings/Locations.h"
@@ -17,12 +18,13 @@ namespace dw {
 
 namespace {
 
-// Every slide's size, read before anything is rendered; nothing when one cannot be read.
-std::optional<std::vector<QSize>> slideSizes(AppSession& session, qint16 count) {
+// The sizes of these slides' pictures, read before anything is rendered; nothing when one
+// cannot be read.
+std::optional<std::vector<QSize>> slideSizes(AppSession& session, const std::vector<int>& slides) {
     std::vector<QSize> sizes;
     try {
-        for (qint16 n = 1; n <= count; ++n) {
-            sizes.push_back(session.slideSize(n));
+        for (const int n : slides) {
+            sizes.push_back(session.slideSize(static_cast<qint16>(n)));
         }
     } catch (const Failure&) {
         return std::nullopt;
@@ -40,37 +42,59 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
     openPresentation(trap, session, sourcePath);
 
     // Slide pictures stay in memory (packed) until they are stitched: nothing is written
-    // beside the user's files but the one combined picture.
+    // beside the user's files but the one combined picture. The slides are every slide of the
+    // presentation, or those the run chose.
     PictureList pictures;
+    std::vector<int> wanted;
+    qint32 total = 0;
     trap.step(124, [&] {
-        const qint32 count = session.slideCount();
-        if (count < 1) {
+        total = session.slideCount();
+        if (total < 1) {
             throw Failure(QStringLiteral("The presentation has no slides."), kErrSubscript);
         }
-        pictures.emplace(static_cast<size_t>(count));
+        for (qint32 n = 1; n <= std::min(total, qint32{32767}); ++n) {
+            if (session.wantsSlide(static_cast<qint16>(n))) {
+                wanted.push_back(static_cast<int>(n));
+            }
+        }
+        if (wanted.empty()) {
+            throw Failure(QStringLiteral("None of the slides asked for is in the presentation."),
+                          kErrSubscript);
+        }
+        pictures.emplace(wanted.size());
     });
 
     qint16 count = 0;
     const bool counted = trap.step(126, [&] { count = session.slideCount16(); });
+    // The slides to render, one entry of the picture list each; when the list could not be
+    // made, the steps still go through the first slide so that each failure is reported.
+    std::vector<int> order = wanted;
+    if (!pictures) {
+        order.clear();
+        for (int n = 1; n <= (counted ? count : 1); ++n) {
+            order.push_back(n);
+        }
+    }
     const bool down = combineDirection() == 1;
+    const int maxSide = maxPictureSide(context.format);
     if (counted && pictures) {
-        const std::optional<std::vector<QSize>> sizes = slideSizes(session, count);
-        if (sizes && !stitchedSizeFits(*sizes, down)) {
+        const std::optional<std::vector<QSize>> sizes = slideSizes(session, wanted);
+        if (sizes && !stitchedSizeFits(*sizes, down, maxSide)) {
             // Too large to write whatever the slides show: the stitching reports it at once
             // from the sizes alone, and nothing is rendered.
             for (size_t i = 0; i < sizes->size() && i < pictures->size(); ++i) {
                 (*pictures)[i] = StoredPicture::placeholder((*sizes)[i]);
             }
-            count = 0;
+            order.clear();
         }
     }
-    const int last = counted ? count : 1;
     // Where the sizes could not be read up front: once the slides so far are longer than a
-    // JPEG may be, stop rendering and let the stitching report it.
+    // picture may be, stop rendering and let the stitching report it.
     qint64 extent = down ? kBottomStripPixels : 0;
-    for (int n = 1; n <= last; ++n) {
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const auto n = static_cast<qint16>(order[k]);
         QImage picture;
-        trap.step(128, [&] { picture = session.exportSlide(static_cast<qint16>(n)); });
+        trap.step(128, [&] { picture = session.exportSlide(n); });
         if (session.givenUp()) {
             break;  // the presentation was lost and would not open again
         }
@@ -80,15 +104,15 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
         }
         trap.step(136, [] { yieldToEventLoop(); });
         trap.step(138, [&] {
-            if (!pictures || n > static_cast<int>(pictures->size())) {
+            if (!pictures || k >= pictures->size()) {
                 throw Failure(QStringLiteral("Subscript out of range"), kErrSubscript);
             }
-            StoredPicture& stored = (*pictures)[static_cast<size_t>(n - 1)];
+            StoredPicture& stored = (*pictures)[k];
             runBesideEventLoop([&] { stored = StoredPicture(picture); });
         });
         extent += down ? picture.height() : picture.width();
-        if (extent > kMaxJpegSide && pictures) {
-            pictures->resize(static_cast<size_t>(n));
+        if (extent > maxSide && pictures) {
+            pictures->resize(k + 1);
             break;
         }
         trap.step(140, [] {});
@@ -98,11 +122,13 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
     trap.step(146, [&] { session.dropApplication(); });
     trap.step(148, [&] { session.dropPresentation(); });
 
-    const QString combined = combinedPictureName(prefix, baseName);
+    const QString combined = combinedPictureName(prefix, baseName, context.format);
+    // The picture says which slides of how many it shows.
+    const QByteArray mark = PictureMark{wanted, std::max(total, qint32{1}), true}.text();
     if (trap.test(150, [] { return combineDirection() == 1; })) {
-        trap.step(152, [&] { combineImages(context, combined, true, pictures); });
+        trap.step(152, [&] { combineImages(context, combined, true, pictures, mark); });
     } else {
-        trap.step(154, [&] { combineImages(context, combined, false, pictures); });
+        trap.step(154, [&] { combineImages(context, combined, false, pictures, mark); });
     }
 }
 

@@ -31,9 +31,9 @@ class HelperPresentationApp : public PresentationApp {
     // The slide rendered at a size of the caller's, by the application itself (never scaled
     // afterwards): with width and height, exactly that; with one of them (the other 0), the
     // other follows the slide's proportions; with neither, the default export size.
-    QImage exportSlideAtSize(qint16 index, QSize size);
+    QImage exportSlideAtSize(qint16 index, QSize size) override;
     // The numbers of the slides hidden in a slide show, ascending.
-    QList<qint32> hiddenSlides();
+    QList<qint32> hiddenSlides() override;
     // What the helper reported about itself at start-up ("render" → "fast" or "fallback" ...).
     QList<std::pair<QString, QString>> helperFacts();
     void close() override;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -30,6 +31,19 @@ class PresentationApp {
 
     // The pixel size exportSlide gives slide index. Throws like exportSlide.
     virtual QSize slideSize(qint16 index) = 0;
+
+    // Slide index rendered at a size of the caller's by the application itself, never scaled
+    // afterwards: with width and height exactly that; with one of them (the other 0) the other
+    // follows the slide's proportions; an empty size is the default export size.
+    virtual QImage exportSlideAtSize(qint16 index, QSize size);
+
+    // The numbers of the slides hidden in a slide show, ascending.
+    virtual QList<qint32> hiddenSlides();
+
+    // False for a slide of the presentation that the run chose to leave out (it listed others,
+    // or leaves out hidden slides); true for every other number, so that a number that names
+    // no slide is still asked for and reported.
+    virtual bool wantsSlide(qint16 /*n*/) { return true; }
 
     // Closes the presentation without saving; throws when none is open.
     virtual void close() = 0;

@@ -44,10 +44,11 @@ struct RenderJob {
     std::optional<Failure> createFailure;  // no application could be had
     std::optional<Failure> openFailure;    // the presentation did not open
     qint32 count = 0;
-    std::vector<QSize> sizes;  // stitched choices only; a null size where it could not be read
+    std::vector<QSize> sizes;  // stitched choices only: every slide's picture size
     QString applicationName;
 
-    std::vector<qint32> slides;  // the slide numbers to render, in order
+    std::vector<qint32> chosen;  // the slides the conversion asked for, in order
+    std::vector<qint32> slides;  // of those, the ones to render
     std::vector<Slot> slots;     // one per entry of slides
     std::size_t nextUnclaimed = 0;
     std::size_t nextTaken = 0;

@@ -291,6 +291,7 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
     std::optional<Failure> openFailure;
     qint32 count = 0;
     std::vector<QSize> sizes;
+    std::vector<qint32> hidden;
     QString name;
     const Clock::time_point start = Clock::now();
     std::unique_ptr<PresentationApp> app;
@@ -310,8 +311,12 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
                     sizes.resize(static_cast<std::size_t>(std::max(0, count)));
                     for (qint32 n = 1; n <= count && n <= 32767; ++n) {
                         sizes[static_cast<std::size_t>(n - 1)] =
-                            app->slideSize(static_cast<qint16>(n));
+                            job->choice.pictureSize(app->slideSize(static_cast<qint16>(n)));
                     }
+                }
+                if (job->choice.skipHidden) {
+                    const QList<qint32> list = app->hiddenSlides();
+                    hidden.assign(list.begin(), list.end());
                 }
             }
         } catch (...) {
@@ -339,7 +344,8 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
         if (ok) {
             job->count = count;
             job->sizes = std::move(sizes);
-            job->slides = job->choice.slidesOf(count, job->sizes);
+            job->chosen = job->choice.chosenOf(count, hidden);
+            job->slides = job->choice.toRender(job->chosen, job->sizes);
             job->slots.resize(job->slides.size());
         }
         job->stage = RenderJob::Stage::Open;
@@ -366,7 +372,10 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
     SlideResult result;
     const Clock::time_point start = Clock::now();
     try {
-        result.picture = worker.app->exportSlide(static_cast<qint16>(n));
+        const QSize size = job->choice.size;
+        result.picture = size.width() > 0 || size.height() > 0
+                             ? worker.app->exportSlideAtSize(static_cast<qint16>(n), size)
+                             : worker.app->exportSlide(static_cast<qint16>(n));
     } catch (...) {
         result.failure = failureOf(std::current_exception());
     }

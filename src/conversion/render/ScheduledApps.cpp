@@ -83,6 +83,13 @@ class ScheduledApp : public PresentationApp {
 
     bool hasPresentation() const override { return open_; }
 
+    bool wantsSlide(qint16 n) override {
+        return scheduler_.read(job_, [&](const RenderJob& j) {
+            return n < 1 || n > j.count ||
+                   std::binary_search(j.chosen.begin(), j.chosen.end(), qint32{n});
+        });
+    }
+
     bool givenUp() const override { return lastSlot_ && scheduler_.givenUpBy(job_, *lastSlot_); }
 
   private:

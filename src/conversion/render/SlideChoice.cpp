@@ -1,24 +1,66 @@
 #include "conversion/render/SlideChoice.h"
 
+#include <algorithm>
+
 #include "conversion/StitchedSize.h"
 
 namespace dw {
 
-std::vector<qint32> SlideChoice::slidesOf(qint32 count, const std::vector<QSize>& sizes) const {
+namespace {
+
+// a * b / c, rounded the way the presentation application rounds, at least 1.
+int scaled(qint64 a, qint64 b, qint64 c) {
+    return c <= 0 ? 1 : static_cast<int>(std::max<qint64>((2 * a * b / c + 1) / 2, 1));
+}
+
+}  // namespace
+
+std::vector<qint32> SlideChoice::chosenOf(qint32 count, const std::vector<qint32>& hidden) const {
+    const auto keep = [&](qint32 n) {
+        return !(skipHidden && std::binary_search(hidden.begin(), hidden.end(), n));
+    };
     std::vector<qint32> slides;
     if (kind == Kind::One) {
-        if (slide >= 1 && slide <= count) {
+        if (slide >= 1 && slide <= count && keep(slide)) {
             slides.push_back(slide);
         }
         return slides;
     }
-    if (stitched && !stitchedSizeFits(sizes, topToBottom)) {
-        return slides;  // the picture could never be written
-    }
     for (qint32 n = 1; n <= count; ++n) {
-        slides.push_back(n);
+        const bool isListed =
+            listed.empty() || std::binary_search(listed.begin(), listed.end(), n);
+        if (isListed && keep(n)) {
+            slides.push_back(n);
+        }
     }
     return slides;
+}
+
+std::vector<qint32> SlideChoice::toRender(const std::vector<qint32>& chosen,
+                                          const std::vector<QSize>& sizes) const {
+    if (!stitched) {
+        return chosen;
+    }
+    std::vector<QSize> chosenSizes;
+    for (const qint32 n : chosen) {
+        if (n >= 1 && static_cast<std::size_t>(n) <= sizes.size()) {
+            chosenSizes.push_back(sizes[static_cast<std::size_t>(n - 1)]);
+        }
+    }
+    return stitchedSizeFits(chosenSizes, topToBottom, maxSide) ? chosen : std::vector<qint32>();
+}
+
+QSize SlideChoice::pictureSize(QSize defaultSize) const {
+    if (size.width() > 0 && size.height() > 0) {
+        return size;
+    }
+    if (size.width() > 0) {
+        return {size.width(), scaled(size.width(), defaultSize.height(), defaultSize.width())};
+    }
+    if (size.height() > 0) {
+        return {scaled(size.height(), defaultSize.width(), defaultSize.height()), size.height()};
+    }
+    return defaultSize;
 }
 
 }  // namespace dw

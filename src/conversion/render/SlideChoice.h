@@ -7,24 +7,48 @@
 
 namespace dw {
 
-// Which slides of a presentation a conversion wants, decided before the presentation is open:
-// every slide, or one slide by number. Stitched pictures also need every slide's size before
-// anything is rendered, so that a picture too large to write costs no rendering at all.
+// Which slides of a presentation a conversion wants, and at what size, decided before the
+// presentation is open: every slide (or those listed), or one slide by number; hidden slides
+// kept or left out. Stitched pictures also need every slide's size before anything is
+// rendered, so that a picture too large to write costs no rendering at all.
 struct SlideChoice {
     enum class Kind { Every, One };
 
     Kind kind = Kind::Every;
-    qint16 slide = 0;       // for Kind::One
-    bool stitched = false;  // Kind::Every only: measure first, stitched in this direction
+    qint16 slide = 0;          // for Kind::One
+    bool stitched = false;     // Kind::Every only: measured first, stitched in this direction
     bool topToBottom = true;
+    std::vector<int> listed;   // Kind::Every: only these slides; empty for all
+    bool skipHidden = false;   // leave out the slides hidden in a slide show
+    QSize size;                // the pictures' size; 0 for a side that follows the slide's
+                               // proportions, both 0 for the default size
+    int maxSide = 65500;       // stitched: the largest side a picture may have
 
     static SlideChoice every() { return {}; }
-    static SlideChoice stitch(bool topToBottom) { return {Kind::Every, 0, true, topToBottom}; }
-    static SlideChoice one(qint16 slide) { return {Kind::One, slide, false, true}; }
+    static SlideChoice stitch(bool topToBottom) {
+        SlideChoice choice;
+        choice.stitched = true;
+        choice.topToBottom = topToBottom;
+        return choice;
+    }
+    static SlideChoice one(qint16 slide) {
+        SlideChoice choice;
+        choice.kind = Kind::One;
+        choice.slide = slide;
+        return choice;
+    }
 
-    // The slide numbers to render, in order, for a presentation of count slides with these
-    // sizes (sizes are read for stitched choices only). Empty when nothing is to be rendered.
-    std::vector<qint32> slidesOf(qint32 count, const std::vector<QSize>& sizes) const;
+    // The slide numbers chosen, in order, of a presentation of count slides with these hidden
+    // slides (read only when they are to be left out).
+    std::vector<qint32> chosenOf(qint32 count, const std::vector<qint32>& hidden) const;
+
+    // Of the chosen slides, those to render: all of them, or none for a stitched picture that
+    // could never be written (sizes: every slide's picture size, read for stitched choices).
+    std::vector<qint32> toRender(const std::vector<qint32>& chosen,
+                                 const std::vector<QSize>& sizes) const;
+
+    // The size a slide's picture gets, from its size at the default export size.
+    QSize pictureSize(QSize defaultSize) const;
 
     bool operator==(const SlideChoice&) const = default;
 };

@@ -93,10 +93,10 @@ TEST(savePictureAsJPG, FailedWriteKeepsTheEarlierFileAndLeavesNoPart) {
               QStringList{QStringLiteral("deck_Slide1.jpg")});
 }
 
-std::optional<JpegSaveFailure> saveFailure(const QString& file) {
+std::optional<PictureSaveFailure> saveFailure(const QString& file) {
     try {
         savePictureAsJPG(test::makeSlidePicture(64, 48), file, 85);
-    } catch (const JpegSaveFailure& failure) {
+    } catch (const PictureSaveFailure& failure) {
         return failure;
     }
     return std::nullopt;
@@ -145,12 +145,12 @@ TEST(savePictureAsJPG, AFailureKeepsItsCauseAndSaysWhetherItRecurs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<JpegSaveFailure> failure = saveFailure(c.file);
+        const std::optional<PictureSaveFailure> failure = saveFailure(c.file);
         ASSERT_TRUE(failure.has_value());
         EXPECT_EQ(failure->description(), QStringLiteral("Cannot save the image. GDI+ Error:7 (%1)")
                                               .arg(QLatin1String(c.reason)));
         EXPECT_EQ(failure->number(), 5);
-        EXPECT_EQ(failure->status(), JpegStatus::Win32Error);
+        EXPECT_EQ(failure->status(), SaveStatus::Win32Error);
         EXPECT_EQ(failure->systemError(), c.error);
         EXPECT_EQ(failure->recurs(), c.recurs);
     }
@@ -160,7 +160,7 @@ TEST(savePictureAsJPG, AFailureKeepsItsCauseAndSaysWhetherItRecurs) {
     try {
         savePictureAsJPG(QImage(), t.file(QStringLiteral("empty.jpg")), 85);
         ADD_FAILURE() << "an empty picture was saved";
-    } catch (const JpegSaveFailure& failure) {
+    } catch (const PictureSaveFailure& failure) {
         EXPECT_EQ(failure.systemError(), 0);
         EXPECT_FALSE(failure.recurs());
     }

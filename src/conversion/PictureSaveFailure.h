@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include "settings/Failure.h"
+
+namespace dw {
+
+// The numbers that follow "Cannot save the image. GDI+ Error:" in a failed save; they keep
+// the meaning those numbers have always had for users who quote them.
+enum class SaveStatus : int {
+    GenericError = 1,
+    InvalidParameter = 2,  // no picture, or an empty one
+    OutOfMemory = 3,
+    Win32Error = 7,      // the file cannot be created or written
+    ValueOverflow = 11,  // larger than a picture may be
+};
+
+// The description a failed save raises for status: "Cannot save the image. GDI+ Error:7".
+// With a system error number, the system's text for it follows in brackets, since the
+// status alone does not say what went wrong:
+// "Cannot save the image. GDI+ Error:7 (No space left on device)".
+QString pictureSaveFailureText(SaveStatus status, int systemError = 0);
+
+// What the picture writers throw (error number 5). Besides the report text it keeps the
+// system's error number and whether the cause will fail every later save into the same
+// folder too (see WriteResult), so that a run can tell a full disk or a vanished folder from
+// a trouble with one picture.
+class PictureSaveFailure : public Failure {
+  public:
+    explicit PictureSaveFailure(SaveStatus status, int systemError = 0, bool recurs = false);
+
+    SaveStatus status() const noexcept { return status_; }
+    int systemError() const noexcept { return systemError_; }  // 0: not the file system
+    bool recurs() const noexcept { return recurs_; }
+
+  private:
+    SaveStatus status_;
+    int systemError_;
+    bool recurs_;
+};
+
+}  // namespace dw

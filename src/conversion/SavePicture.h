@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+#include <QString>
+#include <QtGlobal>
+
+namespace dw {
+
+// The kind of picture files a run writes: JPEG, as the window always does, or PNG.
+enum class PictureFormat { Jpeg, Png };
+
+// "jpg" or "png": what a picture's file name ends in (after the dot).
+QString pictureExtension(PictureFormat format);
+
+// The largest side a (stitched) picture of the format may have.
+int maxPictureSide(PictureFormat format);
+
+// Writes picture in format (quality counts for JPEG only), with mark kept in the file.
+// Throws PictureSaveFailure when it cannot.
+void savePicture(const QImage& picture, const QString& fileName, PictureFormat format,
+                 quint8 quality, QByteArrayView mark = {});
+
+}  // namespace dw
