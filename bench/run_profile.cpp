@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     Timer inApp;
     TimedApps timed(*factory, inApp);
     dw::bench::BenchDialogs dialogs;
-    dw::ConversionContext context{dialogs, timed, [] { return quint8{85}; }, {}, {}};
+    dw::ConversionContext context{dialogs, timed, [] { return quint8{85}; }};
     QTemporaryDir out;
     const QString prefix = out.path() + QLatin1Char('/');
 

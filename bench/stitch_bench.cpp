@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     }
     ReadyApps apps(slides);
     dw::bench::BenchDialogs dialogs;
-    dw::ConversionContext context{dialogs, apps, [] { return quint8{85}; }, {}, {}};
+    dw::ConversionContext context{dialogs, apps, [] { return quint8{85}; }};
     QTemporaryDir out;
 
     std::ofstream("/proc/self/clear_refs") << "5";  // restart the peak from here

@@ -8,6 +8,8 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include "util/NumberRanges.h"
+
 namespace dw::cli {
 
 namespace {
@@ -20,7 +22,14 @@ struct Flag {
     QString valueName;  // empty for a switch
     QString help;       // may run over several lines; later lines are indented with it
     QString byDefault;  // shown as "(default ...)" when not empty
+    QString group;      // the heading it is listed under in the help
 };
+
+const QString kWhat = QStringLiteral("What is saved");
+const QString kPictures = QStringLiteral("The pictures");
+const QString kWhere = QStringLiteral("Where they go");
+const QString kWhich = QStringLiteral("Which presentations");
+const QString kRunning = QStringLiteral("Running");
 
 const std::vector<Flag>& flags() {
     static const std::vector<Flag> table = {
@@ -30,43 +39,117 @@ const std::vector<Flag>& flags() {
                         "  each    one picture per slide: NAME_Slide<n>.jpg\n"
                         "  all     every slide in one picture: NAME.jpg\n"
                         "  first, second, x   one slide: NAME_Slide<n>.jpg"),
-         QStringLiteral("each")},
+         QStringLiteral("each"),
+         kWhat},
         {{QStringLiteral("x"), QStringLiteral("slide")},
          QStringLiteral("N"),
          QStringLiteral("the slide number for --mode x"),
-         {}},
+         {},
+         kWhat},
         {{QStringLiteral("d"), QStringLiteral("direction")},
          QStringLiteral("DIR"),
          QStringLiteral("down | right, for --mode all"),
-         QStringLiteral("down")},
-        {{QStringLiteral("o"), QStringLiteral("out")},
-         QStringLiteral("DIR"),
-         QStringLiteral("output folder, must exist"),
-         QStringLiteral("the current folder")},
-        {{QStringLiteral("beside")},
+         QStringLiteral("down"),
+         kWhat},
+        {{QStringLiteral("slides")},
+         QStringLiteral("LIST"),
+         QStringLiteral("only these slides, for --mode each and all: 2-5,8\n"
+                        "(numbers past the last slide are left out)"),
          {},
-         QStringLiteral("write next to each source file instead of --out"),
-         {}},
+         kWhat},
+        {{QStringLiteral("skip-hidden")},
+         {},
+         QStringLiteral("leave out the slides hidden in a slide show"),
+         {},
+         kWhat},
+        {{QStringLiteral("format")},
+         QStringLiteral("FORMAT"),
+         QStringLiteral("jpg | png; the names end in .jpg or .png"),
+         QStringLiteral("jpg"),
+         kPictures},
         {{QStringLiteral("q"), QStringLiteral("quality")},
          QStringLiteral("N"),
          QStringLiteral("JPG quality 1..100"),
-         QStringLiteral("85")},
+         QStringLiteral("85"),
+         kPictures},
+        {{QStringLiteral("width")},
+         QStringLiteral("N"),
+         QStringLiteral("pictures N pixels wide, rendered at that size; the\n"
+                        "height follows the slide unless --height is given"),
+         QStringLiteral("the slide's size at 96 dpi"),
+         kPictures},
+        {{QStringLiteral("height")},
+         QStringLiteral("N"),
+         QStringLiteral("pictures N pixels high; with --width, exactly that size"),
+         {},
+         kPictures},
+        {{QStringLiteral("o"), QStringLiteral("out")},
+         QStringLiteral("DIR"),
+         QStringLiteral("output folder, must exist"),
+         QStringLiteral("the current folder"),
+         kWhere},
+        {{QStringLiteral("beside")},
+         {},
+         QStringLiteral("write next to each source file instead of --out"),
+         {},
+         kWhere},
+        {{QStringLiteral("keep-tree")},
+         QStringLiteral("ROOT"),
+         QStringLiteral("write under --out in the folders the presentations\n"
+                        "have under ROOT (made as needed)"),
+         {},
+         kWhere},
         {{QStringLiteral("p"), QStringLiteral("pattern")},
          QStringLiteral("EXT"),
          QStringLiteral("extension pattern for folders"),
-         QStringLiteral("ppt*")},
+         QStringLiteral("ppt*"),
+         kWhich},
+        {{QStringLiteral("files-from")},
+         QStringLiteral("FILE"),
+         QStringLiteral("more PATHs from FILE, one a line (- for standard input)"),
+         {},
+         kWhich},
+        {{QStringLiteral("0"), QStringLiteral("null")},
+         {},
+         QStringLiteral("the PATHs in --files-from end with a NUL character"),
+         {},
+         kWhich},
+        {{QStringLiteral("shard")},
+         QStringLiteral("K/N"),
+         QStringLiteral("convert only the K-th of N shares of the presentations;\n"
+                        "N processes (on N machines) with K = 1..N convert each once"),
+         {},
+         kWhich},
+        {{QStringLiteral("skip-existing")},
+         {},
+         QStringLiteral("leave out presentations whose pictures are all there\n"
+                        "and newer than they are (a run started again)"),
+         {},
+         kWhich},
         {{QStringLiteral("j"), QStringLiteral("jobs")},
          QStringLiteral("N"),
          QStringLiteral("helpers rendering slides at once"),
-         QStringLiteral("number of cores")},
+         QStringLiteral("number of cores"),
+         kRunning},
         {{QStringLiteral("timeout")},
          QStringLiteral("SECONDS"),
          QStringLiteral("deadline for each request to LibreOffice:\n"
                         "opening a file, rendering a slide"),
-         QStringLiteral("120")},
-        {{QStringLiteral("quiet")}, {}, QStringLiteral("no progress line"), {}},
-        {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("this text"), {}},
-        {{QStringLiteral("version")}, {}, QStringLiteral("the program's version"), {}},
+         QStringLiteral("120"),
+         kRunning},
+        {{QStringLiteral("report")},
+         QStringLiteral("FILE"),
+         QStringLiteral("add one JSON line for every presentation to FILE as it\n"
+                        "finishes (- for standard output)"),
+         {},
+         kRunning},
+        {{QStringLiteral("quiet")}, {}, QStringLiteral("no progress line"), {}, kRunning},
+        {{QStringLiteral("h"), QStringLiteral("help")},
+         {},
+         QStringLiteral("this text"),
+         {},
+         kRunning},
+        {{QStringLiteral("version")}, {}, QStringLiteral("the program's version"), {}, kRunning},
     };
     return table;
 }
@@ -191,6 +274,65 @@ std::optional<QString> takeValues(const QCommandLineParser& parser, CliOptions& 
             return error;
         }
     }
+    if (given("slides")) {
+        const auto slides = parseNumberRanges(value("slides"));
+        if (!slides) {
+            return QStringLiteral(
+                       "--slides takes slide numbers and ranges such as 2-5,8, not "
+                       "\"%1\"")
+                .arg(value("slides"));
+        }
+        o.slides = *slides;
+        o.slidesGiven = true;
+    }
+    if (given("format")) {
+        const QString v = value("format").toLower();
+        if (v != QStringLiteral("jpg") && v != QStringLiteral("png")) {
+            return QStringLiteral("--format is jpg or png, not \"%1\"").arg(value("format"));
+        }
+        o.format = v == QStringLiteral("png") ? PictureFormat::Png : PictureFormat::Jpeg;
+    }
+    for (const char* side : {"width", "height"}) {
+        if (!given(side)) {
+            continue;
+        }
+        // The most a helper hands over a side (and far more than a JPEG reader expects).
+        if (auto error = wholeNumber(QStringLiteral("--") + QLatin1String(side), value(side), 1,
+                                     kMaxPictureSideAsked, [&](long long n) {
+                                         if (qstrcmp(side, "width") == 0) {
+                                             o.size.setWidth(static_cast<int>(n));
+                                         } else {
+                                             o.size.setHeight(static_cast<int>(n));
+                                         }
+                                     })) {
+            return error;
+        }
+    }
+    if (given("keep-tree")) {
+        o.keepTree = value("keep-tree");
+        if (o.keepTree.isEmpty()) {
+            return QStringLiteral("--keep-tree needs a folder");
+        }
+    }
+    if (given("files-from")) {
+        o.filesFrom = value("files-from");
+        if (o.filesFrom.isEmpty()) {
+            return QStringLiteral("--files-from needs a file, or - for standard input");
+        }
+    }
+    if (given("shard")) {
+        o.shard = Shard::parse(value("shard"));
+        if (!o.shard) {
+            return QStringLiteral("--shard takes K/N with 1 <= K <= N, not \"%1\"")
+                .arg(value("shard"));
+        }
+    }
+    if (given("report")) {
+        o.reportFile = value("report");
+        if (o.reportFile.isEmpty()) {
+            return QStringLiteral("--report needs a file, or - for standard output");
+        }
+    }
     return std::nullopt;
 }
 
@@ -199,12 +341,17 @@ std::optional<QString> takeValues(const QCommandLineParser& parser, CliOptions& 
 QString usageText() {
     QString text = QStringLiteral(
         "Usage: dapplewick-cli [OPTIONS] PATH...\n"
-        "Turns presentations (.ppt, .pptx, .odp ...) into JPG pictures.\n"
+        "Turns presentations (.ppt, .pptx, .odp ...) into pictures, JPG or PNG.\n"
         "\n"
         "  PATH                      a presentation file, or a folder scanned with its "
         "subfolders\n");
     constexpr qsizetype kHelpColumn = 28;
+    QString group;
     for (const Flag& flag : flags()) {
+        if (flag.group != group) {
+            group = flag.group;
+            text += QLatin1Char('\n') + group + QStringLiteral(":\n");
+        }
         QString left = flag.names.size() > 1
                            ? dashed(flag.names.constFirst()) + QStringLiteral(", ")
                            : QStringLiteral("    ");
@@ -214,8 +361,16 @@ QString usageText() {
         }
         QStringList lines = flag.help.split(QLatin1Char('\n'));
         if (!flag.byDefault.isEmpty()) {
-            lines.first() = lines.first().leftJustified(38) +
-                            QStringLiteral(" (default %1)").arg(flag.byDefault);
+            // Beside the last line of the help where there is room, else on a line of its own.
+            constexpr qsizetype kDefaultColumn = 38;
+            const QString byDefault = QStringLiteral(" (default %1)").arg(flag.byDefault);
+            const bool fits = lines.last().size() <= kDefaultColumn &&
+                              kHelpColumn + kDefaultColumn + byDefault.size() <= 92;
+            if (fits) {
+                lines.last() = lines.last().leftJustified(kDefaultColumn) + byDefault;
+            } else {
+                lines << byDefault.trimmed();
+            }
         }
         text += QStringLiteral("  ") + left.leftJustified(kHelpColumn - 3) + QLatin1Char(' ') +
                 lines.first() + QLatin1Char('\n');
@@ -225,6 +380,10 @@ QString usageText() {
     }
     text += QStringLiteral(
         "  --                        every argument after it is a PATH\n"
+        "\n"
+        "A presentation whose pictures would take the names of an earlier one's in the same\n"
+        "run is told apart: \"talk (pptx)_Slide1.jpg\". For runs over several machines, see\n"
+        "--shard, --keep-tree, --skip-existing and --report in dapplewick-cli(1).\n"
         "\n"
         "Existing pictures of the same name are replaced, unless they are read-only; nothing\n"
         "else in the output folder is touched. Each failure is reported on standard error and\n"
@@ -236,7 +395,9 @@ QString usageText() {
         "Examples:\n"
         "  dapplewick-cli -o ~/pictures talk.pptx\n"
         "  dapplewick-cli --mode all --direction right --beside ~/decks\n"
-        "  dapplewick-cli --mode x --slide 3 -q 95 -o out -- -odd-name.ppt\n");
+        "  dapplewick-cli --mode x --slide 3 -q 95 -o out -- -odd-name.ppt\n"
+        "  dapplewick-cli --width 1920 --format png --slides 2-5 --skip-hidden talk.pptx\n"
+        "  find decks -name '*.pptx' -print0 | dapplewick-cli --files-from - -0 -o out\n");
     return text;
 }
 
@@ -258,6 +419,9 @@ ParseResult parseArguments(const QStringList& arguments) {
     o.version = parser.isSet(QStringLiteral("version"));
     o.beside = parser.isSet(QStringLiteral("beside"));
     o.quiet = parser.isSet(QStringLiteral("quiet"));
+    o.skipHidden = parser.isSet(QStringLiteral("skip-hidden"));
+    o.nulSeparated = parser.isSet(QStringLiteral("null"));
+    o.skipExisting = parser.isSet(QStringLiteral("skip-existing"));
     o.paths = parser.positionalArguments();
     if (const std::optional<QString> error = takeValues(parser, o)) {
         return fail(*error);
@@ -265,7 +429,7 @@ ParseResult parseArguments(const QStringList& arguments) {
     if (o.help || o.version) {
         return {o, QString()};
     }
-    if (o.paths.isEmpty()) {
+    if (o.paths.isEmpty() && o.filesFrom.isEmpty()) {
         return fail(QStringLiteral("no PATH given: name presentations or folders to convert"));
     }
     if (o.mode == Mode::X && o.slide == 0) {
@@ -276,6 +440,19 @@ ParseResult parseArguments(const QStringList& arguments) {
     }
     if (o.beside && !o.outFolder.isEmpty()) {
         return fail(QStringLiteral("--beside and --out exclude each other"));
+    }
+    if (o.beside && !o.keepTree.isEmpty()) {
+        return fail(QStringLiteral("--beside and --keep-tree exclude each other"));
+    }
+    if (o.slidesGiven && o.mode != Mode::Each && o.mode != Mode::All) {
+        return fail(QStringLiteral("--slides goes with --mode each or all"));
+    }
+    if (o.nulSeparated && o.filesFrom.isEmpty()) {
+        return fail(QStringLiteral("-0 goes with --files-from"));
+    }
+    if (o.format == PictureFormat::Png && parser.isSet(QStringLiteral("quality"))) {
+        return fail(
+            QStringLiteral("--quality goes with JPG pictures; a PNG picture keeps every pixel"));
     }
     return {o, QString()};
 }

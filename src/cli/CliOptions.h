@@ -1,10 +1,15 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+#include "cli/Shard.h"
+#include "conversion/SavePicture.h"
 
 namespace dw::cli {
 
@@ -24,7 +29,25 @@ struct CliOptions {
     bool help = false;
     bool version = false;
     QStringList paths;
+
+    // The pictures.
+    PictureFormat format = PictureFormat::Jpeg;
+    QSize size;  // a side of 0 follows the slide's proportions; both 0: the default size
+    std::vector<int> slides;  // --slides, sorted; empty with slidesGiven: none in range
+    bool slidesGiven = false;
+    bool skipHidden = false;
+
+    // Batches.
+    QString filesFrom;  // "-": standard input
+    bool nulSeparated = false;
+    std::optional<Shard> shard;
+    QString keepTree;
+    bool skipExisting = false;
+    QString reportFile;  // "-": standard output
 };
+
+// The most pixels a side asked for with --width or --height.
+inline constexpr int kMaxPictureSideAsked = 32767;
 
 // The options, or an error message for bad usage. Everything after "--" is a path, so a file
 // whose name starts with a dash can always be given.

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include "cli/InputPathProblem.h"
+#include "cli/FinishedOutputs.h"
+#include "cli/InputList.h"
+#include "cli/RunReport.h"
 #include "cli/TerminalDialogs.h"
 #include "conversion/CombineDirection.h"
 #include "conversion/ConversionContext.h"
@@ -16,8 +18,6 @@
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
 #include "conversion/render/ScheduledApps.h"
-#include "filelist/FolderFiles.h"
-#include "filelist/MemoryFileList.h"
 #include "settings/Failure.h"
 #include "util/FileTests.h"
 #include "util/Paths.h"
@@ -38,73 +38,115 @@ std::unique_ptr<PresentationAppFactory> makeFactory(const CliOptions& options, i
     return makePresentationAppFactory(office);
 }
 
-// Files as the window's list would hold them: a file as given (made absolute), a folder by
-// the folder walk with the pattern. Paths that are neither are reported with what they are
-// and counted.
-int expandPaths(const CliOptions& options, MemoryFileList& list, TerminalDialogs& dialogs,
-                ErrorStream& err) {
-    int missing = 0;
-    for (const QString& path : options.paths) {
-        const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-        if (isFolder(absolute)) {
-            dialogs.setCurrentFile(absolute);
-            addFolderTree(absolute, patternForExtension(options.pattern), list, dialogs);
-        } else if (const QString problem = inputPathProblem(absolute); problem.isEmpty()) {
-            list.addToList(absolute);
-        } else {
-            err.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(path, problem));
-            ++missing;
-        }
-    }
-    return missing;
-}
+// One presentation of the run, as decided before anything is converted.
+struct PlannedFile {
+    QString path;
+    QString prefix;  // the output folder and separator
+    OutputClaims::Claim claim;
+    QString problem;  // why it cannot be converted, reported for it
+};
 
-void convertOne(ConversionContext& context, const CliOptions& options, const QString& path,
-                const QString& outFolder, OutputClaims& claims) {
-    const QChar sep = separator(nativePathStyle());
-    const QString prefix = (options.beside ? folderOfPath(path) : outFolder) + sep;
-    const bool whole = options.mode == Mode::All;
-    const OutputClaims::Claim claim = claims.claim(prefix, path, whole);
-    context.outputBase.reset();
-    if (!claim.clashed.isEmpty()) {
-        context.outputBase = claim.base;
-        context.dialogs.message(QStringLiteral("dapplewick-cli: ") +
-                                OutputClaims::clashMessage(path, claim, whole));
-    }
+void dispatch(ConversionContext& context, const CliOptions& options, const PlannedFile& file) {
     switch (options.mode) {
         case Mode::Each:
-            saveEachSlideAsImage(context, path, prefix);
+            saveEachSlideAsImage(context, file.path, file.prefix);
             break;
         case Mode::All:
-            saveAllSlidesAsOneImage(context, path, prefix);
+            saveAllSlidesAsOneImage(context, file.path, file.prefix);
             break;
         case Mode::First:
-            saveXSlideAsImage(context, path, 1, prefix);
+            saveXSlideAsImage(context, file.path, 1, file.prefix);
             break;
         case Mode::Second:
-            saveXSlideAsImage(context, path, 2, prefix);
+            saveXSlideAsImage(context, file.path, 2, file.prefix);
             break;
         case Mode::X:
-            saveXSlideAsImage(context, path, options.slide, prefix);
+            saveXSlideAsImage(context, file.path, options.slide, file.prefix);
             break;
     }
 }
 
 SlideChoice choiceFor(const CliOptions& options) {
+    SlideChoice choice;
     switch (options.mode) {
         case Mode::Each:
-            return SlideChoice::every();
+            choice = SlideChoice::every();
+            break;
         case Mode::All:
-            return SlideChoice::stitch(options.direction == 1);
+            choice = SlideChoice::stitch(options.direction == 1);
+            break;
         case Mode::First:
-            return SlideChoice::one(1);
+            choice = SlideChoice::one(1);
+            break;
         case Mode::Second:
-            return SlideChoice::one(2);
+            choice = SlideChoice::one(2);
+            break;
         case Mode::X:
+            choice = SlideChoice::one(options.slide);
             break;
     }
-    return SlideChoice::one(options.slide);
+    if (options.slidesGiven) {
+        choice.listed = options.slides;
+        if (choice.listed.empty()) {
+            choice.listed = {0};  // a list of slides none of which exists
+        }
+    }
+    choice.skipHidden = options.skipHidden;
+    choice.size = options.size;
+    choice.maxSide = maxPictureSide(options.format);
+    return choice;
 }
+
+// The folder the pictures of path go into: beside it, the output folder, or with --keep-tree
+// the output folder's copy of path's folder below ROOT (made here). Empty, with the reason,
+// when there is none.
+QString pictureFolder(const CliOptions& options, const QString& outFolder, const QString& root,
+                      const QString& path, QString* problem) {
+    if (options.beside) {
+        return folderOfPath(path);
+    }
+    if (root.isEmpty()) {
+        return outFolder + separator(nativePathStyle());
+    }
+    const QString relative = QDir(root).relativeFilePath(QFileInfo(path).absolutePath());
+    if (relative.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(relative)) {
+        *problem = QStringLiteral("not inside the --keep-tree folder %1").arg(root);
+        return {};
+    }
+    const QString folder = QDir::cleanPath(QDir(outFolder).filePath(relative));
+    if (!QDir().mkpath(folder)) {
+        *problem = QStringLiteral("the folder %1 could not be made").arg(folder);
+        return {};
+    }
+    return folder + separator(nativePathStyle());
+}
+
+// The machine-readable report, when asked for: written as each file ends.
+class Recorder {
+  public:
+    Recorder(const CliOptions& options, ErrorStream& err) {
+        if (options.reportFile.isEmpty()) {
+            return;
+        }
+        QString why;
+        report_ = RunReport::open(options.reportFile, &why);
+        if (!report_) {
+            err.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(options.reportFile, why));
+            broken_ = true;
+        }
+    }
+    bool broken() const { return broken_; }
+    void write(const FileRecord& record, ErrorStream& err) {
+        if (report_ && !report_->write(record) && !broken_) {
+            err.writeBlock(QStringLiteral("dapplewick-cli: the report could not be written"));
+            broken_ = true;
+        }
+    }
+
+  private:
+    std::unique_ptr<RunReport> report_;
+    bool broken_ = false;
+};
 
 }  // namespace
 
@@ -117,16 +159,72 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
             QStringLiteral("dapplewick-cli: the output folder %1 does not exist").arg(outFolder));
         return kExitUsage;
     }
+    const QString root =
+        options.keepTree.isEmpty() ? QString() : QFileInfo(options.keepTree).absoluteFilePath();
+    if (!root.isEmpty() && !isFolder(root)) {
+        err.writeBlock(
+            QStringLiteral("dapplewick-cli: the --keep-tree folder %1 does not exist").arg(root));
+        return kExitUsage;
+    }
 
     TerminalDialogs dialogs(err);
-    MemoryFileList list;
-    const int missing = expandPaths(options, list, dialogs, err);
-    const int total = list.listCount();
-    if (total == 0) {
-        err.writeBlock(QStringLiteral("dapplewick-cli: no presentation found"));
-        return missing + dialogs.failures() > 0 ? kExitFailed : kExitOk;
+    const InputList found = gatherInputs(options, dialogs, err);
+    if (found.unreadable) {
+        return kExitUsage;
     }
     const int listingFailures = dialogs.failures();
+    Recorder recorder(options, err);
+    if (recorder.broken()) {
+        return kExitUsage;
+    }
+
+    // Every file's picture names are decided over the whole list, in its order, before the
+    // list is cut to this share: every share names its pictures as one run would.
+    std::vector<PlannedFile> files;
+    OutputClaims claims;
+    const bool whole = options.mode == Mode::All;
+    for (const Input& input : found.inputs) {
+        PlannedFile file{input.path, {}, {}, {}};
+        file.prefix = pictureFolder(options, outFolder, root, input.path, &file.problem);
+        if (file.problem.isEmpty()) {
+            file.claim = claims.claim(file.prefix, input.path, whole);
+        }
+        if (!options.shard || options.shard->takes(input.given)) {
+            files.push_back(std::move(file));
+        }
+    }
+    const int total = static_cast<int>(files.size());
+    if (total == 0 && !options.shard) {
+        err.writeBlock(QStringLiteral("dapplewick-cli: no presentation found"));
+        return found.problems + listingFailures > 0 ? kExitFailed : kExitOk;
+    }
+
+    // What an earlier run finished is left out before any helper is started.
+    int failed = 0;
+    std::vector<const PlannedFile*> toConvert;
+    FinishedOutputs finished(options);
+    for (const PlannedFile& file : files) {
+        QStringList outputs;
+        if (!file.problem.isEmpty()) {
+            err.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(file.path, file.problem));
+            recorder.write({file.path, FileRecord::Status::Failed, 0, {}, 0, {file.problem}}, err);
+            ++failed;
+        } else if (options.skipExisting &&
+                   finished.finished(file.path, file.prefix, file.claim.base, &outputs)) {
+            recorder.write({file.path,
+                            FileRecord::Status::Skipped,
+                            static_cast<int>(whole ? 0 : outputs.size()),
+                            outputs,
+                            0,
+                            {}},
+                           err);
+        } else {
+            toConvert.push_back(&file);
+        }
+    }
+    if (toConvert.empty()) {
+        return failed + found.problems + listingFailures > 0 ? kExitFailed : kExitOk;
+    }
 
     const int helpers = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
     const std::unique_ptr<PresentationAppFactory> factory = makeFactory(options, helpers);
@@ -142,7 +240,6 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
     combineDirection() = options.direction;
     RenderScheduler scheduler(*factory, RenderSchedulerOptions::withHelpers(helpers));
     int done = 0;
-    int failed = 0;
     long slides = 0;
     QString current;
     const Clock::time_point start = Clock::now();
@@ -154,33 +251,51 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
         const double rate = seconds > 0 ? static_cast<double>(slides) / seconds : 0.0;
         err.setProgressLine(QStringLiteral("[%1/%2] %3 slides/s  %4")
                                 .arg(done)
-                                .arg(total)
+                                .arg(toConvert.size())
                                 .arg(rate, 0, 'f', 1)
                                 .arg(fileNameOfPath(current)));
     };
+    int slidesOfFile = 0;
     ScheduledApps apps(scheduler, RenderScheduler::Pump(), [&] {
         ++slides;
+        ++slidesOfFile;
         progress();
     });
 
     // The helpers render ahead on every file; the files are converted, and their reports
     // written, one after the other in list order.
     const SlideChoice choice = choiceFor(options);
-    for (int index = 1; index <= total; ++index) {
-        apps.plan(list.listPathAt(index), choice);
+    for (const PlannedFile* file : toConvert) {
+        apps.plan(file->path, choice);
     }
-    ConversionContext context{dialogs, apps, [&] { return options.quality; }, {}, {}};
-    OutputClaims claims;
-    for (int index = 1; index <= total; ++index) {
-        current = list.listPathAt(index);
+    ConversionContext context{dialogs, apps, [&] { return options.quality; }};
+    context.format = options.format;
+    QStringList written;
+    context.written = [&](const QString& name) { written << name; };
+    for (const PlannedFile* file : toConvert) {
+        current = file->path;
         progress();
         dialogs.setCurrentFile(current);
         dialogs.resetFailures();
-        apps.expect(current, choice);
-        convertOne(context, options, current, outFolder, claims);
-        if (dialogs.failures() > 0) {
-            ++failed;
+        written.clear();
+        slidesOfFile = 0;
+        const Clock::time_point fileStart = Clock::now();
+        context.outputBase.reset();
+        if (!file->claim.clashed.isEmpty()) {
+            context.outputBase = file->claim.base;
+            dialogs.message(QStringLiteral("dapplewick-cli: ") +
+                            OutputClaims::clashMessage(file->path, file->claim, whole));
         }
+        apps.expect(file->path, choice);
+        dispatch(context, options, *file);
+        const bool ok = dialogs.failures() == 0;
+        failed += ok ? 0 : 1;
+        recorder.write(
+            {file->path, ok ? FileRecord::Status::Converted : FileRecord::Status::Failed,
+             whole ? (written.isEmpty() ? 0 : slidesOfFile) : static_cast<int>(written.size()),
+             written, std::chrono::duration<double>(Clock::now() - fileStart).count(),
+             dialogs.reports()},
+            err);
         ++done;
         progress();
     }
@@ -192,12 +307,12 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
     if (showProgress) {
         err.writeBlock(
             QStringLiteral("dapplewick-cli: %1 of %2 presentations converted, %3 slides in %4 s")
-                .arg(total - failed)
-                .arg(total)
+                .arg(done - failed)
+                .arg(toConvert.size())
                 .arg(slides)
                 .arg(seconds, 0, 'f', 1));
     }
-    return failed + missing + listingFailures > 0 ? kExitFailed : kExitOk;
+    return failed + found.problems + listingFailures > 0 ? kExitFailed : kExitOk;
 }
 
 }  // namespace dw::cli

@@ -57,8 +57,10 @@ bool TerminalDialogs::askYesNo(const QString&) {
 
 void TerminalDialogs::applicationError(const QString& reportText) {
     ++failures_;
-    err_.writeBlock(QStringLiteral("dapplewick-cli: %1:\n").arg(currentFile_) +
-                    withLineBreaks(reportText) + QLatin1Char('\n'));
+    const QString text = withLineBreaks(reportText);
+    reports_ << text.trimmed();
+    err_.writeBlock(QStringLiteral("dapplewick-cli: %1:\n").arg(currentFile_) + text +
+                    QLatin1Char('\n'));
 }
 
 QString TerminalDialogs::inputBox(const QString&, const QString&, const QString& defaultText) {

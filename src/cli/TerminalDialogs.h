@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include <QStringList>
+
 #include "settings/Dialogs.h"
 
 namespace dw::cli {
@@ -30,7 +32,12 @@ class TerminalDialogs : public Dialogs {
 
     void setCurrentFile(const QString& path) { currentFile_ = path; }
     int failures() const { return failures_; }
-    void resetFailures() { failures_ = 0; }
+    // The failure reports since the last reset, as printed.
+    const QStringList& reports() const { return reports_; }
+    void resetFailures() {
+        failures_ = 0;
+        reports_.clear();
+    }
 
     void message(const QString& text) override;
     bool askYesNo(const QString& text) override;
@@ -46,6 +53,7 @@ class TerminalDialogs : public Dialogs {
     ErrorStream& err_;
     QString currentFile_;
     int failures_ = 0;
+    QStringList reports_;
 };
 
 }  // namespace dw::cli

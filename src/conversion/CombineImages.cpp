@@ -125,6 +125,9 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
             const quint8 quality = context.quality();
             runBesideEventLoop(
                 [&] { savePicture(canvas, outputFile, context.format, quality, mark); });
+            if (context.written) {
+                context.written(outputFile);
+            }
         });
     }
     trap.step(150, [] {});

@@ -17,6 +17,10 @@ class PresentationAppFactory;
 // presentation application comes from, the quality (read at the moment each JPG is written),
 // and the picture holder that keeps the last slide picture.
 struct ConversionContext {
+    ConversionContext(Dialogs& reportsTo, PresentationAppFactory& appsFrom,
+                      std::function<quint8()> qualityNow)
+        : dialogs(reportsTo), apps(appsFrom), quality(std::move(qualityNow)) {}
+
     Dialogs& dialogs;
     PresentationAppFactory& apps;
     std::function<quint8()> quality;
@@ -26,6 +30,8 @@ struct ConversionContext {
     std::optional<QString> outputBase;
     // The kind of picture files written.
     PictureFormat format = PictureFormat::Jpeg;
+    // Told the name of every picture written (a command line's report lists them).
+    std::function<void(const QString&)> written;
 };
 
 }  // namespace dw

@@ -110,7 +110,7 @@ void ConversionRun::startSaving() {
     }
 
     ScheduledApps scheduled(scheduler_, yieldToEventLoop);
-    ConversionContext context{dialogs_, scheduled, [this] { return inputs_.quality(); }, {}, {}};
+    ConversionContext context{dialogs_, scheduled, [this] { return inputs_.quality(); }};
     // The helpers start on the files as the list and the mode stand now; a file whose turn
     // finds either changed is planned again from there.
     const auto planFrom = [&](int first, int end) {

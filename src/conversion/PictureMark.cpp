@@ -54,17 +54,10 @@ QByteArray withJpegComment(QByteArrayView jpeg, QByteArrayView comment) {
     return out;
 }
 
-std::optional<QByteArray> readJpegComment(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    // The comment sits among the header segments; a few kilobytes hold them.
-    const QByteArray head = file.read(64 * 1024);
+namespace {
+
+std::optional<QByteArray> jpegComment(const QByteArray& head) {
     const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(head.at(i)); };
-    if (head.size() < 4 || byte(0) != kMarker || byte(1) != kStartOfImage) {
-        return std::nullopt;
-    }
     qsizetype at = 2;
     while (at + 4 <= head.size() && byte(at) == kMarker) {
         const unsigned char type = byte(at + 1);
@@ -76,6 +69,48 @@ std::optional<QByteArray> readJpegComment(const QString& path) {
             return head.mid(at + 4, length - 2);
         }
         at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+std::optional<QByteArray> pngComment(const QByteArray& head) {
+    const auto number = [&](qsizetype i) {
+        quint32 value = 0;
+        for (qsizetype k = 0; k < 4; ++k) {
+            value = (value << 8) | static_cast<unsigned char>(head.at(i + k));
+        }
+        return value;
+    };
+    static const QByteArray kKeyword("Comment", 8);  // with its NUL
+    qsizetype at = 8;
+    while (at + 8 <= head.size()) {
+        const qint64 length = number(at);
+        const QByteArray type = head.mid(at + 4, 4);
+        if (type == "IDAT" || at + 12 + length > head.size()) {
+            break;
+        }
+        if (type == "tEXt" && head.mid(at + 8, kKeyword.size()) == kKeyword) {
+            return head.mid(at + 8 + kKeyword.size(), length - kKeyword.size());
+        }
+        at += 12 + length;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QByteArray> readPictureComment(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    // The comment sits among the header segments; a few kilobytes hold them.
+    const QByteArray head = file.read(64 * 1024);
+    if (head.startsWith(QByteArray("\xFF\xD8", 2))) {
+        return jpegComment(head);
+    }
+    if (head.startsWith(QByteArray("\x89PNG\r\n\x1A\n", 8))) {
+        return pngComment(head);
     }
     return std::nullopt;
 }

@@ -28,8 +28,9 @@ struct PictureMark {
 // The JPEG with a comment segment right after its start-of-image marker.
 QByteArray withJpegComment(QByteArrayView jpeg, QByteArrayView comment);
 
-// The first comment of the JPEG file at path, read from its header only; nothing when the file
-// cannot be read, is no JPEG or has no comment before its image data.
-std::optional<QByteArray> readJpegComment(const QString& path);
+// The comment of the picture file at path (a JPEG's first comment segment, a PNG's "Comment"
+// text), read from its header only; nothing when the file cannot be read, is neither or has no
+// comment before its image data.
+std::optional<QByteArray> readPictureComment(const QString& path);
 
 }  // namespace dw

@@ -29,11 +29,12 @@ bool exportOneSlide(StepTrap& trap, ConversionContext& context, AppSession& sess
         trap.step(132, [&] {
             const quint8 quality = context.quality();
             try {
-                runBesideEventLoop([&] {
-                    savePicture(context.creator,
-                                slidePictureName(prefix, baseName, n, context.format),
-                                context.format, quality, mark);
-                });
+                const QString name = slidePictureName(prefix, baseName, n, context.format);
+                runBesideEventLoop(
+                    [&] { savePicture(context.creator, name, context.format, quality, mark); });
+                if (context.written) {
+                    context.written(name);
+                }
             } catch (const PictureSaveFailure& failure) {
                 lasting = failure.recurs();
                 throw;

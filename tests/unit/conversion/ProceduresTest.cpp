@@ -28,7 +28,7 @@ class Procedures : public ::testing::Test {
     ScriptedDialogs dialogs;
     FakeApps apps;
     quint8 quality = 90;
-    ConversionContext context{dialogs, apps, [this] { return quality; }, {}, {}};
+    ConversionContext context{dialogs, apps, [this] { return quality; }};
 
     QString prefix() const { return out.path() + QLatin1Char('/'); }
     QStringList outputs() const {

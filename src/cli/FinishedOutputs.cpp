@@ -1,0 +1,99 @@
+#include "cli/FinishedOutputs.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "cli/CliOptions.h"
+#include "conversion/OutputNames.h"
+#include "conversion/PictureMark.h"
+#include "util/Paths.h"
+
+namespace dw::cli {
+
+namespace {
+
+// Whether the slides a mark names are what this run would write of a presentation of that
+// many slides: with --skip-hidden the hidden ones may be missing from it.
+bool markMatches(const PictureMark& mark, const CliOptions& options) {
+    std::vector<int> wanted;
+    for (int n = 1; n <= mark.count; ++n) {
+        if (!options.slidesGiven ||
+            std::binary_search(options.slides.begin(), options.slides.end(), n)) {
+            wanted.push_back(n);
+        }
+    }
+    if (options.skipHidden) {
+        return std::includes(wanted.begin(), wanted.end(), mark.slides.begin(), mark.slides.end());
+    }
+    return mark.slides == wanted;
+}
+
+}  // namespace
+
+const QSet<QString>& FinishedOutputs::namesIn(const QString& folder) {
+    auto it = listings_.find(folder);
+    if (it == listings_.end()) {
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        it = listings_.insert(folder, QSet<QString>(names.begin(), names.end()));
+    }
+    return *it;
+}
+
+bool FinishedOutputs::finished(const QString& source, const QString& prefix, const QString& base,
+                               QStringList* outputs) {
+    const QDateTime sourceTime = QFileInfo(source).lastModified();
+    const PictureFormat format = options_.format;
+    const auto fresh = [&](const QString& name) {
+        const QFileInfo picture(name);
+        return namesIn(picture.path()).contains(picture.fileName()) &&
+               picture.lastModified() >= sourceTime;
+    };
+    QStringList names;
+    if (options_.mode == Mode::All || options_.mode == Mode::Each) {
+        // The mark of one picture says which others belong with it.
+        QString marked;
+        if (options_.mode == Mode::All) {
+            marked = combinedPictureName(prefix, base, format);
+        } else {
+            const QString stem = fileNameOfPath(slideFileStem(prefix, base, 1));
+            const QRegularExpression slidePicture(QRegularExpression::anchoredPattern(
+                QRegularExpression::escape(stem.chopped(1)) + QStringLiteral("[0-9]+\\.") +
+                QRegularExpression::escape(pictureExtension(format))));
+            const QString folder = QFileInfo(slidePictureName(prefix, base, 1, format)).path();
+            for (const QString& name : namesIn(folder)) {
+                if (slidePicture.match(name).hasMatch()) {
+                    marked = QDir(folder).filePath(name);
+                    break;
+                }
+            }
+        }
+        const auto comment = marked.isEmpty() ? std::nullopt : readPictureComment(marked);
+        const auto mark = comment ? PictureMark::parse(*comment) : std::nullopt;
+        if (!mark || mark->stitched != (options_.mode == Mode::All) ||
+            !markMatches(*mark, options_)) {
+            return false;
+        }
+        if (mark->stitched) {
+            names << marked;
+        } else {
+            for (const int n : mark->slides) {
+                names << slidePictureName(prefix, base, static_cast<qint16>(n), format);
+            }
+        }
+    } else {
+        const qint16 slide = options_.mode == Mode::First    ? 1
+                             : options_.mode == Mode::Second ? 2
+                                                             : options_.slide;
+        names << slidePictureName(prefix, base, slide, format);
+    }
+    if (names.isEmpty() || !std::all_of(names.begin(), names.end(), fresh)) {
+        return false;
+    }
+    *outputs = names;
+    return true;
+}
+
+}  // namespace dw::cli

@@ -1,0 +1,56 @@
+#include "cli/InputList.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "cli/CliOptions.h"
+#include "cli/InputPathProblem.h"
+#include "cli/PathListFile.h"
+#include "cli/TerminalDialogs.h"
+#include "filelist/FolderFiles.h"
+#include "filelist/MemoryFileList.h"
+#include "util/FileTests.h"
+
+namespace dw::cli {
+
+InputList gatherInputs(const CliOptions& options, TerminalDialogs& dialogs, ErrorStream& err) {
+    InputList result;
+    QStringList paths = options.paths;
+    if (!options.filesFrom.isEmpty()) {
+        QString why;
+        const std::optional<QStringList> listed =
+            readPathList(options.filesFrom, options.nulSeparated, &why);
+        if (!listed) {
+            err.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(options.filesFrom, why));
+            result.unreadable = true;
+            return result;
+        }
+        paths += *listed;
+    }
+    for (const QString& path : paths) {
+        const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        if (isFolder(absolute)) {
+            dialogs.setCurrentFile(absolute);
+            MemoryFileList found;
+            addFolderTree(absolute, patternForExtension(options.pattern), found, dialogs);
+            const QDir folder(absolute);
+            QString givenFolder = path;
+            while (givenFolder.size() > 1 && givenFolder.endsWith(QLatin1Char('/'))) {
+                givenFolder.chop(1);
+            }
+            for (int i = 1; i <= found.listCount(); ++i) {
+                const QString file = found.listPathAt(i);
+                result.inputs.push_back(
+                    {file, givenFolder + QLatin1Char('/') + folder.relativeFilePath(file)});
+            }
+        } else if (const QString problem = inputPathProblem(absolute); problem.isEmpty()) {
+            result.inputs.push_back({absolute, path});
+        } else {
+            err.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(path, problem));
+            ++result.problems;
+        }
+    }
+    return result;
+}
+
+}  // namespace dw::cli
