@@ -32,7 +32,7 @@ struct CliOptions {
 
     // The pictures.
     PictureFormat format = PictureFormat::Jpeg;
-    QSize size;  // a side of 0 follows the slide's proportions; both 0: the default size
+    QSize size{0, 0};  // a side of 0 follows the slide's proportions; both 0: the default size
     std::vector<int> slides;  // --slides, sorted; empty with slidesGiven: none in range
     bool slidesGiven = false;
     bool skipHidden = false;

@@ -66,15 +66,9 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
 
     qint16 count = 0;
     const bool counted = trap.step(126, [&] { count = session.slideCount16(); });
-    // The slides to render, one entry of the picture list each; when the list could not be
-    // made, the steps still go through the first slide so that each failure is reported.
-    std::vector<int> order = wanted;
-    if (!pictures) {
-        order.clear();
-        for (int n = 1; n <= (counted ? count : 1); ++n) {
-            order.push_back(n);
-        }
-    }
+    // The slides to render, one entry of the picture list each. When the count could not be
+    // read, the steps still go through the first slide so that each failure is reported.
+    std::vector<int> order = counted ? wanted : std::vector<int>{1};
     const bool down = combineDirection() == 1;
     const int maxSide = maxPictureSide(context.format);
     if (counted && pictures) {
