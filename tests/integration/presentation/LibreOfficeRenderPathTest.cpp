@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "JpegTestSupport.h"
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "support/FailureOf.h"
@@ -31,23 +32,6 @@ QString corpus(const QString& relative) {
     if (root.isEmpty())
         root = QStringLiteral(DW_FIXTURES_DIR "/../../../shared/corpus");
     return QDir(root).filePath(relative);
-}
-
-// Peak signal-to-noise ratio of two pictures of one size, in dB; infinite when identical.
-double psnr(const QImage& a, const QImage& b) {
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const double dr = qRed(p[x]) - qRed(q[x]);
-            const double dg = qGreen(p[x]) - qGreen(q[x]);
-            const double db = qBlue(p[x]) - qBlue(q[x]);
-            sum += dr * dr + dg * dg + db * db;
-        }
-    }
-    const double mse = sum / (3.0 * a.width() * a.height());
-    return mse == 0 ? INFINITY : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
 QString factValue(HelperPresentationApp& app, const QString& key) {
@@ -139,7 +123,7 @@ TEST_F(RenderPathTest, BothPathsDrawTheSamePixelsAtTheSameSize) {
             ASSERT_EQ(a.size(), b.size()) << "slide " << n;
             EXPECT_EQ(fast().slideSize(n), a.size());
             EXPECT_EQ(fallback().slideSize(n), b.size());
-            EXPECT_TRUE(a == b) << "slide " << n << ": PSNR " << psnr(a, b) << " dB";
+            EXPECT_TRUE(a == b) << "slide " << n << ": PSNR " << test::psnr(a, b) << " dB";
         }
         fast().close();
         fallback().close();

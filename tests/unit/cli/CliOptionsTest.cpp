@@ -16,7 +16,7 @@ QStringList argList(const std::vector<const char*>& args) {
 TEST(CliOptions, ValuesInEveryForm) {
     const ParseResult r = parseArguments(
         argList({"-m", "x", "--slide=7", "-q95", "--direction", "right", "-o", "out", "-j", "2",
-              "--timeout", "30", "--quiet", "-p", "odp", "deck.pptx", "--", "-m", "--beside"}));
+                 "--timeout", "30", "--quiet", "-p", "odp", "deck.pptx", "--", "-m", "--beside"}));
     ASSERT_TRUE(r.options) << r.error.toStdString();
     const CliOptions& o = *r.options;
     EXPECT_EQ(o.mode, Mode::X);
@@ -61,6 +61,15 @@ TEST(CliOptions, BadUsageSaysWhat) {
         {{"--beside", "-o", "x", "a.ppt"}, "--beside and --out exclude each other"},
         {{"-j", "0", "a.ppt"}, "--jobs takes a whole number from 1"},
         {{}, "no PATH given"},
+        {{"--slides", "2-", "a.ppt"}, "--slides takes slide numbers and ranges"},
+        {{"--slides", "3", "-m", "first", "a.ppt"}, "--slides goes with --mode each or all"},
+        {{"--format", "gif", "a.ppt"}, "--format is jpg or png"},
+        {{"--format", "png", "-q", "90", "a.ppt"}, "--quality goes with JPG pictures"},
+        {{"--width", "0", "a.ppt"}, "--width takes a whole number from 1 to 32767"},
+        {{"--height", "40000", "a.ppt"}, "--height takes a whole number from 1 to 32767"},
+        {{"--shard", "4/3", "a.ppt"}, "--shard takes K/N with 1 <= K <= N"},
+        {{"--beside", "--keep-tree", "x", "a.ppt"}, "--beside and --keep-tree exclude each other"},
+        {{"-0", "a.ppt"}, "-0 goes with --files-from"},
     };
     for (const Case& c : cases) {
         const ParseResult r = parseArguments(argList(c.args));
@@ -69,12 +78,36 @@ TEST(CliOptions, BadUsageSaysWhat) {
     }
 }
 
+TEST(CliOptions, PictureAndBatchFlags) {
+    const ParseResult r =
+        parseArguments(argList({"--slides", "2-4,7", "--skip-hidden", "--format=png", "--width",
+                                "1920", "--files-from", "-", "-0", "--shard", "2/5", "--keep-tree",
+                                "decks", "--skip-existing", "--report", "r.jsonl"}));
+    ASSERT_TRUE(r.options) << r.error.toStdString();
+    const CliOptions& o = *r.options;
+    EXPECT_EQ(o.slides, (std::vector<int>{2, 3, 4, 7}));
+    EXPECT_TRUE(o.skipHidden);
+    EXPECT_EQ(o.format, PictureFormat::Png);
+    EXPECT_EQ(o.size, QSize(1920, 0));            // the height follows the slide
+    EXPECT_EQ(o.filesFrom, QStringLiteral("-"));  // paths from --files-from alone will do
+    EXPECT_TRUE(o.nulSeparated);
+    ASSERT_TRUE(o.shard);
+    EXPECT_EQ(o.shard->index, 2);
+    EXPECT_EQ(o.shard->count, 5);
+    EXPECT_EQ(o.keepTree, QStringLiteral("decks"));
+    EXPECT_TRUE(o.skipExisting);
+    EXPECT_EQ(o.reportFile, QStringLiteral("r.jsonl"));
+}
+
 TEST(CliOptions, HelpNamesEveryFlag) {
     EXPECT_TRUE(parseArguments(argList({"--help"})).options->help);
     const QString usage = usageText();
     for (const char* flag :
-         {"--mode", "--slide", "--direction", "--out", "--beside", "--quality", "--pattern",
-          "--jobs", "--timeout", "--quiet", "--help", "--version", "Exit status"}) {
+         {"--mode",    "--slide",   "--direction",     "--out",       "--beside",
+          "--quality", "--pattern", "--jobs",          "--timeout",   "--quiet",
+          "--help",    "--version", "Exit status",     "--slides",    "--skip-hidden",
+          "--format",  "--width",   "--height",        "--keep-tree", "--files-from",
+          "--null",    "--shard",   "--skip-existing", "--report"}) {
         EXPECT_TRUE(usage.contains(QString::fromUtf8(flag))) << flag;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <turbojpeg.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -70,6 +71,22 @@ double meanChannelDifference(const QImage& a, const QImage& b) {
         }
     }
     return sum / (3.0 * a.width() * a.height());
+}
+
+double psnr(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const double dr = qRed(p[x]) - qRed(q[x]);
+            const double dg = qGreen(p[x]) - qGreen(q[x]);
+            const double db = qBlue(p[x]) - qBlue(q[x]);
+            sum += dr * dr + dg * dg + db * db;
+        }
+    }
+    const double mse = sum / (3.0 * a.width() * a.height());
+    return mse == 0 ? INFINITY : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
 }  // namespace dw::test

@@ -17,4 +17,8 @@ int maxChannelDifference(const QImage& a, const QImage& b);
 // Mean absolute difference per channel.
 double meanChannelDifference(const QImage& a, const QImage& b);
 
+// Peak signal-to-noise ratio of two Format_RGB32 pictures of one size, in dB; infinite when
+// they are the same.
+double psnr(const QImage& a, const QImage& b);
+
 }  // namespace dw::test

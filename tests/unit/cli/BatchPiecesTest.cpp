@@ -1,0 +1,136 @@
+// The pieces of the command line's batch runs: shares of a list, lists of paths, the report.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cli/PathListFile.h"
+#include "cli/RunReport.h"
+#include "cli/Shard.h"
+#include "support/QtPrinters.h"
+#include "support/TempFolder.h"
+
+namespace dw::cli {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+TEST(Shard, ReadFromKOfN) {
+    struct Case {
+        const char* text;
+        std::optional<std::pair<int, int>> shard;
+    };
+    for (const Case& c : std::vector<Case>{{"1/1", std::pair{1, 1}},
+                                           {"3/4", std::pair{3, 4}},
+                                           {"0/4", std::nullopt},
+                                           {"5/4", std::nullopt},
+                                           {"1/0", std::nullopt},
+                                           {"-1/4", std::nullopt},
+                                           {"1/4/2", std::nullopt},
+                                           {" 1/4", std::nullopt},
+                                           {"a/b", std::nullopt},
+                                           {"", std::nullopt}}) {
+        const std::optional<Shard> shard = Shard::parse(QString::fromLatin1(c.text));
+        EXPECT_EQ(shard.has_value(), c.shard.has_value()) << c.text;
+        if (shard && c.shard) {
+            EXPECT_EQ(std::pair(shard->index, shard->count), *c.shard) << c.text;
+        }
+    }
+}
+
+TEST(Shard, EveryPathFallsToExactlyOneShareWhateverItsNeighbours) {
+    QStringList paths;
+    for (int i = 0; i < 500; ++i) {
+        paths << QStringLiteral("decks/%1/talk %2.pptx").arg(i % 7).arg(i);
+    }
+    for (const int count : {1, 2, 3, 7}) {
+        std::vector<int> perShare(static_cast<std::size_t>(count));
+        for (const QString& path : paths) {
+            int takers = 0;
+            for (int index = 1; index <= count; ++index) {
+                if (Shard{index, count}.takes(path)) {
+                    ++takers;
+                    ++perShare[static_cast<std::size_t>(index - 1)];
+                }
+            }
+            EXPECT_EQ(takers, 1) << path.toStdString() << " of " << count;
+        }
+        // Spread, not lumped: every share gets a fair part of 500.
+        for (const int n : perShare) {
+            EXPECT_GT(n, 500 / count / 2) << count;
+        }
+    }
+    // The share is the path's alone: the same on every machine and in every run.
+    EXPECT_EQ(Shard({1, 3}).takes(QStringLiteral("a/talk.pptx")),
+              Shard({1, 3}).takes(QStringLiteral("a/talk.pptx")));
+}
+
+TEST(PathList, LinesOrNulsAndEmptyEntriesSkipped) {
+    test::TempFolder folder;
+    struct Case {
+        QByteArray bytes;
+        bool nul;
+        QStringList paths;
+    };
+    const std::vector<Case> cases = {
+        {"a.pptx\nb c.ppt\n\nd.odp", false, {u"a.pptx"_s, u"b c.ppt"_s, u"d.odp"_s}},
+        {"a.pptx\r\nb.ppt\r\n", false, {u"a.pptx"_s, u"b.ppt"_s}},
+        {QByteArray("line\nbreak.pptx\0 spaced .ppt\0\0", 32),
+         true,
+         {u"line\nbreak.pptx"_s, u" spaced .ppt"_s}},
+        {"\xc3\xa9t\xc3\xa9.pptx\n", false, {QStringLiteral("\u00e9t\u00e9.pptx")}},
+        {"", false, {}},
+    };
+    for (const Case& c : cases) {
+        QString why;
+        const auto paths = readPathList(folder.write(QStringLiteral("list"), c.bytes), c.nul, &why);
+        ASSERT_TRUE(paths) << why.toStdString();
+        EXPECT_EQ(*paths, c.paths);
+    }
+    QString why;
+    EXPECT_FALSE(readPathList(folder.file(QStringLiteral("missing")), false, &why));
+    EXPECT_FALSE(why.isEmpty());
+}
+
+TEST(RunReport, OneJsonObjectALineAppended) {
+    test::TempFolder folder;
+    const QString file = folder.file(QStringLiteral("report.jsonl"));
+    for (int run = 0; run < 2; ++run) {
+        QString why;
+        const auto report = RunReport::open(file, &why);
+        ASSERT_TRUE(report) << why.toStdString();
+        EXPECT_TRUE(
+            report->write({QStringLiteral("/d/a \"quoted\".pptx"),
+                           FileRecord::Status::Converted,
+                           2,
+                           {QStringLiteral("/o/a_Slide1.jpg"), QStringLiteral("/o/a_Slide2.jpg")},
+                           1.5,
+                           {}}));
+        EXPECT_TRUE(report->write({QStringLiteral("/d/b.pptx"),
+                                   FileRecord::Status::Failed,
+                                   0,
+                                   {},
+                                   0.25,
+                                   {QStringLiteral("Damaged.\nin here at line 122")}}));
+    }
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 5);  // four lines and the empty rest after the last
+    const QJsonObject first = QJsonDocument::fromJson(lines[0]).object();
+    EXPECT_EQ(first.value(QStringLiteral("path")).toString(),
+              QStringLiteral("/d/a \"quoted\".pptx"));
+    EXPECT_EQ(first.value(QStringLiteral("status")).toString(), QStringLiteral("converted"));
+    EXPECT_EQ(first.value(QStringLiteral("slides")).toInt(), 2);
+    EXPECT_EQ(first.value(QStringLiteral("outputs")).toArray().size(), 2);
+    EXPECT_DOUBLE_EQ(first.value(QStringLiteral("seconds")).toDouble(), 1.5);
+    const QJsonObject failed = QJsonDocument::fromJson(lines[3]).object();
+    EXPECT_EQ(failed.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
+    EXPECT_EQ(failed.value(QStringLiteral("reports")).toArray().at(0).toString(),
+              QStringLiteral("Damaged.\nin here at line 122"));
+}
+
+}  // namespace
+}  // namespace dw::cli
