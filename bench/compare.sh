@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Side by side, on the same decks: dapplewick-cli -j 1 and -j 2, the usual pipeline
-# (soffice --convert-to pdf, then pdftoppm -jpeg, one deck at a time), and the floor (one
-# process that renders with LibreOfficeKit and encodes, nothing around it).
+# (soffice --convert-to pdf, then pdftoppm -jpeg, one deck at a time), the strongest scripted
+# peer (one soffice --convert-to pdf for all decks at once, then pdftoppm two files at a time),
+# and the floor (one process that renders with LibreOfficeKit and encodes, nothing around it).
 #
 #   bench/compare.sh [BUILD_DIR] [DECK...]
 # Without decks: the valid decks of ../shared/corpus (or $DW_CORPUS) with 1 to 50 slides.
@@ -45,6 +46,16 @@ run_pipeline() {
   done
   echo "$(echo "$(now) - $t0" | bc) $(count "$out")"
 }
+run_batch() {
+  local out=$work/batch; mkdir -p "$out" "$work/batchpdf"
+  local profile=$work/batchprofile
+  local t0; t0=$(now)
+  soffice -env:UserInstallation="file://$profile" --headless --convert-to pdf \
+    --outdir "$work/batchpdf" "${decks[@]}" >/dev/null 2>&1 || true
+  find "$work/batchpdf" -name '*.pdf' -print0 |
+    xargs -0 -P 2 -I{} sh -c 'pdftoppm -jpeg -jpegopt quality=85 -r 96 "$1" "$2/$(basename "$1" .pdf)" 2>/dev/null' _ {} "$out"
+  echo "$(echo "$(now) - $t0" | bc) $(count "$out")"
+}
 run_floor() {
   local out=$work/floor; mkdir -p "$out"
   local t0; t0=$(now)
@@ -56,11 +67,14 @@ echo "${#decks[@]} decks"
 read -r tj1 sj1 < <(run_cli 1)
 read -r tj2 sj2 < <(run_cli 2)
 read -r tp sp < <(run_pipeline)
+read -r tb sb < <(run_batch)
 read -r tf sf < <(run_floor)
 row() { printf '%-34s %8.1f s %6d slides %7.2f slides/s\n' "$1" "$2" "$3" "$(echo "scale=3; $3 / $2" | bc)"; }
 row "dapplewick-cli -j 1" "$tj1" "$sj1"
 row "dapplewick-cli -j 2" "$tj2" "$sj2"
 row "soffice + pdftoppm, deck by deck" "$tp" "$sp"
+row "soffice all at once + pdftoppm x2" "$tb" "$sb"
 row "floor (LibreOfficeKit in-process)" "$tf" "$sf"
-printf 'pipeline / -j 2: %.2fx   -j 1 / floor: %.2fx   -j 1 / -j 2: %.2fx\n' \
-  "$(echo "$tp / $tj2" | bc -l)" "$(echo "$tj1 / $tf" | bc -l)" "$(echo "$tj1 / $tj2" | bc -l)"
+printf 'pipeline / -j 2: %.2fx   batch peer / -j 2: %.2fx   -j 1 / -j 2: %.2fx   -j 1 / floor: %.2fx\n' \
+  "$(echo "$tp / $tj2" | bc -l)" "$(echo "$tb / $tj2" | bc -l)" "$(echo "$tj1 / $tj2" | bc -l)" \
+  "$(echo "$tj1 / $tf" | bc -l)"

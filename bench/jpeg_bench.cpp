@@ -1,14 +1,18 @@
 // savePictureAsJPG against a bare tjCompress2 on the same slide-like pictures. The writer adds
 // the file (written beside its name and renamed into place) around the same encoder call.
+// Beside them the PNG writer, and Qt's own PNG writer at its fastest level for comparison.
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include "conversion/SaveAsJPG.h"
+#include "conversion/SaveAsPNG.h"
 
 namespace {
 
@@ -61,6 +65,30 @@ void savePictureAsJPG(benchmark::State& state) {
     }
 }
 
+void savePictureAsPNG(benchmark::State& state) {
+    const QImage image =
+        slidePicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("slide.png"));
+    for (auto _ : state) {
+        dw::savePictureAsPNG(image, file);
+    }
+    state.counters["bytes"] = static_cast<double>(QFileInfo(file).size());
+}
+
+void qtPngWriter(benchmark::State& state) {
+    const QImage image =
+        slidePicture(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("slide.png"));
+    for (auto _ : state) {
+        QImageWriter writer(file, "png");
+        writer.setQuality(80);  // Qt's scale: (100 - quality) * 9 / 91, so zlib level 1
+        writer.write(image);
+    }
+    state.counters["bytes"] = static_cast<double>(QFileInfo(file).size());
+}
+
 // Size and fidelity of each chroma subsampling on the same slide, printed once.
 void reportSubsampling() {
     const QImage image = slidePicture(1280, 720);
@@ -99,6 +127,8 @@ void reportSubsampling() {
 
 BENCHMARK(bareTjCompress)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK(savePictureAsJPG)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(savePictureAsPNG)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(qtPngWriter)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
