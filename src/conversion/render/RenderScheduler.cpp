@@ -51,12 +51,13 @@ RenderSchedulerOptions RenderSchedulerOptions::withHelpers(int helpers) {
 
 struct RenderScheduler::Worker {
     std::thread thread;
-    std::shared_ptr<RenderJob> job;  // the presentation its application has open
-    std::unique_ptr<PresentationApp> app;
+    std::shared_ptr<RenderJob> job;        // the presentation its application has open
+    std::unique_ptr<PresentationApp> app;  // without a job: warm, with no presentation
+    bool warmingFailed = false;
 };
 
 struct RenderScheduler::Task {
-    enum class Kind { Wait, Open, Join, Render };
+    enum class Kind { Wait, Warm, Open, Join, Render };
     Kind kind = Kind::Wait;
     std::shared_ptr<RenderJob> job;
     std::size_t slot = 0;
@@ -251,7 +252,28 @@ RenderScheduler::Task RenderScheduler::pick(Worker& worker) {
             return {Task::Kind::Join, job, 0};
         }
     }
+    // Nothing to do yet while there is work about: start a helper now, so that it is warm
+    // when a presentation is worth joining, not started then.
+    if (!worker.app && !worker.job && !worker.warmingFailed && !jobs_.empty()) {
+        return {Task::Kind::Warm, nullptr, 0};
+    }
     return {};
+}
+
+void RenderScheduler::warm(Worker& worker, std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    std::unique_ptr<PresentationApp> app;
+    try {
+        app = apps_.create(kPresentationClassName);
+    } catch (...) {
+        // The next presentation that needs it reports why.
+    }
+    lock.lock();
+    worker.warmingFailed = !app;
+    worker.app = std::move(app);
+    lock.unlock();
+    changed_.notify_all();
+    lock.lock();
 }
 
 void RenderScheduler::leave(Worker& worker, std::unique_lock<std::mutex>& lock) {
@@ -284,7 +306,14 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
         job->stage = RenderJob::Stage::Opening;
     }
     ++job->holders;
-    leave(worker, lock);
+    // A warm application with no presentation serves at once; another is closed and handed
+    // back, and the pool gives one.
+    std::unique_ptr<PresentationApp> app;
+    if (worker.app && !worker.job) {
+        app = std::move(worker.app);
+    } else {
+        leave(worker, lock);
+    }
     lock.unlock();
 
     std::optional<Failure> createFailure;
@@ -293,13 +322,16 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
     std::vector<QSize> sizes;
     std::vector<qint32> hidden;
     QString name;
-    const Clock::time_point start = Clock::now();
-    std::unique_ptr<PresentationApp> app;
-    try {
-        app = apps_.create(kPresentationClassName);
-    } catch (...) {
-        createFailure = failureOf(std::current_exception());
+    if (!app) {
+        try {
+            app = apps_.create(kPresentationClassName);
+        } catch (...) {
+            createFailure = failureOf(std::current_exception());
+        }
     }
+    // Only opening counts towards the cost of another helper joining: the helpers are warm by
+    // the time they would.
+    const Clock::time_point start = Clock::now();
     if (app) {
         try {
             app->setVisible(true);
@@ -458,13 +490,18 @@ void RenderScheduler::work(Worker& worker) {
         const Task task = pick(worker);
         switch (task.kind) {
             case Task::Kind::Wait:
-                if (worker.job && !worker.job->hasUnclaimed()) {
+                if ((worker.job && !worker.job->hasUnclaimed()) ||
+                    (!worker.job && worker.app && jobs_.empty())) {
                     leave(worker, lock);  // hand the helper back while there is nothing to do
                     continue;
                 }
                 changed_.wait(lock);
                 break;
+            case Task::Kind::Warm:
+                warm(worker, lock);
+                break;
             case Task::Kind::Open:
+                worker.warmingFailed = false;
                 open(worker, task.job, false, lock);
                 break;
             case Task::Kind::Join:

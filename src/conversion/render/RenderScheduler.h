@@ -84,6 +84,7 @@ class RenderScheduler {
     void work(Worker& worker);
     Task pick(Worker& worker);
     void leave(Worker& worker, std::unique_lock<std::mutex>& lock);
+    void warm(Worker& worker, std::unique_lock<std::mutex>& lock);
     void open(Worker& worker, const std::shared_ptr<RenderJob>& job, bool join,
               std::unique_lock<std::mutex>& lock);
     void render(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,

@@ -27,8 +27,7 @@ std::vector<qint32> SlideChoice::chosenOf(qint32 count, const std::vector<qint32
         return slides;
     }
     for (qint32 n = 1; n <= count; ++n) {
-        const bool isListed =
-            listed.empty() || std::binary_search(listed.begin(), listed.end(), n);
+        const bool isListed = listed.empty() || std::binary_search(listed.begin(), listed.end(), n);
         if (isListed && keep(n)) {
             slides.push_back(n);
         }

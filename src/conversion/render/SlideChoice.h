@@ -15,14 +15,14 @@ struct SlideChoice {
     enum class Kind { Every, One };
 
     Kind kind = Kind::Every;
-    qint16 slide = 0;          // for Kind::One
-    bool stitched = false;     // Kind::Every only: measured first, stitched in this direction
+    qint16 slide = 0;       // for Kind::One
+    bool stitched = false;  // Kind::Every only: measured first, stitched in this direction
     bool topToBottom = true;
-    std::vector<int> listed;   // Kind::Every: only these slides; empty for all
-    bool skipHidden = false;   // leave out the slides hidden in a slide show
-    QSize size;                // the pictures' size; 0 for a side that follows the slide's
-                               // proportions, both 0 for the default size
-    int maxSide = 65500;       // stitched: the largest side a picture may have
+    std::vector<int> listed;  // Kind::Every: only these slides; empty for all
+    bool skipHidden = false;  // leave out the slides hidden in a slide show
+    QSize size;               // the pictures' size; 0 for a side that follows the slide's
+                              // proportions, both 0 for the default size
+    int maxSide = 65500;      // stitched: the largest side a picture may have
 
     static SlideChoice every() { return {}; }
     static SlideChoice stitch(bool topToBottom) {
