@@ -228,17 +228,15 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
 
     const int helpers = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
     const std::unique_ptr<PresentationAppFactory> factory = makeFactory(options, helpers);
-    // Prove the presentation application starts, so a missing LibreOffice is reported once,
-    // not once per file. The helper it starts stays warm for the run.
-    try {
-        factory->create(kPresentationClassName)->quit();
-    } catch (const Failure& failure) {
-        err.writeBlock(QStringLiteral("dapplewick-cli: ") + failure.description());
+    RenderScheduler scheduler(*factory, RenderSchedulerOptions::withHelpers(helpers));
+    // The helpers start side by side before the first file, and a missing LibreOffice is
+    // reported once, not once per file.
+    if (const std::optional<Failure> failure =
+            scheduler.warmUp(static_cast<int>(toConvert.size()))) {
+        err.writeBlock(QStringLiteral("dapplewick-cli: ") + failure->description());
         return kExitFailed;
     }
-
     combineDirection() = options.direction;
-    RenderScheduler scheduler(*factory, RenderSchedulerOptions::withHelpers(helpers));
     int done = 0;
     long slides = 0;
     QString current;

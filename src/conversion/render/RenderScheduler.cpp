@@ -89,6 +89,19 @@ RenderScheduler::~RenderScheduler() {
     }
 }
 
+std::optional<Failure> RenderScheduler::warmUp(int count) {
+    std::unique_lock lock(mutex_);
+    count = std::clamp(count, 1, static_cast<int>(workers_.size()));
+    const int target = warmDone_ + count;
+    warmWanted_ += count;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return warmDone_ >= target; });
+    if (warmStarted_ > 0) {
+        return std::nullopt;
+    }
+    return warmFailure_;
+}
+
 std::shared_ptr<RenderJob> RenderScheduler::submit(const QString& path, const SlideChoice& choice) {
     auto job = std::make_shared<RenderJob>(path, choice);
     {
@@ -252,9 +265,13 @@ RenderScheduler::Task RenderScheduler::pick(Worker& worker) {
             return {Task::Kind::Join, job, 0};
         }
     }
-    // Nothing to do yet while there is work about: start a helper now, so that it is warm
-    // when a presentation is worth joining, not started then.
-    if (!worker.app && !worker.job && !worker.warmingFailed && !jobs_.empty()) {
+    // Nothing to do yet while there is work about (or a warm-up was asked for): start a
+    // helper now, so that it is warm when a presentation is worth joining, not started then.
+    if (!worker.app && !worker.job && !worker.warmingFailed &&
+        (!jobs_.empty() || warmWanted_ > 0)) {
+        if (warmWanted_ > 0) {
+            --warmWanted_;
+        }
         return {Task::Kind::Warm, nullptr, 0};
     }
     return {};
@@ -263,14 +280,21 @@ RenderScheduler::Task RenderScheduler::pick(Worker& worker) {
 void RenderScheduler::warm(Worker& worker, std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     std::unique_ptr<PresentationApp> app;
+    std::optional<Failure> failure;
     try {
         app = apps_.create(kPresentationClassName);
     } catch (...) {
-        // The next presentation that needs it reports why.
+        failure = failureOf(std::current_exception());  // the presentations report it too
     }
     lock.lock();
     worker.warmingFailed = !app;
     worker.app = std::move(app);
+    ++warmDone_;
+    if (failure) {
+        warmFailure_ = failure;
+    } else {
+        ++warmStarted_;
+    }
     lock.unlock();
     changed_.notify_all();
     lock.lock();

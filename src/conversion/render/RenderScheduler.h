@@ -49,6 +49,11 @@ class RenderScheduler {
     RenderScheduler(const RenderScheduler&) = delete;
     RenderScheduler& operator=(const RenderScheduler&) = delete;
 
+    // Starts count helpers at once (each thread its own), waits for them, and hands them to
+    // the threads to keep warm for the presentations to come. Nothing when one started; the
+    // failure of the last when none could.
+    std::optional<Failure> warmUp(int count);
+
     // Queues a presentation behind those submitted before it.
     std::shared_ptr<RenderJob> submit(const QString& path, const SlideChoice& choice);
 
@@ -104,6 +109,10 @@ class RenderScheduler {
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::shared_ptr<RenderJob>> jobs_;  // unfinished, in submission order
+    int warmWanted_ = 0;
+    int warmDone_ = 0;
+    int warmStarted_ = 0;
+    std::optional<Failure> warmFailure_;
     qint64 held_ = 0;
     qint64 peakHeld_ = 0;
     bool stopping_ = false;
