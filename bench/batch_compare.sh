@@ -9,7 +9,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 cli=$build/bin/dapplewick-cli
-corpus=${DW_CORPUS:-$here/../shared/corpus}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 now() { date +%s.%N; }
@@ -30,13 +29,8 @@ t=$(echo "$(now) - $t0" | bc)
 printf -- '--skip-existing over %d finished pictures: %.3f s, %d presentations skipped, no helper\n' \
   "$(find "$work/pictures" -type f | wc -l)" "$t" "$(grep -c '"skipped"' "$work/skip.jsonl")"
 
-decks=()
-while IFS=$'\t' read -r path _ _ _ _ _ _ notes; do
-  n=$(grep -oE 'slides=[0-9]+' <<<"$notes" | cut -d= -f2 || true)
-  [[ -n "$n" && "$n" -ge 1 && "$n" -le 50 ]] || continue
-  grep -qiE 'encrypted|corrupt' <<<"$notes" && continue
-  decks+=("$corpus/$path")
-done < <(tail -n +2 "$corpus/MANIFEST.tsv")
+# shellcheck source=bench/bench-decks.sh
+source "$here/bench/bench-decks.sh"
 
 mkdir -p "$work/one" "$work/shards"
 t0=$(now)

@@ -10,17 +10,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}; shift || true
 bin=$build/bin
-corpus=${DW_CORPUS:-$here/../shared/corpus}
 
-decks=("$@")
-if [ ${#decks[@]} -eq 0 ]; then
-  while IFS=$'\t' read -r path _ _ _ _ _ _ notes; do
-    n=$(grep -oE 'slides=[0-9]+' <<<"$notes" | cut -d= -f2 || true)
-    [[ -n "$n" && "$n" -ge 1 && "$n" -le 50 ]] || continue
-    grep -qiE 'encrypted|corrupt' <<<"$notes" && continue
-    decks+=("$corpus/$path")
-  done < <(tail -n +2 "$corpus/MANIFEST.tsv")
-fi
+given=("$@")
+# shellcheck source=bench/bench-decks.sh
+source "$here/bench/bench-decks.sh"
+[ ${#given[@]} -eq 0 ] || decks=("${given[@]}")
 command -v pdftoppm >/dev/null || { echo "compare.sh needs pdftoppm (Debian package poppler-utils)"; exit 1; }
 
 work=$(mktemp -d)

@@ -7,16 +7,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 bin=$build/bin
-corpus=${DW_CORPUS:-$here/../shared/corpus}
 export QT_QPA_PLATFORM=offscreen DW_OFFICE_BACKEND=libreoffice
 
-decks=()
-while IFS=$'\t' read -r path _ _ _ _ _ _ notes; do
-  n=$(grep -oE 'slides=[0-9]+' <<<"$notes" | cut -d= -f2 || true)
-  [[ -n "$n" && "$n" -ge 1 && "$n" -le 50 ]] || continue
-  grep -qiE 'encrypted|corrupt' <<<"$notes" && continue
-  decks+=("$corpus/$path")
-done < <(tail -n +2 "$corpus/MANIFEST.tsv")
+# shellcheck source=bench/bench-decks.sh
+source "$here/bench/bench-decks.sh"
 big=$corpus/ppt/poi-bug56240-105slides.ppt
 
 work=$(mktemp -d)

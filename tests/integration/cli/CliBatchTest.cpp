@@ -5,15 +5,14 @@
 
 #include <signal.h>
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
 
+#include "support/FolderHashes.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
 
@@ -48,20 +47,6 @@ CliRun runCli(const QStringList& args, const QString& folder, const QByteArray& 
     p.closeWriteChannel();
     p.waitForFinished(120000);
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
-}
-
-// Every file below folder (relative path) with its bytes' hash.
-std::map<QString, QByteArray> contents(const QString& folder) {
-    std::map<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        files[QDir(folder).relativeFilePath(path)] =
-            QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
-    }
-    return files;
 }
 
 // The report's lines: path -> status, in the order written.
@@ -132,10 +117,10 @@ TEST_F(CliBatch, ThreeSharesMakeOneRun) {
             }
         }
         EXPECT_EQ(reported.size(), 30u) << "the shares left files out";
-        EXPECT_EQ(contents(shared), contents(whole));
+        EXPECT_EQ(test::fileHashes(shared), test::fileHashes(whole));
     }
     // Same-named decks never met: every deck's pictures are there.
-    EXPECT_EQ(contents(work.file(u"whole"_s)).size(), 75u);
+    EXPECT_EQ(test::fileHashes(work.file(u"whole"_s)).size(), 75u);
     EXPECT_TRUE(QFileInfo::exists(work.file(u"whole/talk0 (deep)_Slide1.jpg"_s)));
     EXPECT_TRUE(QFileInfo::exists(work.file(u"whole-tree/b/deep/talk0_Slide1.jpg"_s)));
 }
@@ -178,7 +163,7 @@ TEST_F(CliBatch, AKilledRunStartedAgainFinishesTheRest) {
 
     const QString uninterrupted = work.mkdir(u"uninterrupted"_s);
     ASSERT_EQ(runCli({u"-o"_s, uninterrupted, tree}, work.path()).exitCode, 0);
-    EXPECT_EQ(contents(out), contents(uninterrupted));
+    EXPECT_EQ(test::fileHashes(out), test::fileHashes(uninterrupted));
 }
 
 TEST_F(CliBatch, SkipExistingLooksAtEveryPicture) {
@@ -266,7 +251,7 @@ TEST_F(CliBatch, KeepTreeRefusesWhatIsNotBelowItsRoot) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(outside + u": not inside the --keep-tree folder"_s))
         << r.err.toStdString();
-    EXPECT_EQ(contents(out).size(), 1u);
+    EXPECT_EQ(test::fileHashes(out).size(), 1u);
     EXPECT_TRUE(QFileInfo::exists(out + u"/x/a_Slide1.jpg"_s));
     // A share with nothing to do ends well.
     const CliRun empty = runCli(

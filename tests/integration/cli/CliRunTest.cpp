@@ -3,12 +3,11 @@
 
 #include <sys/stat.h>
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include "support/FolderHashes.h"
 #include "support/TempFolder.h"
 
 namespace dw {
@@ -42,19 +41,7 @@ QByteArray deck(int slides, const char* extra = "") {
            extra;
 }
 
-// name -> sha1 of every file below folder
-std::map<QString, QByteArray> snapshot(const QString& folder) {
-    std::map<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        files[QDir(folder).relativeFilePath(path)] =
-            QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
-    }
-    return files;
-}
+using test::fileHashes;
 
 class Cli : public ::testing::Test {
   protected:
@@ -90,7 +77,7 @@ TEST_F(Cli, FolderRunInEveryModeAndJobsGiveTheSameFiles) {
                                                              u"-o"_s, folder.path(), decks.path()},
                                        decks.path());
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-            const std::map<QString, QByteArray> files = snapshot(folder.path());
+            const std::map<QString, QByteArray> files = fileHashes(folder.path());
             QStringList names;
             for (const auto& [name, hash] : files) {
                 names << name;
@@ -115,7 +102,7 @@ TEST_F(Cli, AFailingFileIsReportedAndTheRestAreConverted) {
         r.err.contains(QStringLiteral("This file is damaged.\nin Tarnwick2021/08/31.Powerpoint1."
                                       "SaveEachSlideAsImage at line 122\n")))
         << r.err.toStdString();
-    EXPECT_EQ(snapshot(out.path()).size(), 3u);
+    EXPECT_EQ(fileHashes(out.path()).size(), 3u);
 }
 
 TEST_F(Cli, APathThatIsNoPresentationIsReportedForWhatItIs) {
@@ -150,16 +137,16 @@ TEST_F(Cli, APathThatIsNoPresentationIsReportedForWhatItIs) {
     const CliResult r = runCli(args, decks.path());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, expected);
-    EXPECT_EQ(snapshot(out.path()).size(), 2u);  // b.PPT's two slides
+    EXPECT_EQ(fileHashes(out.path()).size(), 2u);  // b.PPT's two slides
 }
 
 TEST_F(Cli, BesideWritesNextToEachSourceAndKeepsOtherFiles) {
     decks.write(QStringLiteral("a_Slide1.bmp"), "mine");
-    const auto before = snapshot(decks.path());
+    const auto before = fileHashes(decks.path());
     const CliResult r =
         runCli({u"--beside"_s, u"-m"_s, u"first"_s, u"--"_s, decks.path()}, out.path());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const auto after = snapshot(decks.path());
+    const auto after = fileHashes(decks.path());
     for (const auto& [name, hash] : before) {
         EXPECT_EQ(after.at(name), hash) << name.toStdString();
     }
@@ -176,7 +163,7 @@ TEST_F(Cli, UsageErrorsConvertNothing) {
         EXPECT_EQ(r.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("dapplewick-cli: "))) << r.err.toStdString();
     }
-    EXPECT_TRUE(snapshot(out.path()).empty());
+    EXPECT_TRUE(fileHashes(out.path()).empty());
     const CliResult help = runCli({u"--help"_s}, out.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: dapplewick-cli")));
@@ -197,7 +184,7 @@ TEST_F(Cli, SameNamedDecksNeverReplaceEachOthersPictures) {
                 files,
             decks.path());
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        const std::map<QString, QByteArray> written = snapshot(folder.path());
+        const std::map<QString, QByteArray> written = fileHashes(folder.path());
         QStringList names;
         for (const auto& [name, hash] : written) {
             names << name;
@@ -225,7 +212,7 @@ TEST_F(Cli, TheTimeoutHoldsForEveryRequest) {
     EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.count(u"did not answer within 2 seconds"_s), 1) << r.err.toStdString();
-    EXPECT_EQ(snapshot(out.path()).size(), 2u);
+    EXPECT_EQ(fileHashes(out.path()).size(), 2u);
     const CliResult help = runCli({u"--help"_s}, out.path());
     EXPECT_TRUE(help.out.contains(u"deadline for each request"_s)) << help.out.toStdString();
 }
