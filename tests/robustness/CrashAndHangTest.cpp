@@ -10,10 +10,10 @@
 
 #include "JpegTestSupport.h"
 #include "RobustnessSupport.h"
-#include "RunWindow.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
+#include "support/RunWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 

@@ -8,10 +8,10 @@
 #include <QFile>
 
 #include "RobustnessSupport.h"
-#include "RunWindow.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
+#include "support/RunWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 

@@ -11,10 +11,10 @@
 
 #include "FakePresentationApp.h"
 #include "conversion/ConversionRun.h"
-#include "conversion/RunPorts.h"
 #include "conversion/SaveModes.h"
 #include "conversion/render/RenderScheduler.h"
 #include "settings/Failure.h"
+#include "support/RunWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 
@@ -22,24 +22,6 @@ namespace dw {
 namespace {
 
 using test::TempFolder;
-
-class ListWindow : public RunInputs, public RunProgress {
-  public:
-    QStringList list;
-    QString mode = kModeEachSlide;
-    QString folder;
-
-    int listCount() override { return static_cast<int>(list.size()); }
-    QString listPathAt(int index) override { return list.at(index - 1); }
-    QString saveModeText() override { return mode; }
-    bool savesToFolder() override { return true; }
-    bool savesBesideSource() override { return false; }
-    QString folderText() override { return folder; }
-    quint8 quality() override { return 85; }
-    void setProgressValue(double) override {}
-    void setProgressCaption(const QString&) override {}
-    void setBusy(bool) override {}
-};
 
 // What a run left: the texts shown, in order, and every file written with its bytes.
 struct RunResult {
@@ -64,7 +46,7 @@ class Scheduling : public ::testing::Test {
 
     RunResult run(const QStringList& list, const QString& mode, int helpers) {
         TempFolder out;
-        ListWindow window;
+        test::RunWindow window;
         window.list = list;
         window.mode = mode;
         window.folder = out.path() + QLatin1Char('/');
