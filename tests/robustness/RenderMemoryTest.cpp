@@ -24,6 +24,14 @@ constexpr qint64 kBudgetMb = 48;
 // being encoded.
 constexpr qint64 kWorkingSetMb = 160;
 
+// The address sanitizer keeps freed memory in quarantine and adds its shadow, so a resident
+// size says nothing about the budget in that build; the run itself is still checked there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakIsMeaningful = false;
+#else
+constexpr bool kPeakIsMeaningful = true;
+#endif
+
 // The largest resident size of any child process this test has waited for, in MB.
 qint64 peakChildMegabytes() {
     rusage usage{};
@@ -49,8 +57,9 @@ TEST(RenderMemory, AThousandLargeSlidesStayWithinTheBudget) {
               QStringList{u"The presentation application did not answer within 4 seconds."_s});
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files).size(), kSlides - 1);
     const qint64 peak = peakChildMegabytes();
-    EXPECT_LE(peak, kBudgetMb + kWorkingSetMb) << "peak " << peak << " MB for a deck of "
-                                               << kSlides * kSlideBytes / (1024 * 1024) << " MB";
+    EXPECT_TRUE(!kPeakIsMeaningful || peak <= kBudgetMb + kWorkingSetMb)
+        << "peak " << peak << " MB for a deck of " << kSlides * kSlideBytes / (1024 * 1024)
+        << " MB";
 
     const ProgramRun all =
         runCli({u"-j"_s, u"2"_s, u"--quiet"_s, u"-m"_s, u"all"_s, u"-o"_s, out.path(), deck},
@@ -59,7 +68,7 @@ TEST(RenderMemory, AThousandLargeSlidesStayWithinTheBudget) {
     EXPECT_EQ(cliReportDescriptions(all.err),
               QStringList{u"Cannot save the image. GDI+ Error:11"_s});
     EXPECT_FALSE(QFileInfo::exists(out.file(u"huge.jpg"_s)));
-    EXPECT_LE(peakChildMegabytes(), kBudgetMb + kWorkingSetMb);
+    EXPECT_TRUE(!kPeakIsMeaningful || peakChildMegabytes() <= kBudgetMb + kWorkingSetMb);
 }
 
 }  // namespace

@@ -77,9 +77,7 @@ TEST(PathList, LinesOrNulsAndEmptyEntriesSkipped) {
     const std::vector<Case> cases = {
         {"a.pptx\nb c.ppt\n\nd.odp", false, {u"a.pptx"_s, u"b c.ppt"_s, u"d.odp"_s}},
         {"a.pptx\r\nb.ppt\r\n", false, {u"a.pptx"_s, u"b.ppt"_s}},
-        {QByteArray("line\nbreak.pptx\0 spaced .ppt\0\0", 32),
-         true,
-         {u"line\nbreak.pptx"_s, u" spaced .ppt"_s}},
+        {"line\nbreak.pptx\0 spaced .ppt\0\0"_ba, true, {u"line\nbreak.pptx"_s, u" spaced .ppt"_s}},
         {"\xc3\xa9t\xc3\xa9.pptx\n", false, {QStringLiteral("\u00e9t\u00e9.pptx")}},
         {"", false, {}},
     };
