@@ -17,6 +17,7 @@
 
 #include <QFile>
 
+#include "conversion/presentation/DescriptorPassing.h"
 #include "conversion/presentation/LiveHelpers.h"
 #include "conversion/presentation/SpawnThread.h"
 #include "settings/Failure.h"
@@ -191,20 +192,27 @@ HelperProcess::~HelperProcess() {
     end();
 }
 
-office::Message HelperProcess::request(std::string_view bytes, milliseconds deadline,
-                                       const EventPump& pump) {
-    if (dead())
-        throw Failure(stoppedDescription());
+void HelperProcess::send(std::string_view bytes, int descriptor) {
     while (!bytes.empty()) {
-        const ssize_t n = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t n = descriptor >= 0
+                              ? office::sendWithDescriptor(socket_, bytes, descriptor)
+                              : ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             kill();
             throw Failure(stoppedDescription());
         }
+        descriptor = -1;  // it went with the first bytes
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+office::Message HelperProcess::request(std::string_view bytes, milliseconds deadline,
+                                       const EventPump& pump, int descriptor) {
+    if (dead())
+        throw Failure(stoppedDescription());
+    send(bytes, descriptor);
 
     const auto end = Clock::now() + deadline;
     auto lastPump = Clock::now();
@@ -278,7 +286,7 @@ void HelperProcess::end() {
     if (pid_ > 0 && socket_ >= 0) {
         // QUIT, then wait for the helper to close its end; kill it if it takes too long.
         const std::string quit = office::encodeSimple("QUIT");
-        if (send(socket_, quit.data(), quit.size(), MSG_NOSIGNAL) ==
+        if (::send(socket_, quit.data(), quit.size(), MSG_NOSIGNAL) ==
             static_cast<ssize_t>(quit.size())) {
             const auto until = Clock::now() + kQuitGrace;
             while (Clock::now() < until) {

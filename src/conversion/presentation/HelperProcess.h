@@ -51,9 +51,10 @@ class HelperProcess {
 
     // Sends one request and returns the reply (FAILED replies included). When the helper does
     // not answer within the deadline, dies, or sends something unreadable, it is killed and
-    // Failure is thrown with a description of that; the object is then dead.
+    // Failure is thrown with a description of that; the object is then dead. A descriptor
+    // given goes with the request (an open presentation for OPEN).
     office::Message request(std::string_view bytes, std::chrono::milliseconds deadline,
-                            const EventPump& pump);
+                            const EventPump& pump, int descriptor = -1);
 
     // Alive, and nothing unexpected waiting on its socket.
     bool usable();
@@ -77,6 +78,7 @@ class HelperProcess {
     void end();
     void reap(bool block);
     void removeProfile();
+    void send(std::string_view bytes, int descriptor);
 
     pid_t pid_ = -1;
     int socket_ = -1;

@@ -129,9 +129,22 @@ TEST_F(HelperClientTest, HelperReportsFactsBesideItsUnchangedName) {
     auto f = factory();
     auto app = f->create(kPresentationClassName);
     EXPECT_EQ(app->defaultProperty(), QStringLiteral("Synthetic Presentation Application"));
-    const QList<std::pair<QString, QString>> facts{
-        {QStringLiteral("render"), QStringLiteral("synthetic")}};
-    EXPECT_EQ(helperApp(app).helperFacts(), facts);
+    // How it renders, then its protections: each in force, or why not on this system.
+    const QList<std::pair<QString, QString>> inForce{
+        {QStringLiteral("render"), QStringLiteral("synthetic")},
+        {QStringLiteral("no-new-privileges"), QStringLiteral("yes")},
+        {QStringLiteral("network"), QStringLiteral("own namespace")},
+        {QStringLiteral("filesystem"), QStringLiteral("landlock ABI ")},
+        {QStringLiteral("syscalls"), QStringLiteral("seccomp filter")},
+    };
+    const QList<std::pair<QString, QString>> facts = helperApp(app).helperFacts();
+    ASSERT_EQ(facts.size(), inForce.size());
+    for (qsizetype i = 0; i < facts.size(); ++i) {
+        EXPECT_EQ(facts[i].first, inForce[i].first);
+        EXPECT_TRUE(facts[i].second.startsWith(inForce[i].second) ||
+                    facts[i].second.startsWith(QStringLiteral("not available, because ")))
+            << facts[i].first.toStdString() << ": " << facts[i].second.toStdString();
+    }
 }
 
 TEST_F(HelperClientTest, PassesTheHelpersFailureDescriptionsOn) {
