@@ -19,6 +19,7 @@
 
 #include "conversion/presentation/DescriptorPassing.h"
 #include "conversion/presentation/LiveHelpers.h"
+#include "conversion/presentation/ProcessMemory.h"
 #include "conversion/presentation/SpawnThread.h"
 #include "settings/Failure.h"
 
@@ -32,6 +33,9 @@ using std::chrono::milliseconds;
 
 constexpr int kSocketBuffer = 4 * 1024 * 1024;
 constexpr milliseconds kPumpEvery{20};
+// Often enough that a helper filling memory as fast as it can gets little past its limit.
+constexpr milliseconds kMemoryCheckEvery{20};
+constexpr qint64 kMegabyte = 1024 * 1024;
 constexpr milliseconds kQuitGrace{3000};
 
 QString garbled() {
@@ -102,10 +106,15 @@ QString stoppedDescription() {
     return QStringLiteral("The presentation application stopped unexpectedly.");
 }
 
+QString memoryDescription(qint64 limitMB) {
+    return QStringLiteral("The presentation needs more memory than allowed (%1 MB).").arg(limitMB);
+}
+
 std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
                                                     milliseconds deadline, const EventPump& pump) {
     std::unique_ptr<HelperProcess> helper(new HelperProcess);
     helper->chunk_.resize(1024 * 1024);
+    helper->memoryLimitMB_ = launch.memoryLimitMB;
     helper->record_ = makeProfileFolder(helper->profile_);
 
     int pair[2] = {-1, -1};
@@ -178,6 +187,10 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
         helper->name_ = QString::fromStdString(introduction.name);
         for (const auto& [key, value] : introduction.facts)
             helper->facts_.append({QString::fromStdString(key), QString::fromStdString(value)});
+        helper->facts_.append(
+            {QStringLiteral("memory"), launch.memoryLimitMB > 0
+                                           ? QStringLiteral("%1 MB").arg(launch.memoryLimitMB)
+                                           : QStringLiteral("no limit")});
         return helper;
     }
     helper->kill();
@@ -208,6 +221,17 @@ void HelperProcess::send(std::string_view bytes, int descriptor) {
     }
 }
 
+void HelperProcess::checkMemory() {
+    if (memoryLimitMB_ > 0 && residentBytesOf(pid_) > memoryLimitMB_ * kMegabyte) {
+        kill();
+        throw Failure(memoryDescription(memoryLimitMB_));
+    }
+}
+
+bool HelperProcess::outgrown() const {
+    return memoryLimitMB_ > 0 && !dead() && residentBytesOf(pid_) > memoryLimitMB_ * kMegabyte / 2;
+}
+
 office::Message HelperProcess::request(std::string_view bytes, milliseconds deadline,
                                        const EventPump& pump, int descriptor) {
     if (dead())
@@ -216,9 +240,13 @@ office::Message HelperProcess::request(std::string_view bytes, milliseconds dead
 
     const auto end = Clock::now() + deadline;
     auto lastPump = Clock::now();
+    auto lastMemoryCheck = Clock::now();
     while (true) {
-        if (auto message = decoder_.next())
+        if (auto message = decoder_.next()) {
+            // What the request left the helper holding counts too.
+            checkMemory();
             return std::move(*message);
+        }
         if (decoder_.malformed()) {
             kill();
             throw Failure(garbled());
@@ -231,6 +259,8 @@ office::Message HelperProcess::request(std::string_view bytes, milliseconds dead
         auto wait = std::chrono::duration_cast<milliseconds>(end - now) + milliseconds(1);
         if (pump)
             wait = std::min(wait, kPumpEvery);
+        if (memoryLimitMB_ > 0)
+            wait = std::min(wait, kMemoryCheckEvery);
         pollfd p{socket_, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(std::min<qint64>(wait.count(), INT_MAX)));
         if (ready > 0) {
@@ -248,6 +278,10 @@ office::Message HelperProcess::request(std::string_view bytes, milliseconds dead
         if (pump && Clock::now() - lastPump >= kPumpEvery) {
             pump();
             lastPump = Clock::now();
+        }
+        if (Clock::now() - lastMemoryCheck >= kMemoryCheckEvery) {
+            checkMemory();
+            lastMemoryCheck = Clock::now();
         }
     }
 }

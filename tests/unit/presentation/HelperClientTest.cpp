@@ -126,7 +126,9 @@ TEST_F(HelperClientTest, RendersAtTheSizeAskedForAndTellsHiddenSlides) {
 }
 
 TEST_F(HelperClientTest, HelperReportsFactsBesideItsUnchangedName) {
-    auto f = factory();
+    OfficeOptions options;
+    options.helperMemoryMB = 512;
+    auto f = factory(options);
     auto app = f->create(kPresentationClassName);
     EXPECT_EQ(app->defaultProperty(), QStringLiteral("Synthetic Presentation Application"));
     // How it renders, then its protections: each in force, or why not on this system.
@@ -136,6 +138,7 @@ TEST_F(HelperClientTest, HelperReportsFactsBesideItsUnchangedName) {
         {QStringLiteral("network"), QStringLiteral("own namespace")},
         {QStringLiteral("filesystem"), QStringLiteral("landlock ABI ")},
         {QStringLiteral("syscalls"), QStringLiteral("seccomp filter")},
+        {QStringLiteral("memory"), QStringLiteral("512 MB")},
     };
     const QList<std::pair<QString, QString>> facts = helperApp(app).helperFacts();
     ASSERT_EQ(facts.size(), inForce.size());
