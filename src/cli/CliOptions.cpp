@@ -66,7 +66,10 @@ const std::vector<Flag>& flags() {
          QStringLiteral("120")},
         {{QStringLiteral("quiet")}, {}, QStringLiteral("no progress line"), {}},
         {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("this text"), {}},
-        {{QStringLiteral("version")}, {}, QStringLiteral("the program's version"), {}},
+        {{QStringLiteral("version")},
+         {},
+         QStringLiteral("the program's version, and its LibreOffice helper's\nprotections here"),
+         {}},
     };
     return table;
 }

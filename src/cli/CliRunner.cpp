@@ -13,6 +13,7 @@
 #include "conversion/OutputClaims.h"
 #include "conversion/SlideExport.h"
 #include "conversion/WholePresentationImage.h"
+#include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
 #include "conversion/render/ScheduledApps.h"
@@ -106,7 +107,29 @@ SlideChoice choiceFor(const CliOptions& options) {
     return SlideChoice::one(options.slide);
 }
 
+int helpersFor(const CliOptions& options) {
+    return options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+}
+
 }  // namespace
+
+QString describePresentationHelper(const CliOptions& options) {
+    const std::unique_ptr<PresentationAppFactory> factory =
+        makeFactory(options, helpersFor(options));
+    try {
+        const std::unique_ptr<PresentationApp> app = factory->create(kPresentationClassName);
+        QString text = QStringLiteral("presentation helper: %1\n").arg(app->defaultProperty());
+        if (auto* helper = dynamic_cast<HelperPresentationApp*>(app.get())) {
+            for (const auto& [key, value] : helper->helperFacts())
+                text += QStringLiteral("  %1: %2\n").arg(key, value);
+        }
+        app->quit();
+        return text;
+    } catch (const Failure& failure) {
+        return QStringLiteral("presentation helper: not available (%1)\n")
+            .arg(failure.description());
+    }
+}
 
 int runConversions(const CliOptions& options, ErrorStream& err, bool showProgress) {
     const QString outFolder = QDir::toNativeSeparators(
@@ -128,7 +151,7 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
     }
     const int listingFailures = dialogs.failures();
 
-    const int helpers = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+    const int helpers = helpersFor(options);
     const std::unique_ptr<PresentationAppFactory> factory = makeFactory(options, helpers);
     // Prove the presentation application starts, so a missing LibreOffice is reported once,
     // not once per file. The helper it starts stays warm for the run.
