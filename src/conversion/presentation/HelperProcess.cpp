@@ -222,14 +222,20 @@ void HelperProcess::send(std::string_view bytes, int descriptor) {
 }
 
 void HelperProcess::checkMemory() {
-    if (memoryLimitMB_ > 0 && residentBytesOf(pid_) > memoryLimitMB_ * kMegabyte) {
+    if (memoryLimitMB_ > 0 && ownMemoryBytesOf(pid_) > memoryLimitMB_ * kMegabyte) {
         kill();
+        if (name_.isEmpty()) {
+            // Still starting: no presentation is to blame.
+            throw Failure(QStringLiteral("The presentation application needs more memory than "
+                                         "allowed (%1 MB) to start.")
+                              .arg(memoryLimitMB_));
+        }
         throw Failure(memoryDescription(memoryLimitMB_));
     }
 }
 
 bool HelperProcess::outgrown() const {
-    return memoryLimitMB_ > 0 && !dead() && residentBytesOf(pid_) > memoryLimitMB_ * kMegabyte / 2;
+    return memoryLimitMB_ > 0 && !dead() && ownMemoryBytesOf(pid_) > memoryLimitMB_ * kMegabyte / 2;
 }
 
 office::Message HelperProcess::request(std::string_view bytes, milliseconds deadline,

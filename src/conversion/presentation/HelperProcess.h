@@ -27,7 +27,7 @@ struct HelperLaunch {
     bool showHelperErrors = false;  // the helper's standard error to ours instead of /dev/null
     // Set in the helper's environment, over what it inherits from ours.
     std::vector<std::pair<std::string, std::string>> environment;
-    // The most resident memory the helper may use, in MB; 0: no limit.
+    // The most memory of its own the helper may use (ProcessMemory.h), in MB; 0: no limit.
     qint64 memoryLimitMB = 0;
 };
 
@@ -41,9 +41,9 @@ struct HelperLaunch {
 // started from a thread that lives as long as the program, SpawnThread.h). Everything is per
 // object: several threads may each run their own helpers at the same time.
 //
-// The helper's resident memory is watched while it works on a request (every 20 ms, and when
-// its answer has come): a helper that grows past its limit is killed and the request fails
-// with memoryDescription(). Its facts end with "memory" (the limit).
+// The memory the helper holds of its own is watched while it works on a request (every 20 ms,
+// and when its answer has come): a helper that grows past its limit is killed and the request
+// fails with memoryDescription(). Its facts end with "memory" (the limit).
 class HelperProcess {
   public:
     // Starts the helper and waits for its READY. Throws Failure when it cannot start, says why

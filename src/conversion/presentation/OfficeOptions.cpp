@@ -33,7 +33,8 @@ QString helperFolder() {
 }  // namespace
 
 qint64 defaultHelperMemoryMB(int helpers) {
-    return physicalMemoryBytes() / 4 * 3 / std::max(1, helpers) / (1024 * 1024);
+    const qint64 share = physicalMemoryBytes() / 4 * 3 / std::max(1, helpers) / (1024 * 1024);
+    return std::max(share, kLeastHelperMemoryMB);
 }
 
 OfficeOptions resolveOfficeOptions(OfficeOptions options) {

@@ -3,28 +3,45 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <charconv>
 #include <string>
+#include <string_view>
 
 #include "util/UniqueFd.h"
 
 namespace dw {
+namespace {
 
-qint64 residentBytesOf(pid_t pid) {
-    // statm is the cheapest to read: "size resident shared ..." in pages.
-    const std::string path = "/proc/" + std::to_string(pid) + "/statm";
+// The number of kB on the line "<field>:   <n> kB" of a status text, or -1.
+qint64 kilobytesOf(std::string_view status, std::string_view field) {
+    const std::size_t at = status.find(field);
+    if (at == std::string_view::npos)
+        return -1;
+    const std::size_t digits = status.find_first_of("0123456789", at + field.size());
+    qint64 value = -1;
+    if (digits == std::string_view::npos ||
+        std::from_chars(status.data() + digits, status.data() + status.size(), value).ec !=
+            std::errc()) {
+        return -1;
+    }
+    return value;
+}
+
+}  // namespace
+
+qint64 ownMemoryBytesOf(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
     const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    char text[128];
+    char text[4096];
     const ssize_t n = fd.valid() ? read(fd.get(), text, sizeof text) : -1;
     if (n <= 0)
         return -1;
-    const char* end = text + n;
-    const char* at = std::find(static_cast<const char*>(text), end, ' ');
-    qint64 pages = 0;
-    if (at == end || std::from_chars(at + 1, end, pages).ec != std::errc())
+    const std::string_view status(text, static_cast<std::size_t>(n));
+    const qint64 anonymous = kilobytesOf(status, "\nRssAnon:");
+    const qint64 shared = kilobytesOf(status, "\nRssShmem:");
+    if (anonymous < 0 || shared < 0)
         return -1;
-    return pages * sysconf(_SC_PAGESIZE);
+    return (anonymous + shared) * 1024;
 }
 
 qint64 physicalMemoryBytes() {
