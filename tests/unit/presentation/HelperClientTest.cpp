@@ -247,6 +247,50 @@ TEST_F(HelperClientTest, ReportsAHelperThatDiesAndRecoversForTheNextFile) {
     EXPECT_EQ(f->pool().idlePids().size(), 1u);
 }
 
+TEST_F(HelperClientTest, EndsAHelperPastItsMemoryLimitAndRecoversForTheNextFile) {
+    OfficeOptions options;
+    options.helperMemoryMB = 256;
+    auto f = factory(options);
+    const QString bomb = deck(QStringLiteral("bomb.pptx"), "slides 3\nallocate-export 2 400\n");
+    const QString heavy = deck(QStringLiteral("heavy.pptx"), "allocate-open 160\n");
+    const QString good = deck(QStringLiteral("good.pptx"), "slides 1\n");
+    const QString tooMuch = memoryDescription(256);
+    EXPECT_EQ(tooMuch, QStringLiteral("The presentation needs more memory than allowed (256 MB)."));
+
+    auto app = f->create(kPresentationClassName);
+    EXPECT_EQ(helperApp(app).helperFacts().constLast(),
+              std::pair(QStringLiteral("memory"), QStringLiteral("256 MB")));
+    const pid_t first = helperApp(app).helperPid();
+    app->open(bomb);
+    EXPECT_EQ(app->exportSlide(1).width(), 1280);
+    EXPECT_EQ(descriptionOf([&] { app->exportSlide(2); }), tooMuch);
+    EXPECT_TRUE(processGone(first));
+    EXPECT_EQ(descriptionOf([&] { app->slideCount(); }),
+              QStringLiteral("No presentation is open."));
+    app->open(good);
+    EXPECT_NE(helperApp(app).helperPid(), first);
+    EXPECT_EQ(app->slideCount(), 1);
+    app->quit();
+    ASSERT_EQ(f->pool().idlePids().size(), 1u);
+
+    // Within the limit but holding more than half of it: ended when handed back, so that the
+    // next file starts in a helper of its own size.
+    app = f->create(kPresentationClassName);
+    app->open(heavy);
+    const pid_t heavyHelper = helperApp(app).helperPid();
+    EXPECT_EQ(app->slideCount(), 1);
+    app->quit();
+    EXPECT_TRUE(f->pool().idlePids().empty());
+    EXPECT_TRUE(processGone(heavyHelper));
+
+    app = f->create(kPresentationClassName);
+    EXPECT_EQ(
+        descriptionOf([&] { app->open(deck(QStringLiteral("o.pptx"), "allocate-open 400\n")); }),
+        tooMuch);
+    app->quit();
+    EXPECT_TRUE(profileFolders().isEmpty());
+}
+
 TEST_F(HelperClientTest, PoolReusesAWarmHelperAndRecyclesIt) {
     OfficeOptions options;
     options.recycleAfter = 2;
