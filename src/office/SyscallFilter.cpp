@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <seccomp.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 
 #include <cerrno>
@@ -43,6 +44,8 @@ constexpr const char* kRefused[] = {
     "fsconfig",
     "fsmount",
     "fspick",
+    // truncating a file by its name, which Landlock refuses only from Linux 6.2 on
+    "truncate",
 };
 
 std::string failed(const char* what, int result) {
@@ -77,6 +80,12 @@ std::optional<std::string> refuseUnneededSystemCalls() {
     // request; the network is cut off besides.
     if (result == 0)
         result = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(socket), 0);
+    // Typing into the terminal its standard error may be (DW_OFFICE_HELPER_ERRORS=1): the
+    // shell there would run what it typed. The kernel reads the request as 32 bits.
+    if (result == 0) {
+        result = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(ioctl), 1,
+                                  SCMP_A1(SCMP_CMP_MASKED_EQ, 0xFFFFFFFFu, TIOCSTI));
+    }
     if (result != 0)
         return failed("the system-call filter could not be made", result);
     result = seccomp_load(ctx);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
@@ -219,11 +220,19 @@ TEST_F(HelperJailTest, RefusesProgramsProcessesSocketsDebuggingAndMounting) {
         {"debug itself", [] { return errorOf(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr)); },
          EPERM},
         {"mount", [] { return errorOf(mount("none", "/mnt", "tmpfs", 0, nullptr)); }, EPERM},
+        {"empty a deck by its name", [&] { return errorOf(truncate(deck.c_str(), 0)); }, EPERM},
+        {"type into a terminal",
+         [] {
+             const char key = 'x';
+             return errorOf(ioctl(STDIN_FILENO, TIOCSTI | (1UL << 32), &key));
+         },
+         EPERM},
         {"no new privileges", [] { return prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1 ? 0 : -1; },
          0},
         {"in seccomp filter mode", [] { return prctl(PR_GET_SECCOMP) == 2 ? 0 : -1; }, 0},
     };
     const ChildReport report = jailedChild(profile, {}, true, attempts);
+    EXPECT_EQ(QFile(QString::fromStdString(deck)).size(), 2);
     if (factOf(report, "syscalls").starts_with("not available")) {
         GTEST_SKIP() << "this kernel has no system-call filter: " << factOf(report, "syscalls");
     }
