@@ -6,19 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include <QFile>
@@ -61,8 +66,25 @@ struct ChildReport {
     std::vector<int> outcomes;
 };
 
+// A kernel without Landlock, or with it turned off, as far as the jail can tell: asking for
+// Landlock's version fails with that errno. A filter of the test's own, in the child only.
+void pretendLandlockFails(int error) {
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_landlock_create_ruleset, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+        _exit(4);
+    }
+}
+
 ChildReport jailedChild(const std::string& profile, const std::vector<std::string>& readable,
-                        bool filterCalls, const std::vector<Attempt>& attempts) {
+                        bool filterCalls, const std::vector<Attempt>& attempts,
+                        int landlockError = 0) {
     int pipeEnds[2];
     EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
     const pid_t child = fork();
@@ -70,6 +92,8 @@ ChildReport jailedChild(const std::string& profile, const std::vector<std::strin
         // Whatever happens here ends here: the child must never return into the test runner.
         try {
             close(pipeEnds[0]);
+            if (landlockError != 0)
+                pretendLandlockFails(landlockError);
             HelperJail jail;
             jail.forbidNewPrivileges();
             jail.lockFiles(profile, readable);
@@ -254,6 +278,24 @@ TEST_F(HelperJailTest, OffLeavesOutTheFileAndSystemCallRulesAndSaysSo) {
     EXPECT_EQ(factOf(report, "syscalls"), "off (DW_OFFICE_JAIL=off)");
     EXPECT_EQ(factOf(report, "no-new-privileges"), "yes");
     EXPECT_EQ(report.outcomes, std::vector<int>{0});
+}
+
+TEST_F(HelperJailTest, WithoutLandlockTheHelperCarriesOnAndSaysWhy) {
+    const struct {
+        int error;
+        std::string why;
+    } kernels[] = {
+        {ENOSYS, "the kernel has no Landlock (it came with Linux 5.13)"},
+        {EOPNOTSUPP, "Landlock is turned off in this kernel (see its lsm= boot option)"},
+    };
+    for (const auto& kernel : kernels) {
+        const ChildReport report = jailedChild(
+            profile, {}, true, {{"read a deck", [&] { return opening(deck, O_RDONLY); }, 0}},
+            kernel.error);
+        EXPECT_EQ(factOf(report, "filesystem"), "not available, because " + kernel.why);
+        EXPECT_EQ(factOf(report, "no-new-privileges"), "yes");
+        EXPECT_EQ(report.outcomes, std::vector<int>{0});
+    }
 }
 
 }  // namespace
