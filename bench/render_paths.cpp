@@ -7,45 +7,26 @@
 //   dw_render_paths [DECK...]   (default: a fixed selection of the shared corpus)
 //
 // Not a test: figures are printed for people to read. bench/run paths runs it.
-#include <sys/types.h>
-#include <time.h>
-
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "ProcessCpu.h"
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "settings/Failure.h"
 
 using namespace dw;
+using dw::bench::processCpuNs;
+using dw::bench::threadCpuNs;
 
 namespace {
-
-// CPU time of every thread of a process so far, in nanoseconds.
-double processCpuNs(pid_t pid) {
-    double total = 0;
-    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        QFile stat(tasks.next() + QStringLiteral("/schedstat"));
-        if (stat.open(QIODevice::ReadOnly))
-            total += stat.readAll().split(' ').front().toDouble();
-    }
-    return total;
-}
-
-double threadCpuNs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
 
 struct Path {
     const char* name;

@@ -149,7 +149,11 @@ const std::vector<Flag>& flags() {
          QStringLiteral("this text"),
          {},
          kRunning},
-        {{QStringLiteral("version")}, {}, QStringLiteral("the program's version"), {}, kRunning},
+        {{QStringLiteral("version")},
+         {},
+         QStringLiteral("the program's version, and its LibreOffice helper's\nprotections here"),
+         {},
+         kRunning},
     };
     return table;
 }

@@ -15,6 +15,7 @@
 #include "conversion/OutputClaims.h"
 #include "conversion/SlideExport.h"
 #include "conversion/WholePresentationImage.h"
+#include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
 #include "conversion/render/ScheduledApps.h"
@@ -148,7 +149,29 @@ class Recorder {
     bool broken_ = false;
 };
 
+int helpersFor(const CliOptions& options) {
+    return options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+}
+
 }  // namespace
+
+QString describePresentationHelper(const CliOptions& options) {
+    const std::unique_ptr<PresentationAppFactory> factory =
+        makeFactory(options, helpersFor(options));
+    try {
+        const std::unique_ptr<PresentationApp> app = factory->create(kPresentationClassName);
+        QString text = QStringLiteral("presentation helper: %1\n").arg(app->defaultProperty());
+        if (auto* helper = dynamic_cast<HelperPresentationApp*>(app.get())) {
+            for (const auto& [key, value] : helper->helperFacts())
+                text += QStringLiteral("  %1: %2\n").arg(key, value);
+        }
+        app->quit();
+        return text;
+    } catch (const Failure& failure) {
+        return QStringLiteral("presentation helper: not available (%1)\n")
+            .arg(failure.description());
+    }
+}
 
 int runConversions(const CliOptions& options, ErrorStream& err, bool showProgress) {
     const QString outFolder = QDir::toNativeSeparators(
@@ -226,7 +249,7 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
         return failed + found.problems + listingFailures > 0 ? kExitFailed : kExitOk;
     }
 
-    const int helpers = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+    const int helpers = helpersFor(options);
     const std::unique_ptr<PresentationAppFactory> factory = makeFactory(options, helpers);
     RenderScheduler scheduler(*factory, RenderSchedulerOptions::withHelpers(helpers));
     // The helpers start side by side before the first file, and a missing LibreOffice is

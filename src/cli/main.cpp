@@ -34,7 +34,10 @@ int main(int argc, char** argv) {
         return dw::cli::kExitOk;
     }
     if (options.version) {
+        // The version first, on a line of its own, for scripts; then what a user gets here.
         std::printf("dapplewick-cli %s\n", DW_VERSION);
+        std::fflush(stdout);
+        std::fputs(dw::cli::describePresentationHelper(options).toLocal8Bit().constData(), stdout);
         return dw::cli::kExitOk;
     }
     const bool showProgress = !options.quiet && ::isatty(STDERR_FILENO) != 0;

@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+
+#include "office/HelperJail.h"
 
 namespace dw::office {
 
@@ -14,9 +14,7 @@ std::unique_ptr<RenderPath> loadFastPath(const std::string& programFolder, std::
     why = "built without the LibreOffice SDK";
     return nullptr;
 #else
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::string module = (self.parent_path() / "dapplewick-office-fast.so").string();
+    const std::string module = programFolderOfThisProcess() + "/dapplewick-office-fast.so";
     // Kept loaded for the helper's life: its code serves every document. Local, so that its
     // few symbols never stand in for the office's.
     void* library = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);

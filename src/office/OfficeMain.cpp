@@ -6,10 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "office/HelperChannel.h"
+#include "office/HelperJail.h"
 #include "office/LibreOfficeBackend.h"
-#include "office/NetworkIsolation.h"
 #include "office/ServeProtocol.h"
 
 namespace {
@@ -28,26 +29,50 @@ void keepPictureMemory() {
     mallopt(M_TOP_PAD, 16 * 1024 * 1024);
 }
 
+// LibreOffice's installation: its program folder and what lies beside it (share, presets).
+std::string installationFolder(const std::string& programFolder) {
+    std::filesystem::path program = std::filesystem::path(programFolder).lexically_normal();
+    if (program.filename().empty())
+        program = program.parent_path();
+    return program.parent_path().string();
+}
+
+void printFacts(const dw::office::HelperIntroduction::Facts& facts) {
+    for (const auto& [key, value] : facts)
+        std::fprintf(stderr, "dapplewick-office: %s: %s\n", key.c_str(), value.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace dw::office;
     keepPictureMemory();
     endWithParent();
-    // Before any thread starts: a document's links must reach nothing.
-    cutOffNetwork();
+    // Before any thread starts: the namespace and the file rules hold only for the threads
+    // started after them, and LibreOffice starts its own.
+    HelperJail jail;
+    jail.forbidNewPrivileges();
+    jail.cutOffNetwork();
     const ProtocolChannel channel = takeProtocolChannel();
     ProfileFolder profile(profileArgument(argc, argv));
+    const std::string program = LibreOfficeBackend::findProgramFolder();
+    // The helper's own folder holds its fast path module. Debian keeps parts of LibreOffice's
+    // installation under /var, linked from it (shared extensions, bundled registrations).
+    jail.lockFiles(profile.path(), {installationFolder(program), "/var/lib/libreoffice",
+                                    "/var/spool/libreoffice", programFolderOfThisProcess()});
     profile.removeOnSignals();
 
     int status = 0;
     try {
-        LibreOfficeBackend backend(LibreOfficeBackend::findProgramFolder(), profile.path());
-        for (const auto& [key, value] : backend.introduction().facts)
-            std::fprintf(stderr, "dapplewick-office: %s: %s\n", key.c_str(), value.c_str());
+        LibreOfficeBackend backend(program, profile.path());
+        // Started: from here on LibreOffice only reads and renders documents.
+        jail.filterSystemCalls();
+        printFacts(backend.introduction().facts);
+        printFacts(jail.facts());
         // LibreOffice installs signal handlers of its own; ours must win for the folder to go.
         profile.removeOnSignals();
-        status = serveProtocol(channel, backend, [&] { profile.remove(); });
+        const std::string copies = jail.filesLocked() ? profile.path() + "/documents" : "";
+        status = serveProtocol(channel, backend, {jail.facts(), copies, [&] { profile.remove(); }});
     } catch (const BackendFailure& failure) {
         writeAll(channel.out, encodeWithText("FAILED", failure.what()));
         status = 1;

@@ -1,5 +1,7 @@
 #include "office/ServeProtocol.h"
 
+#include "conversion/presentation/DescriptorPassing.h"
+#include "office/DeckHandover.h"
 #include "office/PictureSize.h"
 
 #include <unistd.h>
@@ -20,17 +22,21 @@ std::string noPresentation() {
     return "No presentation is open.";
 }
 
-// One request; the reply's bytes.
-std::string answer(const Message& request, OfficeBackend& backend) {
+// One request, with the descriptor that came with it; the reply's bytes.
+std::string answer(const Message& request, UniqueFd descriptor, OfficeBackend& backend,
+                   DeckHandover& decks) {
     try {
         if (request.verb == "OPEN") {
-            backend.open(request.payload);
+            if (backend.isOpen())
+                backend.close();
+            backend.open(decks.prepare(request.payload, std::move(descriptor)));
             return encodeSimple("DONE");
         }
         if (request.verb == "CLOSE") {
             if (!backend.isOpen())
                 return encodeWithText("FAILED", noPresentation());
             backend.close();
+            decks.release();
             return encodeSimple("DONE");
         }
         if (!backend.isOpen())
@@ -75,22 +81,35 @@ std::string answer(const Message& request, OfficeBackend& backend) {
 }  // namespace
 
 int serveProtocol(const ProtocolChannel& channel, OfficeBackend& backend,
-                  const std::function<void()>& beforeQuitAnswer) {
-    if (!writeAll(channel.out, encodeWithText("READY", encodeIntroduction(backend.introduction()))))
+                  const ServeSettings& settings) {
+    HelperIntroduction introduction = backend.introduction();
+    introduction.facts.insert(introduction.facts.end(), settings.facts.begin(),
+                              settings.facts.end());
+    if (!writeAll(channel.out, encodeWithText("READY", encodeIntroduction(introduction))))
         return 1;
+    DeckHandover decks(settings.copyFolder);
     MessageDecoder decoder(kMaxTextPayload + kMaxHeaderBytes);
     std::vector<char> chunk(64 * 1024);
+    // Descriptors come with the first bytes of the request they belong to, and the client
+    // sends a request only after the answer to the one before: whatever came goes with the
+    // next whole request.
+    std::vector<UniqueFd> received;
     while (true) {
         while (auto request = decoder.next()) {
+            UniqueFd descriptor;
+            if (!received.empty())
+                descriptor = std::move(received.back());
+            received.clear();
             if (request->verb == "QUIT") {
                 if (backend.isOpen())
                     backend.close();
-                if (beforeQuitAnswer)
-                    beforeQuitAnswer();
+                decks.release();
+                if (settings.beforeQuitAnswer)
+                    settings.beforeQuitAnswer();
                 writeAll(channel.out, encodeSimple("DONE"));
                 return 0;
             }
-            if (!writeAll(channel.out, answer(*request, backend)))
+            if (!writeAll(channel.out, answer(*request, std::move(descriptor), backend, decks)))
                 return 1;
         }
         if (decoder.malformed()) {
@@ -98,7 +117,7 @@ int serveProtocol(const ProtocolChannel& channel, OfficeBackend& backend,
                      encodeWithText("FAILED", "Unreadable request: " + decoder.error()));
             return 1;
         }
-        const ssize_t n = read(channel.in, chunk.data(), chunk.size());
+        const ssize_t n = receiveWithDescriptors(channel.in, chunk.data(), chunk.size(), received);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

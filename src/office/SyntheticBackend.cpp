@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "office/DeckFile.h"
 
@@ -20,6 +22,14 @@ namespace {
 [[noreturn]] void hang() {
     while (true)
         pause();
+}
+
+// Memory taken and written to, so that it is resident, and held for the helper's life, the
+// way LibreOffice holds on to what a document made it allocate.
+void allocate(std::int64_t megabytes) {
+    static std::vector<std::unique_ptr<char[]>> held;
+    if (megabytes > 0)
+        held.push_back(std::make_unique<char[]>(static_cast<std::size_t>(megabytes) << 20));
 }
 
 void delay(std::int64_t ms) {
@@ -44,6 +54,7 @@ void SyntheticBackend::open(const std::string& path) {
     }
     const SyntheticDeck& deck = *parsed.deck;
     delay(deck.delayOpenMs);
+    allocate(deck.allocateOpenMb);
     if (deck.crashOpen)
         crash();
     if (deck.hangOpen)
@@ -69,6 +80,8 @@ std::vector<std::int64_t> SyntheticBackend::hiddenSlides() {
 
 RenderedSlide SyntheticBackend::render(std::int64_t slide, SlideExtent size) {
     delay(deck_->delayExportMs);
+    if (const auto it = deck_->allocateExportMb.find(slide); it != deck_->allocateExportMb.end())
+        allocate(it->second);
     if (deck_->crashExport == slide)
         crash();
     if (deck_->hangExport == slide)

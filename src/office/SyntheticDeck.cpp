@@ -40,6 +40,7 @@ std::string rest(const std::string& line, int skip) {
 }
 
 constexpr std::int64_t kMaxSide = 20000;
+constexpr std::int64_t kMaxAllocationMb = 1024 * 1024;
 
 }  // namespace
 
@@ -145,6 +146,17 @@ SyntheticDeckParse parseSyntheticDeck(const std::string& text) {
             if (!ms)
                 return bad("bad delay");
             (key == "delay-open" ? deck.delayOpenMs : deck.delayExportMs) = *ms;
+        } else if (key == "allocate-open" && w.size() == 2) {
+            const auto mb = number(w[1], 1, kMaxAllocationMb);
+            if (!mb)
+                return bad("bad amount of memory");
+            deck.allocateOpenMb = *mb;
+        } else if (key == "allocate-export" && w.size() == 3) {
+            const auto n = number(w[1], 1, 100000);
+            const auto mb = number(w[2], 1, kMaxAllocationMb);
+            if (!n || !mb)
+                return bad(n ? "bad amount of memory" : "bad slide number");
+            deck.allocateExportMb[*n] = *mb;
         } else {
             return bad("unknown directive \"" + key + "\"");
         }

@@ -22,6 +22,8 @@ namespace dw::office {
 //   crash-open | crash-export <n>  the helper dies there
 //   hang-open | hang-export <n>    the helper never answers there
 //   delay-open <ms> | delay-export <ms>  answer only after that long
+//   allocate-open <mb> | allocate-export <n> <mb>  the helper takes that much memory there
+//                               (and uses it) for the rest of its life
 struct SyntheticSlide {
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -43,6 +45,8 @@ struct SyntheticDeck {
     std::optional<std::int64_t> crashExport, hangExport;
     std::int64_t delayOpenMs = 0;
     std::int64_t delayExportMs = 0;
+    std::int64_t allocateOpenMb = 0;
+    std::map<std::int64_t, std::int64_t> allocateExportMb;
 
     SyntheticSlide slide(std::int64_t n) const;
 };

@@ -3,17 +3,26 @@
 #include <unistd.h>
 
 #include "office/HelperChannel.h"
+#include "office/HelperJail.h"
 #include "office/ServeProtocol.h"
 #include "office/SyntheticBackend.h"
 
 int main(int argc, char** argv) {
     using namespace dw::office;
     endWithParent();
+    // The LibreOffice helper's protections, in its order, so that the engine's tests meet them.
+    HelperJail jail;
+    jail.forbidNewPrivileges();
+    jail.cutOffNetwork();
     const ProtocolChannel channel = takeProtocolChannel();
     ProfileFolder profile(profileArgument(argc, argv));
+    jail.lockFiles(profile.path(), {});
     profile.removeOnSignals();
+    jail.filterSystemCalls();
     SyntheticBackend backend;
-    const int status = serveProtocol(channel, backend, [&] { profile.remove(); });
+    const std::string copies = jail.filesLocked() ? profile.path() + "/documents" : "";
+    const int status =
+        serveProtocol(channel, backend, {jail.facts(), copies, [&] { profile.remove(); }});
     profile.remove();
     _exit(status);
 }

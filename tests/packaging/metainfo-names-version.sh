@@ -3,7 +3,9 @@
 # that a new version does not go out without its release entry.
 #   metainfo-names-version.sh DAPPLEWICK-CLI METAINFO
 set -euo pipefail
+# The first line: "dapplewick-cli VERSION" (what the helper has follows it).
 version=$("$1" --version)
+version=${version%%$'\n'*}
 version=${version##* }
 newest=$(grep -o -m 1 '<release version="[^"]*"' "$2" | cut -d '"' -f 2)
 if [ "$newest" != "$version" ]; then

@@ -155,6 +155,23 @@ SweepRow sweepOne(const QString& corpusFolder, const CorpusDeck& deck, const QSt
     } else if (run.exitCode == 1 && !outputs.isEmpty()) {
         row.detail += QStringLiteral(" (%1 picture(s) written)").arg(outputs.size());
     }
+    if (run.exitCode == 1 && !run.crashed) {
+        // A deck the helper's jail or its memory limit broke would convert without them.
+        TempFolder free;
+        const ProgramRun unjailed =
+            runCli({QStringLiteral("--quiet"), QStringLiteral("-j"), QStringLiteral("1"),
+                    QStringLiteral("-m"), mode, QStringLiteral("-o"),
+                    free.mkdir(QStringLiteral("out")), QStringLiteral("--"), source},
+                   free.path(),
+                   {{QStringLiteral("DW_OFFICE_BACKEND"), QStringLiteral("libreoffice")},
+                    {QStringLiteral("TMPDIR"), free.mkdir(QStringLiteral("tmp"))},
+                    {QStringLiteral("DW_OFFICE_JAIL"), QStringLiteral("off")},
+                    {QStringLiteral("DW_OFFICE_MEMORY_MB"), QStringLiteral("0")}},
+                   timeoutSeconds);
+        if (unjailed.exitCode == 0) {
+            problem(QStringLiteral("converts without the helper's jail and memory limit"));
+        }
+    }
     if (descriptions.size() > 1) {
         row.detail += QStringLiteral(" [%1 reports]").arg(descriptions.size());
     }

@@ -1,11 +1,15 @@
-// Every deck of the shared corpus through dapplewick-cli with LibreOffice: converted, or each
-// failure reported and the run ended with status 1; no crash, no helper left running, nothing
-// left in TMPDIR, no stray output. The 2000-slide deck has a sweep of its own
+// Every deck of the shared corpus through dapplewick-cli with LibreOffice, its helpers in
+// their jail: converted, or each failure reported and the run ended with status 1 (and not
+// converted without the jail either); no crash, no helper left running, nothing left in
+// TMPDIR, no stray output. The 2000-slide deck has a sweep of its own
 // (CorpusSweepLargeTest.cpp), outside CI.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "CorpusSweep.h"
 #include "RobustnessSupport.h"
+#include "support/TempFolder.h"
 
 namespace dw::test {
 namespace {
@@ -30,6 +34,26 @@ class CorpusSweep : public ::testing::Test {
         }
         decks = readCorpusManifest(corpus);
         ASSERT_FALSE(decks.empty());
+        expectJailed();
+    }
+    // The helpers have every protection this system offers; the sweep says which it lacks.
+    static void expectJailed() {
+        TempFolder work;
+        const ProgramRun version =
+            runCli({QStringLiteral("--version")}, work.path(),
+                   {{QStringLiteral("DW_OFFICE_BACKEND"), QStringLiteral("libreoffice")}});
+        for (const auto& [key, inForce] :
+             {std::pair{"filesystem", "landlock ABI "}, std::pair{"syscalls", "seccomp filter"}}) {
+            const QString line = QStringLiteral("\n  %1: ").arg(QLatin1String(key));
+            const qsizetype at = version.out.indexOf(line);
+            ASSERT_GE(at, 0) << version.out.toStdString();
+            const QString value =
+                version.out.mid(at + line.size()).section(QLatin1Char('\n'), 0, 0);
+            if (!value.startsWith(QLatin1String(inForce))) {
+                std::printf("note: the sweep runs without %s: %s\n", key, qPrintable(value));
+                EXPECT_TRUE(value.startsWith(QStringLiteral("not available, because ")));
+            }
+        }
     }
     std::vector<CorpusDeck> where(const std::function<bool(const CorpusDeck&)>& keep) const {
         std::vector<CorpusDeck> kept;

@@ -31,7 +31,8 @@ std::unique_ptr<HelperProcess> HelperPool::take() {
 }
 
 void HelperPool::giveBack(std::unique_ptr<HelperProcess> helper) {
-    if (!helper || !helper->usable() || helper->documents >= settings_.recycleAfter)
+    if (!helper || !helper->usable() || helper->documents >= settings_.recycleAfter ||
+        helper->outgrown())
         return;
     {
         const std::lock_guard lock(mutex_);

@@ -18,7 +18,8 @@ struct HelperPoolSettings {
 };
 
 // Warm helpers between documents. "Create" takes one (or starts one), "quit" hands it back;
-// a helper that has opened recycleAfter documents, or is no longer usable, is ended instead.
+// a helper that has opened recycleAfter documents, has outgrown half its memory limit, or is no
+// longer usable, is ended instead.
 // The pool's destructor ends the helpers it holds.
 class HelperPool {
   public:

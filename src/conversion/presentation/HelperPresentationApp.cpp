@@ -1,9 +1,13 @@
 #include "conversion/presentation/HelperPresentationApp.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QFile>
 
 #include "conversion/presentation/SlideImage.h"
 #include "settings/Failure.h"
+#include "util/UniqueFd.h"
 
 namespace dw {
 namespace {
@@ -14,6 +18,19 @@ QString payloadText(const office::Message& reply) {
 
 [[noreturn]] void unexpected() {
     throw Failure(QStringLiteral("The presentation application sent an unexpected reply."));
+}
+
+// The presentation opened for reading, to be handed to the helper, which may open no file
+// of the user's itself. Only a regular file is opened (opening a device or a named pipe can
+// have effects of its own); for anything else the helper says what the path is.
+UniqueFd openForHelper(const QByteArray& path) {
+    struct stat info {};
+    if (stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    UniqueFd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid() || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return fd;
 }
 
 }  // namespace
@@ -50,10 +67,10 @@ HelperProcess& HelperPresentationApp::helper() {
 }
 
 office::Message HelperPresentationApp::ask(const std::string& request,
-                                           std::chrono::milliseconds deadline) {
+                                           std::chrono::milliseconds deadline, int descriptor) {
     HelperProcess& h = helper();
     try {
-        office::Message reply = h.request(request, deadline, pool_->settings().pump);
+        office::Message reply = h.request(request, deadline, pool_->settings().pump, descriptor);
         if (reply.verb == "FAILED")
             throw Failure(payloadText(reply));
         return reply;
@@ -80,8 +97,10 @@ void HelperPresentationApp::open(const QString& path) {
     open_ = false;
     HelperProcess& h = helper();
     ++h.documents;
+    const QByteArray name = QFile::encodeName(path);
+    const UniqueFd deck = openForHelper(name);
     const office::Message reply =
-        ask(office::encodeWithText("OPEN", QFile::encodeName(path).toStdString()), openDeadline_);
+        ask(office::encodeWithText("OPEN", name.toStdString()), openDeadline_, deck.get());
     if (reply.verb != "DONE")
         unexpected();
     open_ = true;

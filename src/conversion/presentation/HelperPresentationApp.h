@@ -45,7 +45,8 @@ class HelperPresentationApp : public PresentationApp {
     pid_t helperPid() const { return helper_ ? helper_->pid() : -1; }
 
   private:
-    office::Message ask(const std::string& request, std::chrono::milliseconds deadline);
+    office::Message ask(const std::string& request, std::chrono::milliseconds deadline,
+                        int descriptor = -1);
     HelperProcess& helper();
     void requireOpen() const;
     void requireSlideNumber(qint32 index);

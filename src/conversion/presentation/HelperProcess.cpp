@@ -17,7 +17,9 @@
 
 #include <QFile>
 
+#include "conversion/presentation/DescriptorPassing.h"
 #include "conversion/presentation/LiveHelpers.h"
+#include "conversion/presentation/ProcessMemory.h"
 #include "conversion/presentation/SpawnThread.h"
 #include "settings/Failure.h"
 
@@ -31,6 +33,9 @@ using std::chrono::milliseconds;
 
 constexpr int kSocketBuffer = 4 * 1024 * 1024;
 constexpr milliseconds kPumpEvery{20};
+// Often enough that a helper filling memory as fast as it can gets little past its limit.
+constexpr milliseconds kMemoryCheckEvery{20};
+constexpr qint64 kMegabyte = 1024 * 1024;
 constexpr milliseconds kQuitGrace{3000};
 
 QString garbled() {
@@ -101,10 +106,15 @@ QString stoppedDescription() {
     return QStringLiteral("The presentation application stopped unexpectedly.");
 }
 
+QString memoryDescription(qint64 limitMB) {
+    return QStringLiteral("The presentation needs more memory than allowed (%1 MB).").arg(limitMB);
+}
+
 std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
                                                     milliseconds deadline, const EventPump& pump) {
     std::unique_ptr<HelperProcess> helper(new HelperProcess);
     helper->chunk_.resize(1024 * 1024);
+    helper->memoryLimitMB_ = launch.memoryLimitMB;
     helper->record_ = makeProfileFolder(helper->profile_);
 
     int pair[2] = {-1, -1};
@@ -177,6 +187,10 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
         helper->name_ = QString::fromStdString(introduction.name);
         for (const auto& [key, value] : introduction.facts)
             helper->facts_.append({QString::fromStdString(key), QString::fromStdString(value)});
+        helper->facts_.append(
+            {QStringLiteral("memory"), launch.memoryLimitMB > 0
+                                           ? QStringLiteral("%1 MB").arg(launch.memoryLimitMB)
+                                           : QStringLiteral("no limit")});
         return helper;
     }
     helper->kill();
@@ -191,26 +205,54 @@ HelperProcess::~HelperProcess() {
     end();
 }
 
-office::Message HelperProcess::request(std::string_view bytes, milliseconds deadline,
-                                       const EventPump& pump) {
-    if (dead())
-        throw Failure(stoppedDescription());
+void HelperProcess::send(std::string_view bytes, int descriptor) {
     while (!bytes.empty()) {
-        const ssize_t n = send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t n = descriptor >= 0
+                              ? office::sendWithDescriptor(socket_, bytes, descriptor)
+                              : ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             kill();
             throw Failure(stoppedDescription());
         }
+        descriptor = -1;  // it went with the first bytes
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+void HelperProcess::checkMemory() {
+    if (memoryLimitMB_ > 0 && ownMemoryBytesOf(pid_) > memoryLimitMB_ * kMegabyte) {
+        kill();
+        if (name_.isEmpty()) {
+            // Still starting: no presentation is to blame.
+            throw Failure(QStringLiteral("The presentation application needs more memory than "
+                                         "allowed (%1 MB) to start.")
+                              .arg(memoryLimitMB_));
+        }
+        throw Failure(memoryDescription(memoryLimitMB_));
+    }
+}
+
+bool HelperProcess::outgrown() const {
+    return memoryLimitMB_ > 0 && !dead() && ownMemoryBytesOf(pid_) > memoryLimitMB_ * kMegabyte / 2;
+}
+
+office::Message HelperProcess::request(std::string_view bytes, milliseconds deadline,
+                                       const EventPump& pump, int descriptor) {
+    if (dead())
+        throw Failure(stoppedDescription());
+    send(bytes, descriptor);
 
     const auto end = Clock::now() + deadline;
     auto lastPump = Clock::now();
+    auto lastMemoryCheck = Clock::now();
     while (true) {
-        if (auto message = decoder_.next())
+        if (auto message = decoder_.next()) {
+            // What the request left the helper holding counts too.
+            checkMemory();
             return std::move(*message);
+        }
         if (decoder_.malformed()) {
             kill();
             throw Failure(garbled());
@@ -223,6 +265,8 @@ office::Message HelperProcess::request(std::string_view bytes, milliseconds dead
         auto wait = std::chrono::duration_cast<milliseconds>(end - now) + milliseconds(1);
         if (pump)
             wait = std::min(wait, kPumpEvery);
+        if (memoryLimitMB_ > 0)
+            wait = std::min(wait, kMemoryCheckEvery);
         pollfd p{socket_, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(std::min<qint64>(wait.count(), INT_MAX)));
         if (ready > 0) {
@@ -240,6 +284,10 @@ office::Message HelperProcess::request(std::string_view bytes, milliseconds dead
         if (pump && Clock::now() - lastPump >= kPumpEvery) {
             pump();
             lastPump = Clock::now();
+        }
+        if (Clock::now() - lastMemoryCheck >= kMemoryCheckEvery) {
+            checkMemory();
+            lastMemoryCheck = Clock::now();
         }
     }
 }
@@ -278,7 +326,7 @@ void HelperProcess::end() {
     if (pid_ > 0 && socket_ >= 0) {
         // QUIT, then wait for the helper to close its end; kill it if it takes too long.
         const std::string quit = office::encodeSimple("QUIT");
-        if (send(socket_, quit.data(), quit.size(), MSG_NOSIGNAL) ==
+        if (::send(socket_, quit.data(), quit.size(), MSG_NOSIGNAL) ==
             static_cast<ssize_t>(quit.size())) {
             const auto until = Clock::now() + kQuitGrace;
             while (Clock::now() < until) {

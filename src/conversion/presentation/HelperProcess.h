@@ -27,6 +27,8 @@ struct HelperLaunch {
     bool showHelperErrors = false;  // the helper's standard error to ours instead of /dev/null
     // Set in the helper's environment, over what it inherits from ours.
     std::vector<std::pair<std::string, std::string>> environment;
+    // The most memory of its own the helper may use (ProcessMemory.h), in MB; 0: no limit.
+    qint64 memoryLimitMB = 0;
 };
 
 // One running helper process (dapplewick-office or its synthetic twin) and the socket its
@@ -38,6 +40,10 @@ struct HelperLaunch {
 // parent dies (a parent-death signal, which Linux ties to the thread that started it; helpers are
 // started from a thread that lives as long as the program, SpawnThread.h). Everything is per
 // object: several threads may each run their own helpers at the same time.
+//
+// The memory the helper holds of its own is watched while it works on a request (every 20 ms,
+// and when its answer has come): a helper that grows past its limit is killed and the request
+// fails with memoryDescription(). Its facts end with "memory" (the limit).
 class HelperProcess {
   public:
     // Starts the helper and waits for its READY. Throws Failure when it cannot start, says why
@@ -50,13 +56,17 @@ class HelperProcess {
     HelperProcess& operator=(const HelperProcess&) = delete;
 
     // Sends one request and returns the reply (FAILED replies included). When the helper does
-    // not answer within the deadline, dies, or sends something unreadable, it is killed and
-    // Failure is thrown with a description of that; the object is then dead.
+    // not answer within the deadline, dies, outgrows its memory limit, or sends something
+    // unreadable, it is killed and Failure is thrown with a description of that; the object
+    // is then dead. A descriptor given goes with the request (an open presentation for OPEN).
     office::Message request(std::string_view bytes, std::chrono::milliseconds deadline,
-                            const EventPump& pump);
+                            const EventPump& pump, int descriptor = -1);
 
     // Alive, and nothing unexpected waiting on its socket.
     bool usable();
+    // Holds more than half its memory limit: better replaced than kept for the next document,
+    // which would be blamed for what the documents before it left behind.
+    bool outgrown() const;
     bool dead() const { return pid_ <= 0; }
 
     // Kills the helper now and cleans up after it.
@@ -77,11 +87,14 @@ class HelperProcess {
     void end();
     void reap(bool block);
     void removeProfile();
+    void send(std::string_view bytes, int descriptor);
+    void checkMemory();
 
     pid_t pid_ = -1;
     int socket_ = -1;
     int record_ = -1;  // among the live helpers (LiveHelpers.h)
     std::string profile_;
+    qint64 memoryLimitMB_ = 0;
     QString name_;
     QList<std::pair<QString, QString>> facts_;
     office::MessageDecoder decoder_;
@@ -91,5 +104,7 @@ class HelperProcess {
 // "The presentation application did not answer within 120 seconds."
 QString deadlineDescription(std::chrono::milliseconds deadline);
 QString stoppedDescription();
+// "The presentation needs more memory than allowed (4096 MB)."
+QString memoryDescription(qint64 limitMB);
 
 }  // namespace dw

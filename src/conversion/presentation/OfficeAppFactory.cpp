@@ -41,6 +41,7 @@ OfficeAppFactory::OfficeAppFactory(OfficeOptions options)
     HelperPoolSettings settings;
     settings.launch.program = options_.helperProgram;
     settings.launch.showHelperErrors = options_.showHelperErrors.value_or(false);
+    settings.launch.memoryLimitMB = *options_.helperMemoryMB;
     settings.startDeadline = *options_.openDeadline;
     settings.recycleAfter = options_.recycleAfter;
     settings.maxIdle = options_.maxIdle;

@@ -1,5 +1,8 @@
 #include "conversion/presentation/OfficeOptions.h"
+#include "conversion/presentation/ProcessMemory.h"
 #include "util/YieldToEventLoop.h"
+
+#include <algorithm>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +32,11 @@ QString helperFolder() {
 
 }  // namespace
 
+qint64 defaultHelperMemoryMB(int helpers) {
+    const qint64 share = physicalMemoryBytes() / 4 * 3 / std::max(1, helpers) / (1024 * 1024);
+    return std::max(share, kLeastHelperMemoryMB);
+}
+
 OfficeOptions resolveOfficeOptions(OfficeOptions options) {
     if (options.backend.isEmpty())
         options.backend = qEnvironmentVariable("DW_OFFICE_BACKEND").trimmed().toLower();
@@ -53,6 +61,15 @@ OfficeOptions resolveOfficeOptions(OfficeOptions options) {
     if (!options.runningInstance && qEnvironmentVariableIsSet("DW_OFFICE_RUNNING")) {
         options.runningInstance = qEnvironmentVariable("DW_OFFICE_RUNNING");
     }
+    if (!options.helperMemoryMB) {
+        bool ok = false;
+        const qint64 megabytes =
+            qEnvironmentVariable("DW_OFFICE_MEMORY_MB").trimmed().toLongLong(&ok);
+        if (ok && megabytes >= 0)
+            options.helperMemoryMB = megabytes;
+    }
+    if (!options.helperMemoryMB)
+        options.helperMemoryMB = defaultHelperMemoryMB(options.maxIdle);
     if (!options.showHelperErrors)
         options.showHelperErrors = qEnvironmentVariableIntValue("DW_OFFICE_HELPER_ERRORS") != 0;
     if (!options.pump) {

@@ -21,11 +21,15 @@ namespace dw {
 //   DW_OFFICE_RUNNING          synthetic backend only: pretend an instance is running and
 //                              report this text as its default property
 //   DW_OFFICE_HELPER_ERRORS=1  the helper's standard error goes to ours (diagnosis)
+//   DW_OFFICE_MEMORY_MB        the most memory of its own one helper may use, in MB (0: no
+//                              limit); default: three quarters of the machine's memory shared
+//                              among the helpers that run at once (maxIdle), at least 512 MB
 //   DW_LIBREOFFICE_PROGRAM     LibreOffice's program folder; default: found as
 //                              LibreOfficeLocation.h says, and handed to the helper in this
 //                              variable
 // The LibreOffice helper itself also reads (it inherits the environment):
 //   DW_OFFICE_RENDER_PATH=fallback  render through LibreOfficeKit's file export, not in memory
+//   DW_OFFICE_JAIL=off         no file or system-call rules (HelperJail.h; diagnosis)
 struct OfficeOptions {
     QString backend;
     QString helperProgram;
@@ -35,7 +39,9 @@ struct OfficeOptions {
     std::optional<std::chrono::milliseconds> openDeadline;
     std::optional<std::chrono::milliseconds> renderDeadline;
     int recycleAfter = 25;
+    // Warm helpers kept between documents: as many as run at once.
     int maxIdle = 1;
+    std::optional<qint64> helperMemoryMB;
     std::optional<QString> runningInstance;
     std::optional<bool> showHelperErrors;
     // Called while waiting for a helper. Unset: QCoreApplication::processEvents() when an
@@ -48,5 +54,13 @@ inline const QString kSyntheticBackend = QStringLiteral("synthetic");
 
 // The options with every empty field filled from the environment and the defaults.
 OfficeOptions resolveOfficeOptions(OfficeOptions options);
+
+// Each of that many helpers' share of three quarters of the machine's memory, in MB: what
+// they may use at once leaves room for the program, its pictures and the desktop, so that the
+// machine never has to swap. At least kLeastHelperMemoryMB, which LibreOffice needs to start
+// and to read an ordinary deck: on a machine with less than that for each helper, fewer
+// helpers (--jobs) keep it from swapping.
+inline constexpr qint64 kLeastHelperMemoryMB = 512;
+qint64 defaultHelperMemoryMB(int helpers);
 
 }  // namespace dw

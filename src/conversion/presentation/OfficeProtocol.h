@@ -10,7 +10,10 @@
 // bytes. Numbers are plain decimal, no sign, no leading zeros, at most 2^31 - 1.
 //
 // Client to helper:
-//   OPEN <n>\n<n bytes: UTF-8 full path>  open a presentation (a document still open is closed)
+//   OPEN <n>\n<n bytes: UTF-8 full path>  open a presentation (a document still open is closed);
+//                                          on a Unix socket its first byte may carry the file,
+//                                          opened for reading, as a descriptor (SCM_RIGHTS):
+//                                          a jailed helper reads the presentation from it
 //   COUNT\n                                number of slides of the open presentation
 //   SIZE <slide>\n                         slide size in pixels (96 dots per inch), 1-based
 //   RENDER <slide>\n                       pixels of a slide at that size, 1-based
@@ -24,7 +27,8 @@
 // Helper to client (exactly one reply per request, READY once at start):
 //   READY <n>\n<n bytes: UTF-8 name>       the helper can serve; the name is the application's,
 //                                          then one "key: value" line a fact about the helper
-//                                          (for example "render: fast"), each after a "\n"
+//                                          (for example "render: fast", or its protections:
+//                                          "filesystem: landlock ABI 7"), each after a "\n"
 //   DONE\n                                 OPEN, CLOSE, QUIT succeeded
 //   SLIDES <count>\n                       reply to COUNT
 //   EXTENT <width> <height>\n              reply to SIZE
@@ -93,8 +97,9 @@ std::optional<std::vector<std::int64_t>> decodeSlideList(std::string_view text);
 // line. Decoding takes the first line as the name whatever follows, and skips lines that are
 // not "key: value".
 struct HelperIntroduction {
+    using Facts = std::vector<std::pair<std::string, std::string>>;
     std::string name;
-    std::vector<std::pair<std::string, std::string>> facts;
+    Facts facts;
 
     bool operator==(const HelperIntroduction&) const = default;
 };

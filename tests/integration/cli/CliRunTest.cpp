@@ -24,10 +24,13 @@ struct CliResult {
 };
 
 CliResult runCli(const QStringList& args, const QString& workingDir,
-                 const QString& backend = QStringLiteral("synthetic")) {
+                 const QString& backend = QStringLiteral("synthetic"),
+                 const std::map<QString, QString>& environment = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DW_OFFICE_BACKEND"), backend);
+    for (const auto& [name, value] : environment)
+        env.insert(name, value);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(workingDir);
     p.start(qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick-cli"), args);
@@ -228,6 +231,33 @@ TEST_F(Cli, AMissingPresentationApplicationIsReportedOnce) {
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_EQ(err.count(QStringLiteral("dapplewick-cli: ")), 1) << err.toStdString();
+}
+
+TEST_F(Cli, VersionTellsWhatTheHelperHasOnThisSystem) {
+    const CliResult r = runCli({u"--version"_s}, out.path(), u"synthetic"_s,
+                               {{u"DW_OFFICE_MEMORY_MB"_s, u"300"_s}});
+    EXPECT_EQ(r.exitCode, 0);
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 8) << r.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"dapplewick-cli "_s));
+    EXPECT_EQ(lines[1], u"presentation helper: Synthetic Presentation Application"_s);
+    EXPECT_EQ(lines[2], u"  render: synthetic"_s);
+    // Each protection in force, or why not on this system.
+    int line = 3;
+    for (const QString& key :
+         {u"no-new-privileges"_s, u"network"_s, u"filesystem"_s, u"syscalls"_s}) {
+        EXPECT_TRUE(lines[line++].startsWith(u"  "_s + key + u": "_s)) << r.out.toStdString();
+    }
+    EXPECT_EQ(lines[7], u"  memory: 300 MB"_s);
+
+    // Without a helper the version still comes, with why there is none.
+    const CliResult lone = runCli({u"--version"_s}, out.path(), u"synthetic"_s,
+                                  {{u"DW_OFFICE_HELPER"_s, out.file(u"no-such-helper"_s)}});
+    EXPECT_EQ(lone.exitCode, 0);
+    EXPECT_TRUE(
+        lone.out.contains(u"\npresentation helper: not available (The presentation "
+                          "application could not be started"_s))
+        << lone.out.toStdString();
 }
 
 }  // namespace

@@ -126,12 +126,28 @@ TEST_F(HelperClientTest, RendersAtTheSizeAskedForAndTellsHiddenSlides) {
 }
 
 TEST_F(HelperClientTest, HelperReportsFactsBesideItsUnchangedName) {
-    auto f = factory();
+    OfficeOptions options;
+    options.helperMemoryMB = 512;
+    auto f = factory(options);
     auto app = f->create(kPresentationClassName);
     EXPECT_EQ(app->defaultProperty(), QStringLiteral("Synthetic Presentation Application"));
-    const QList<std::pair<QString, QString>> facts{
-        {QStringLiteral("render"), QStringLiteral("synthetic")}};
-    EXPECT_EQ(helperApp(app).helperFacts(), facts);
+    // How it renders, then its protections: each in force, or why not on this system.
+    const QList<std::pair<QString, QString>> inForce{
+        {QStringLiteral("render"), QStringLiteral("synthetic")},
+        {QStringLiteral("no-new-privileges"), QStringLiteral("yes")},
+        {QStringLiteral("network"), QStringLiteral("own namespace")},
+        {QStringLiteral("filesystem"), QStringLiteral("landlock ABI ")},
+        {QStringLiteral("syscalls"), QStringLiteral("seccomp filter")},
+        {QStringLiteral("memory"), QStringLiteral("512 MB")},
+    };
+    const QList<std::pair<QString, QString>> facts = helperApp(app).helperFacts();
+    ASSERT_EQ(facts.size(), inForce.size());
+    for (qsizetype i = 0; i < facts.size(); ++i) {
+        EXPECT_EQ(facts[i].first, inForce[i].first);
+        EXPECT_TRUE(facts[i].second.startsWith(inForce[i].second) ||
+                    facts[i].second.startsWith(QStringLiteral("not available, because ")))
+            << facts[i].first.toStdString() << ": " << facts[i].second.toStdString();
+    }
 }
 
 TEST_F(HelperClientTest, PassesTheHelpersFailureDescriptionsOn) {
@@ -229,6 +245,50 @@ TEST_F(HelperClientTest, ReportsAHelperThatDiesAndRecoversForTheNextFile) {
     EXPECT_EQ(app->slideCount(), 1);
     app->quit();
     EXPECT_EQ(f->pool().idlePids().size(), 1u);
+}
+
+TEST_F(HelperClientTest, EndsAHelperPastItsMemoryLimitAndRecoversForTheNextFile) {
+    OfficeOptions options;
+    options.helperMemoryMB = 256;
+    auto f = factory(options);
+    const QString bomb = deck(QStringLiteral("bomb.pptx"), "slides 3\nallocate-export 2 400\n");
+    const QString heavy = deck(QStringLiteral("heavy.pptx"), "allocate-open 160\n");
+    const QString good = deck(QStringLiteral("good.pptx"), "slides 1\n");
+    const QString tooMuch = memoryDescription(256);
+    EXPECT_EQ(tooMuch, QStringLiteral("The presentation needs more memory than allowed (256 MB)."));
+
+    auto app = f->create(kPresentationClassName);
+    EXPECT_EQ(helperApp(app).helperFacts().constLast(),
+              std::pair(QStringLiteral("memory"), QStringLiteral("256 MB")));
+    const pid_t first = helperApp(app).helperPid();
+    app->open(bomb);
+    EXPECT_EQ(app->exportSlide(1).width(), 1280);
+    EXPECT_EQ(descriptionOf([&] { app->exportSlide(2); }), tooMuch);
+    EXPECT_TRUE(processGone(first));
+    EXPECT_EQ(descriptionOf([&] { app->slideCount(); }),
+              QStringLiteral("No presentation is open."));
+    app->open(good);
+    EXPECT_NE(helperApp(app).helperPid(), first);
+    EXPECT_EQ(app->slideCount(), 1);
+    app->quit();
+    ASSERT_EQ(f->pool().idlePids().size(), 1u);
+
+    // Within the limit but holding more than half of it: ended when handed back, so that the
+    // next file starts in a helper of its own size.
+    app = f->create(kPresentationClassName);
+    app->open(heavy);
+    const pid_t heavyHelper = helperApp(app).helperPid();
+    EXPECT_EQ(app->slideCount(), 1);
+    app->quit();
+    EXPECT_TRUE(f->pool().idlePids().empty());
+    EXPECT_TRUE(processGone(heavyHelper));
+
+    app = f->create(kPresentationClassName);
+    EXPECT_EQ(
+        descriptionOf([&] { app->open(deck(QStringLiteral("o.pptx"), "allocate-open 400\n")); }),
+        tooMuch);
+    app->quit();
+    EXPECT_TRUE(profileFolders().isEmpty());
 }
 
 TEST_F(HelperClientTest, PoolReusesAWarmHelperAndRecyclesIt) {

@@ -19,7 +19,9 @@ TEST(SyntheticDeckTest, ReadsEveryDirective) {
         "fail-export 2 Export went wrong\n"
         "crash-export 3\n"
         "hang-export 4\n"
-        "delay-open 50\n");
+        "delay-open 50\n"
+        "allocate-open 300\n"
+        "allocate-export 2 40\n");
     ASSERT_TRUE(p.deck) << p.error;
     const SyntheticDeck& d = *p.deck;
     EXPECT_EQ(d.slides, 4);
@@ -34,6 +36,8 @@ TEST(SyntheticDeckTest, ReadsEveryDirective) {
     EXPECT_EQ(d.crashExport, 3);
     EXPECT_EQ(d.hangExport, 4);
     EXPECT_EQ(d.delayOpenMs, 50);
+    EXPECT_EQ(d.allocateOpenMb, 300);
+    EXPECT_EQ(d.allocateExportMb, (std::map<std::int64_t, std::int64_t>{{2, 40}}));
     EXPECT_FALSE(d.crashOpen);
 }
 
@@ -62,6 +66,9 @@ TEST(SyntheticDeckTest, RejectsBadDescriptionsNamingTheLine) {
         {"synthetic-deck\nslide 1 hidden yes\n", "line 2: unknown slide setting"},
         {"synthetic-deck\nexplode\n", "line 2: unknown directive \"explode\""},
         {"synthetic-deck\ncrash-export x\n", "line 2: bad slide number"},
+        {"synthetic-deck\nallocate-open 0\n", "line 2: bad amount of memory"},
+        {"synthetic-deck\nallocate-export 0 10\n", "line 2: bad slide number"},
+        {"synthetic-deck\nallocate-export 1 lots\n", "line 2: bad amount of memory"},
     };
     for (const auto& c : cases) {
         const SyntheticDeckParse p = parseSyntheticDeck(c.text);

@@ -1,0 +1,111 @@
+#include "office/HelperJail.h"
+
+#include <sys/prctl.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "office/Landlock.h"
+#include "office/NetworkIsolation.h"
+#include "office/SyscallFilter.h"
+
+namespace dw::office {
+namespace {
+
+constexpr const char* kJailSwitch = "DW_OFFICE_JAIL";
+
+std::string environmentOr(const char* name, const std::string& fallback) {
+    const char* value = std::getenv(name);
+    return value && *value == '/' ? std::string(value) : fallback;
+}
+
+}  // namespace
+
+HelperJail::HelperJail() {
+    const char* jail = std::getenv(kJailSwitch);
+    enabled_ = !(jail && (std::strcmp(jail, "off") == 0 || std::strcmp(jail, "0") == 0));
+}
+
+void HelperJail::record(const std::string& key, const std::string& inForce,
+                        const std::optional<std::string>& whyNot) {
+    facts_.emplace_back(key, whyNot ? "not available, because " + *whyNot : inForce);
+}
+
+void HelperJail::forbidNewPrivileges() {
+    std::optional<std::string> whyNot;
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        whyNot = std::string("the kernel refused it (") + std::strerror(errno) + ")";
+    record("no-new-privileges", "yes", whyNot);
+}
+
+void HelperJail::cutOffNetwork() {
+    record("network", "own namespace", office::cutOffNetwork());
+}
+
+void HelperJail::lockFiles(const std::string& profileFolder,
+                           const std::vector<std::string>& readable) {
+    if (!enabled_) {
+        facts_.emplace_back("filesystem", std::string("off (") + kJailSwitch + "=off)");
+        return;
+    }
+    std::vector<PathRule> rules;
+    for (const std::string& path : systemReadableFolders())
+        rules.push_back({path, PathAccess::Read});
+    for (const std::string& path : readable)
+        rules.push_back({path, PathAccess::Read});
+    rules.push_back({"/dev/null", PathAccess::ReadWrite});
+    rules.push_back({profileFolder, PathAccess::ReadWrite});
+    const std::optional<std::string> whyNot = restrictPaths(rules);
+    filesLocked_ = !whyNot;
+    record("filesystem", "landlock ABI " + std::to_string(landlockAbi()), whyNot);
+}
+
+void HelperJail::filterSystemCalls() {
+    if (!enabled_) {
+        facts_.emplace_back("syscalls", std::string("off (") + kJailSwitch + "=off)");
+        return;
+    }
+    record("syscalls", "seccomp filter", refuseUnneededSystemCalls());
+}
+
+std::vector<std::string> systemReadableFolders() {
+    const std::string home = environmentOr("HOME", "");
+    const std::string data = environmentOr("XDG_DATA_HOME", home + "/.local/share");
+    const std::string config = environmentOr("XDG_CONFIG_HOME", home + "/.config");
+    const std::string cache = environmentOr("XDG_CACHE_HOME", home + "/.cache");
+    std::vector<std::string> folders = {
+        "/usr",
+        "/etc",
+        "/lib",
+        "/lib32",
+        "/lib64",
+        "/libx32",
+        // fontconfig's system cache; the system's fonts are under /usr
+        "/var/cache/fontconfig",
+        // the process itself, the number of processors, randomness
+        "/proc/self",
+        "/sys/devices/system/cpu",
+        "/dev/urandom",
+        "/dev/random",
+    };
+    if (!home.empty()) {
+        // The user's own fonts, as fontconfig finds them, so that slides look as they do in
+        // the user's LibreOffice.
+        for (const std::string& path :
+             {data + "/fonts", home + "/.fonts", config + "/fontconfig", home + "/.fonts.conf",
+              home + "/.fonts.conf.d", cache + "/fontconfig", home + "/.fontconfig"}) {
+            folders.push_back(path);
+        }
+    }
+    return folders;
+}
+
+std::string programFolderOfThisProcess() {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+}
+
+}  // namespace dw::office
