@@ -39,7 +39,9 @@ std::optional<PictureMark> PictureMark::parse(QByteArrayView text) {
 
 QByteArray withJpegComment(QByteArrayView jpeg, QByteArrayView comment) {
     const auto length = static_cast<qsizetype>(comment.size() + 2);
-    if (jpeg.size() < 2 || length > 0xFFFF) {
+    const bool startsAsJpeg = jpeg.size() >= 2 && static_cast<unsigned char>(jpeg[0]) == kMarker &&
+                              static_cast<unsigned char>(jpeg[1]) == kStartOfImage;
+    if (!startsAsJpeg || length > 0xFFFF) {
         return jpeg.toByteArray();
     }
     QByteArray out;
