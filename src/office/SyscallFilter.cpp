@@ -48,6 +48,12 @@ constexpr const char* kRefused[] = {
     "truncate",
 };
 
+// libseccomp's SCMP_A0 … macros are C compound literals.
+scmp_arg_cmp argumentMasked(unsigned int argument, scmp_datum_t mask, scmp_datum_t value) {
+    return scmp_arg_cmp{
+        .arg = argument, .op = SCMP_CMP_MASKED_EQ, .datum_a = mask, .datum_b = value};
+}
+
 std::string failed(const char* what, int result) {
     return std::string(what) + " (" + std::strerror(-result) + ")";
 }
@@ -72,7 +78,7 @@ std::optional<std::string> refuseUnneededSystemCalls() {
     // is not there, and the C library falls back to clone for its threads.
     if (result == 0) {
         result = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
-                                  SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0));
+                                  argumentMasked(0, CLONE_THREAD, 0));
     }
     if (result == 0)
         result = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0);
@@ -84,7 +90,7 @@ std::optional<std::string> refuseUnneededSystemCalls() {
     // shell there would run what it typed. The kernel reads the request as 32 bits.
     if (result == 0) {
         result = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(ioctl), 1,
-                                  SCMP_A1(SCMP_CMP_MASKED_EQ, 0xFFFFFFFFu, TIOCSTI));
+                                  argumentMasked(1, 0xFFFFFFFFu, TIOCSTI));
     }
     if (result != 0)
         return failed("the system-call filter could not be made", result);
