@@ -30,7 +30,10 @@ constexpr const char* kLoadOptions =
 // pictures linked from the network are not fetched, links in embedded spreadsheets and text
 // are never updated, nothing is checked online, and no deck is locked: a lock file left beside
 // a deck by a helper that was killed would tell the user's own LibreOffice that someone else
-// has it open.
+// has it open. And the profile has already met this version of LibreOffice: at the first start
+// of a new version in a profile LibreOffice runs a graphics self-test, which in a fresh profile
+// would be every helper's start (about half a second of CPU); versions are compared as
+// major * 10 + minor.
 constexpr const char* kProfileSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
 <item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value></prop></item>
@@ -42,6 +45,7 @@ constexpr const char* kProfileSettings = R"(<?xml version="1.0" encoding="UTF-8"
 <item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="UseLocking" oor:op="fuse"><value>false</value></prop></item>
 <item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="UseDocumentSystemFileLocking" oor:op="fuse"><value>false</value></prop></item>
 <item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="UseDocumentOOoLockFile" oor:op="fuse"><value>false</value></prop></item>
+<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>999.9</value></prop></item>
 </oor:items>
 )";
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "settings/Failure.h"
 #include "support/FailureOf.h"
@@ -163,6 +165,39 @@ TEST_F(LibreOfficeCorpusTest, RealDecksWithChartsAndOddSizes) {
         EXPECT_EQ(app->exportSlide(static_cast<qint16>(deck.slides)).size(), deck.size);
         app->close();
     }
+    app->quit();
+}
+
+}  // namespace
+}  // namespace dw
+
+namespace dw {
+namespace {
+
+// The profile folder a running helper was given, from its command line.
+QString profileOf(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QList<QByteArray> args = file.readAll().split('\0');
+    const qsizetype at = args.indexOf(QByteArrayLiteral("--profile"));
+    return at >= 0 && at + 1 < args.size() ? QFile::decodeName(args[at + 1]) : QString();
+}
+
+// LibreOffice runs a graphics self-test at the first start of a version in a profile, half a
+// second of every helper's start in a fresh one; the helper's profile says it has run.
+TEST(LibreOfficeStartTest, AFreshProfileSkipsTheFirstStartSelfTest) {
+    OfficeOptions options;
+    options.backend = kLibreOfficeBackend;
+    OfficeAppFactory factory(options);
+    auto app = factory.create(kPresentationClassName);
+    app->open(fixture(QStringLiteral("deck-4x3.pptx")));
+    EXPECT_EQ(app->exportSlide(1).size(), QSize(960, 720));
+    const QString profile = profileOf(dynamic_cast<HelperPresentationApp&>(*app).helperPid());
+    ASSERT_FALSE(profile.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(profile + QStringLiteral("/user/registrymodifications.xcu")));
+    EXPECT_FALSE(QFileInfo::exists(profile + QStringLiteral("/user/GraphicsRenderTests.log")));
     app->quit();
 }
 
