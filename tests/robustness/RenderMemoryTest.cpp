@@ -49,9 +49,13 @@ TEST(RenderMemory, AThousandLargeSlidesStayWithinTheBudget) {
         {u"DW_RENDER_BUDGET_MB"_s, QString::number(kBudgetMb)},
     };
 
-    const ProgramRun each =
-        runCli({u"-j"_s, u"2"_s, u"--timeout"_s, u"4"_s, u"--quiet"_s, u"-o"_s, out.path(), deck},
-               out.path(), environment);
+    // Two helpers, the deck into out; the rest of the flags as given.
+    const auto convert = [&](QStringList flags) {
+        flags << u"-j"_s << u"2"_s << u"--quiet"_s << u"-o"_s << out.path() << deck;
+        return runCli(flags, out.path(), environment);
+    };
+
+    const ProgramRun each = convert({u"--timeout"_s, u"4"_s});
     EXPECT_EQ(each.exitCode, 1);
     EXPECT_EQ(cliReportDescriptions(each.err),
               QStringList{u"The presentation application did not answer within 4 seconds."_s});
@@ -61,9 +65,7 @@ TEST(RenderMemory, AThousandLargeSlidesStayWithinTheBudget) {
         << "peak " << peak << " MB for a deck of " << kSlides * kSlideBytes / (1024 * 1024)
         << " MB";
 
-    const ProgramRun all =
-        runCli({u"-j"_s, u"2"_s, u"--quiet"_s, u"-m"_s, u"all"_s, u"-o"_s, out.path(), deck},
-               out.path(), environment);
+    const ProgramRun all = convert({u"-m"_s, u"all"_s});
     EXPECT_EQ(all.exitCode, 1);
     EXPECT_EQ(cliReportDescriptions(all.err),
               QStringList{u"Cannot save the image. GDI+ Error:11"_s});
