@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "util/UniqueFd.h"
+
 namespace dw::office {
 namespace {
 
@@ -21,22 +23,6 @@ const char* kindOf(mode_t mode) {
         return "a device";
     return "not a regular file";
 }
-
-// Closes a descriptor on every way out.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -66,7 +52,7 @@ std::optional<std::string> deckFileProblem(const std::string& path) {
 }
 
 std::optional<std::string> readRegularFile(const std::string& path) {
-    const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat info {};
     if (fd.get() < 0 || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include "util/TemporaryFiles.h"
+#include "util/UniqueFd.h"
 
 namespace dw {
 
@@ -18,23 +19,6 @@ namespace {
 
 constexpr qsizetype kMaxNameBytes = NAME_MAX;
 constexpr int kMaxLinkHops = 40;  // as the kernel allows before ELOOP
-
-class Fd {
-  public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool reset() {
-        const bool ok = fd_ < 0 || ::close(fd_) == 0;
-        fd_ = -1;
-        return ok;
-    }
-
-  private:
-    int fd_;
-};
 
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -137,15 +121,15 @@ WriteResult writeFileAtomically(const QString& path, const char* data, std::size
     // the temporary file takes a shortened copy of it.
     constexpr qsizetype kAddedBytes = 8;
     QByteArray temp = folderOf(target) + '.' + name.left(kMaxNameBytes - kAddedBytes) + ".XXXXXX";
-    Fd fd(createTemporaryFile(temp));
-    if (fd.get() < 0) {
+    UniqueFd fd(createTemporaryFile(temp));
+    if (!fd.valid()) {
         return inFolder(errno);
     }
     // A new file has the permissions a plain new file would have; one that replaces
     // another takes over that file's.
     int error = 0;
     if ((replacedMode && ::fchmod(fd.get(), *replacedMode) != 0) ||
-        !writeAll(fd.get(), data, size) || !fd.reset() ||
+        !writeAll(fd.get(), data, size) || ::close(fd.release()) != 0 ||
         ::rename(temp.constData(), target.constData()) != 0) {
         error = errno;
     }
