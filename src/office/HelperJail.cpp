@@ -22,55 +22,8 @@ std::string environmentOr(const char* name, const std::string& fallback) {
     return value && *value == '/' ? std::string(value) : fallback;
 }
 
-}  // namespace
-
-HelperJail::HelperJail() {
-    const char* jail = std::getenv(kJailSwitch);
-    enabled_ = !(jail && (std::strcmp(jail, "off") == 0 || std::strcmp(jail, "0") == 0));
-}
-
-void HelperJail::record(const std::string& key, const std::string& inForce,
-                        const std::optional<std::string>& whyNot) {
-    facts_.emplace_back(key, whyNot ? "not available, because " + *whyNot : inForce);
-}
-
-void HelperJail::forbidNewPrivileges() {
-    std::optional<std::string> whyNot;
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
-        whyNot = std::string("the kernel refused it (") + std::strerror(errno) + ")";
-    record("no-new-privileges", "yes", whyNot);
-}
-
-void HelperJail::cutOffNetwork() {
-    record("network", "own namespace", office::cutOffNetwork());
-}
-
-void HelperJail::lockFiles(const std::string& profileFolder,
-                           const std::vector<std::string>& readable) {
-    if (!enabled_) {
-        facts_.emplace_back("filesystem", std::string("off (") + kJailSwitch + "=off)");
-        return;
-    }
-    std::vector<PathRule> rules;
-    for (const std::string& path : systemReadableFolders())
-        rules.push_back({path, PathAccess::Read});
-    for (const std::string& path : readable)
-        rules.push_back({path, PathAccess::Read});
-    rules.push_back({"/dev/null", PathAccess::ReadWrite});
-    rules.push_back({profileFolder, PathAccess::ReadWrite});
-    const std::optional<std::string> whyNot = restrictPaths(rules);
-    filesLocked_ = !whyNot;
-    record("filesystem", "landlock ABI " + std::to_string(landlockAbi()), whyNot);
-}
-
-void HelperJail::filterSystemCalls() {
-    if (!enabled_) {
-        facts_.emplace_back("syscalls", std::string("off (") + kJailSwitch + "=off)");
-        return;
-    }
-    record("syscalls", "seccomp filter", refuseUnneededSystemCalls());
-}
-
+// What every helper reads, wherever it is: the system's libraries and configuration, the
+// fonts (the system's and the user's, with fontconfig's caches), /proc/self and a few devices.
 std::vector<std::string> systemReadableFolders() {
     const std::string home = environmentOr("HOME", "");
     const std::string data = environmentOr("XDG_DATA_HOME", home + "/.local/share");
@@ -101,6 +54,59 @@ std::vector<std::string> systemReadableFolders() {
         }
     }
     return folders;
+}
+
+}  // namespace
+
+HelperJail::HelperJail() {
+    const char* jail = std::getenv(kJailSwitch);
+    enabled_ = !(jail && (std::strcmp(jail, "off") == 0 || std::strcmp(jail, "0") == 0));
+}
+
+void HelperJail::record(const std::string& key, const std::string& inForce,
+                        const std::optional<std::string>& whyNot) {
+    facts_.emplace_back(key, whyNot ? "not available, because " + *whyNot : inForce);
+}
+
+void HelperJail::recordOff(const std::string& key) {
+    facts_.emplace_back(key, std::string("off (") + kJailSwitch + "=off)");
+}
+
+void HelperJail::forbidNewPrivileges() {
+    std::optional<std::string> whyNot;
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+        whyNot = std::string("the kernel refused it (") + std::strerror(errno) + ")";
+    record("no-new-privileges", "yes", whyNot);
+}
+
+void HelperJail::cutOffNetwork() {
+    record("network", "own namespace", office::cutOffNetwork());
+}
+
+void HelperJail::lockFiles(const std::string& profileFolder,
+                           const std::vector<std::string>& readable) {
+    if (!enabled_) {
+        recordOff("filesystem");
+        return;
+    }
+    std::vector<PathRule> rules;
+    for (const std::string& path : systemReadableFolders())
+        rules.push_back({path, PathAccess::Read});
+    for (const std::string& path : readable)
+        rules.push_back({path, PathAccess::Read});
+    rules.push_back({"/dev/null", PathAccess::ReadWrite});
+    rules.push_back({profileFolder, PathAccess::ReadWrite});
+    const std::optional<std::string> whyNot = restrictPaths(rules);
+    filesLocked_ = !whyNot;
+    record("filesystem", "landlock ABI " + std::to_string(landlockAbi()), whyNot);
+}
+
+void HelperJail::filterSystemCalls() {
+    if (!enabled_) {
+        recordOff("syscalls");
+        return;
+    }
+    record("syscalls", "seccomp filter", refuseUnneededSystemCalls());
 }
 
 std::string programFolderOfThisProcess() {

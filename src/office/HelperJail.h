@@ -36,20 +36,22 @@ class HelperJail {
 
     // Whether the Landlock rules are in force: the documents then come as descriptors.
     bool filesLocked() const { return filesLocked_; }
+    // Where handed-over documents are copied for LibreOffice: a folder of the profile while
+    // the files are locked, else none (documents are opened where they are).
+    std::string documentCopyFolder(const std::string& profileFolder) const {
+        return filesLocked_ ? profileFolder + "/documents" : std::string();
+    }
     const Facts& facts() const { return facts_; }
 
   private:
     void record(const std::string& key, const std::string& inForce,
                 const std::optional<std::string>& whyNot);
+    void recordOff(const std::string& key);
 
     bool enabled_ = true;
     bool filesLocked_ = false;
     Facts facts_;
 };
-
-// What every helper reads, wherever it is: the system's libraries and configuration, the
-// fonts (the system's and the user's, with fontconfig's caches), /proc/self and a few devices.
-std::vector<std::string> systemReadableFolders();
 
 // The folder the running program is in.
 std::string programFolderOfThisProcess();

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         printFacts(jail.facts());
         // LibreOffice installs signal handlers of its own; ours must win for the folder to go.
         profile.removeOnSignals();
-        const std::string copies = jail.filesLocked() ? profile.path() + "/documents" : "";
+        const std::string copies = jail.documentCopyFolder(profile.path());
         status = serveProtocol(channel, backend, {jail.facts(), copies, [&] { profile.remove(); }});
     } catch (const BackendFailure& failure) {
         writeAll(channel.out, encodeWithText("FAILED", failure.what()));

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     profile.removeOnSignals();
     jail.filterSystemCalls();
     SyntheticBackend backend;
-    const std::string copies = jail.filesLocked() ? profile.path() + "/documents" : "";
+    const std::string copies = jail.documentCopyFolder(profile.path());
     const int status =
         serveProtocol(channel, backend, {jail.facts(), copies, [&] { profile.remove(); }});
     profile.remove();

@@ -28,11 +28,7 @@ ssize_t sendWithDescriptor(int socket, std::string_view bytes, int descriptor) {
     header->cmsg_type = SCM_RIGHTS;
     header->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
-    ssize_t sent = 0;
-    do {
-        sent = sendmsg(socket, &message, MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    return sent;
+    return sendmsg(socket, &message, MSG_NOSIGNAL);
 }
 
 ssize_t receiveWithDescriptors(int fd, char* buffer, std::size_t size,
