@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -23,5 +26,10 @@ class TempFolder {
     QTemporaryDir dir_;
     QString path_;
 };
+
+// A path as the helpers' plain C++ takes it: in the file system's encoding.
+inline std::string nativePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 }  // namespace dw::test

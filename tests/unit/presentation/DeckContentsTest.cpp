@@ -20,10 +20,6 @@ QByteArray fixtureBytes(const QString& name) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-std::string local(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 TEST(DeckContentsTest, TellsADeckWithoutSlidesInEveryForm) {
     test::TempFolder temp;
     // A PowerPoint 97 deck whose slide list container is turned into a record of another type.
@@ -65,7 +61,7 @@ TEST(DeckContentsTest, TellsADeckWithoutSlidesInEveryForm) {
         {temp.file(QStringLiteral("gone.odp")), false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(holdsNoSlides(local(c.path)), c.noSlides) << c.path.toStdString();
+        EXPECT_EQ(holdsNoSlides(test::nativePath(c.path)), c.noSlides) << c.path.toStdString();
     }
 }
 

@@ -12,28 +12,25 @@
 namespace dw::office {
 namespace {
 
-std::string local(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 TEST(DeckFileTest, SaysWhatAPathIsWhenItIsNoDeck) {
     test::TempFolder temp;
-    const std::string deck = local(temp.write(QStringLiteral("talk.pptx"), "PK"));
-    const std::string fifo = local(temp.file(QStringLiteral("x.pptx")));
+    const std::string deck = test::nativePath(temp.write(QStringLiteral("talk.pptx"), "PK"));
+    const std::string fifo = test::nativePath(temp.file(QStringLiteral("x.pptx")));
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string loop = local(temp.file(QStringLiteral("loop.pptx")));
+    const std::string loop = test::nativePath(temp.file(QStringLiteral("loop.pptx")));
     ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
-    const std::string dangling = local(temp.file(QStringLiteral("dangling.pptx")));
+    const std::string dangling = test::nativePath(temp.file(QStringLiteral("dangling.pptx")));
     ASSERT_EQ(symlink("gone.pptx", dangling.c_str()), 0);
-    const std::string folder = local(temp.mkdir(QStringLiteral("folder.pptx")));
-    const std::string longName = local(temp.path()) + '/' + std::string(300, 'n') + ".pptx";
+    const std::string folder = test::nativePath(temp.mkdir(QStringLiteral("folder.pptx")));
+    const std::string longName =
+        test::nativePath(temp.path()) + '/' + std::string(300, 'n') + ".pptx";
     const std::string underAFile = deck + "/inside.pptx";
 
     const struct {
         std::string path;
         std::string says;  // after "The file \"<path>\""
     } cases[] = {
-        {local(temp.file(QStringLiteral("gone.pptx"))), " could not be found."},
+        {test::nativePath(temp.file(QStringLiteral("gone.pptx"))), " could not be found."},
         {dangling, " could not be found."},
         {underAFile, " could not be found."},
         {"", " could not be found."},
@@ -51,13 +48,15 @@ TEST(DeckFileTest, SaysWhatAPathIsWhenItIsNoDeck) {
 
 TEST(DeckFileTest, ReadsRegularFilesOnlyAndNeverWaitsOnAPipe) {
     test::TempFolder temp;
-    EXPECT_EQ(readRegularFile(local(temp.write(QStringLiteral("a.pptx"), "deck"))), "deck");
-    EXPECT_EQ(readRegularFile(local(temp.write(QStringLiteral("empty.pptx")))), "");
-    const std::string fifo = local(temp.file(QStringLiteral("x.pptx")));
+    EXPECT_EQ(readRegularFile(test::nativePath(temp.write(QStringLiteral("a.pptx"), "deck"))),
+              "deck");
+    EXPECT_EQ(readRegularFile(test::nativePath(temp.write(QStringLiteral("empty.pptx")))), "");
+    const std::string fifo = test::nativePath(temp.file(QStringLiteral("x.pptx")));
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // No writer ever opens the pipe: a blocking open would hang here.
     EXPECT_EQ(readRegularFile(fifo), std::nullopt);
-    EXPECT_EQ(readRegularFile(local(temp.file(QStringLiteral("gone.pptx")))), std::nullopt);
+    EXPECT_EQ(readRegularFile(test::nativePath(temp.file(QStringLiteral("gone.pptx")))),
+              std::nullopt);
 }
 
 }  // namespace

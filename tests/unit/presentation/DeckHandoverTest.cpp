@@ -19,10 +19,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-std::string local(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 UniqueFd opened(const std::string& path) {
     return UniqueFd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
 }
@@ -39,9 +35,10 @@ std::string failureOf(DeckHandover& decks, const std::string& path, UniqueFd fd)
 class DeckHandoverTest : public ::testing::Test {
   protected:
     test::TempFolder temp;
-    std::string copies = local(temp.mkdir(u"profile"_s)) + "/documents";
-    std::string first = local(temp.write(u"decks/talk #1 ü.pptx"_s, "first deck"));
-    std::string second = local(temp.write(u"decks/other.odp"_s, QByteArray(300000, 'x')));
+    std::string copies = test::nativePath(temp.mkdir(u"profile"_s)) + "/documents";
+    std::string first = test::nativePath(temp.write(u"decks/talk #1 ü.pptx"_s, "first deck"));
+    std::string second =
+        test::nativePath(temp.write(u"decks/other.odp"_s, QByteArray(300000, 'x')));
 
     QStringList copiesThere() const {
         return QDir(temp.file(u"profile/documents"_s)).entryList(QDir::Files | QDir::Hidden);
@@ -64,15 +61,15 @@ TEST_F(DeckHandoverTest, OpensAWorkingCopyUnderTheDecksOwnNameOneAtATime) {
 
 TEST_F(DeckHandoverTest, SaysWhyAPresentationCannotBeReached) {
     DeckHandover decks(copies);
-    const std::string missing = local(temp.file(u"decks/gone.pptx"_s));
-    const std::string folder = local(temp.mkdir(u"decks/folder.pptx"_s));
+    const std::string missing = test::nativePath(temp.file(u"decks/gone.pptx"_s));
+    const std::string folder = test::nativePath(temp.mkdir(u"decks/folder.pptx"_s));
     // A descriptor of another file does not make a folder or a missing file a deck.
     EXPECT_EQ(failureOf(decks, missing, opened(first)), *deckFileProblem(missing));
     EXPECT_EQ(failureOf(decks, folder, opened(first)), *deckFileProblem(folder));
     EXPECT_EQ(failureOf(decks, first, UniqueFd()),
               "The file \"" + first +
                   "\" could not be read: it was not handed to the presentation application.");
-    EXPECT_EQ(failureOf(decks, first, opened(local(temp.path()))),
+    EXPECT_EQ(failureOf(decks, first, opened(test::nativePath(temp.path()))),
               "The file \"" + first +
                   "\" could not be read: it was not handed to the presentation application.");
     EXPECT_TRUE(copiesThere().isEmpty());

@@ -36,10 +36,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-std::string local(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
 // 0 when the call succeeded, else its errno.
 int errorOf(long result) {
     return result < 0 ? errno : 0;
@@ -153,11 +149,11 @@ class HelperJailTest : public ::testing::Test {
     test::TempFolder temp;
     // The helper's own profile; a folder it is given to read; and the user's other files:
     // the decks' folder and the output folder stand for them.
-    std::string profile = local(temp.mkdir(u"profile"_s));
-    std::string given = local(temp.mkdir(u"given"_s));
-    std::string givenFile = local(temp.write(u"given/fonts.conf"_s, "<fontconfig/>"));
-    std::string deck = local(temp.write(u"decks/talk.pptx"_s, "PK"));
-    std::string outFolder = local(temp.mkdir(u"out"_s));
+    std::string profile = test::nativePath(temp.mkdir(u"profile"_s));
+    std::string given = test::nativePath(temp.mkdir(u"given"_s));
+    std::string givenFile = test::nativePath(temp.write(u"given/fonts.conf"_s, "<fontconfig/>"));
+    std::string deck = test::nativePath(temp.write(u"decks/talk.pptx"_s, "PK"));
+    std::string outFolder = test::nativePath(temp.mkdir(u"out"_s));
 };
 
 TEST_F(HelperJailTest, ReadsWhatItNeedsWritesItsProfileAndNothingElse) {
