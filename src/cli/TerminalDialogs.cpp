@@ -56,7 +56,6 @@ bool TerminalDialogs::askYesNo(const QString&) {
 }
 
 void TerminalDialogs::applicationError(const QString& reportText) {
-    ++failures_;
     const QString text = withLineBreaks(reportText);
     reports_ << text.trimmed();
     err_.writeBlock(QStringLiteral("dapplewick-cli: %1:\n").arg(currentFile_) + text +

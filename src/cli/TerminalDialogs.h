@@ -31,13 +31,10 @@ class TerminalDialogs : public Dialogs {
     explicit TerminalDialogs(ErrorStream& err) : err_(err) {}
 
     void setCurrentFile(const QString& path) { currentFile_ = path; }
-    int failures() const { return failures_; }
+    int failures() const { return static_cast<int>(reports_.size()); }
     // The failure reports since the last reset, as printed.
     const QStringList& reports() const { return reports_; }
-    void resetFailures() {
-        failures_ = 0;
-        reports_.clear();
-    }
+    void resetFailures() { reports_.clear(); }
 
     void message(const QString& text) override;
     bool askYesNo(const QString& text) override;
@@ -52,7 +49,6 @@ class TerminalDialogs : public Dialogs {
   private:
     ErrorStream& err_;
     QString currentFile_;
-    int failures_ = 0;
     QStringList reports_;
 };
 

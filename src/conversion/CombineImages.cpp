@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "conversion/ConversionContext.h"
-#include "conversion/SaveAsPNG.h"
+#include "conversion/PictureSaveFailure.h"
 #include "conversion/SavePicture.h"
 #include "settings/Failure.h"
 #include "settings/Locations.h"
@@ -85,9 +85,7 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
     const qint64 height = topToBottom ? totalH + kBottomStripPixels : maxH;
     QImage canvas;
     const bool fits = trap.step(148, [&] {
-        const int maxSide = maxPictureSide(context.format);
-        if (width > maxSide || height > maxSide ||
-            (context.format == PictureFormat::Png && width * height > kMaxPngPixels)) {
+        if (!pictureSizeAllowed(context.format, width, height)) {
             throw Failure(pictureSaveFailureText(SaveStatus::ValueOverflow), kErrInvalidCall);
         }
         if (width <= 0 || height <= 0 || placements.empty()) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "conversion/SavePicture.h"
 #include "util/AtomicWrite.h"
 
 namespace dw {
@@ -35,9 +36,9 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void noFlush(png_structp) {}
 
-// Encodes into memory; false when libpng gives up (it longjmps here on error, before any
-// C++ object of ours that needs destroying is made inside).
-bool encode(const QImage& rgb, QByteArrayView comment, QByteArray& out) {
+// Encodes into memory; false when libpng gives up (it longjmps here on error, so nothing that
+// needs destroying is made after the setjmp: the comment comes NUL-terminated from outside).
+bool encode(const QImage& rgb, const QByteArray& comment, QByteArray& out) {
     PngWriter writer;
     if (writer.png == nullptr || writer.info == nullptr) {
         return false;
@@ -52,12 +53,10 @@ bool encode(const QImage& rgb, QByteArrayView comment, QByteArray& out) {
                  static_cast<png_uint_32>(rgb.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_text text{};
-    QByteArray commentText = comment.toByteArray();
     if (!comment.isEmpty()) {
         text.compression = PNG_TEXT_COMPRESSION_NONE;
         text.key = const_cast<png_charp>("Comment");
-        text.text = commentText.data();
-        text.text_length = static_cast<png_size_t>(commentText.size());
+        text.text = const_cast<png_charp>(comment.constData());
         png_set_text(writer.png, writer.info, &text, 1);
     }
     png_write_info(writer.png, writer.info);
@@ -81,8 +80,7 @@ void savePictureAsPNG(const QImage& picture, const QString& fileName, QByteArray
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
         throw PictureSaveFailure(SaveStatus::InvalidParameter);
     }
-    if (picture.width() > kMaxPngSide || picture.height() > kMaxPngSide ||
-        qint64{picture.width()} * picture.height() > kMaxPngPixels) {
+    if (!pictureSizeAllowed(PictureFormat::Png, picture.width(), picture.height())) {
         throw PictureSaveFailure(SaveStatus::ValueOverflow);
     }
     const QImage rgb =
@@ -93,7 +91,7 @@ void savePictureAsPNG(const QImage& picture, const QString& fileName, QByteArray
         throw PictureSaveFailure(SaveStatus::OutOfMemory);
     }
     QByteArray png;
-    if (!encode(rgb, comment, png)) {
+    if (!encode(rgb, comment.toByteArray(), png)) {
         throw PictureSaveFailure(SaveStatus::GenericError);
     }
     const WriteResult written =

@@ -13,6 +13,12 @@ int maxPictureSide(PictureFormat format) {
     return format == PictureFormat::Png ? kMaxPngSide : kMaxJpegSide;
 }
 
+bool pictureSizeAllowed(PictureFormat format, qint64 width, qint64 height) {
+    const int maxSide = maxPictureSide(format);
+    return width <= maxSide && height <= maxSide &&
+           (format != PictureFormat::Png || width * height <= kMaxPngPixels);
+}
+
 void savePicture(const QImage& picture, const QString& fileName, PictureFormat format,
                  quint8 quality, QByteArrayView mark) {
     if (format == PictureFormat::Png) {

@@ -16,6 +16,10 @@ QString pictureExtension(PictureFormat format);
 // The largest side a (stitched) picture of the format may have.
 int maxPictureSide(PictureFormat format);
 
+// Whether a picture of that size can be written in the format: no side past its limit, and
+// for PNG not more pixels than it holds.
+bool pictureSizeAllowed(PictureFormat format, qint64 width, qint64 height);
+
 // Writes picture in format (quality counts for JPEG only), with mark kept in the file.
 // Throws PictureSaveFailure when it cannot.
 void savePicture(const QImage& picture, const QString& fileName, PictureFormat format,

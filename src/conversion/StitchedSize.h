@@ -18,8 +18,7 @@ struct StitchedSize {
 };
 StitchedSize stitchedSize(const std::vector<QSize>& sizes, bool topToBottom);
 
-// Whether such a picture can be written at all: no side longer than maxSide (a JPEG's limit
-// unless told otherwise).
-bool stitchedSizeFits(const std::vector<QSize>& sizes, bool topToBottom, int maxSide = 65500);
+// Whether such a picture can be written at all: no side longer than maxSide.
+bool stitchedSizeFits(const std::vector<QSize>& sizes, bool topToBottom, int maxSide);
 
 }  // namespace dw

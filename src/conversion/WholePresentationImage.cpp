@@ -64,8 +64,8 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
         pictures.emplace(wanted.size());
     });
 
-    qint16 count = 0;
-    const bool counted = trap.step(126, [&] { count = session.slideCount16(); });
+    // The count as a 16-bit number: one past that (or none at all) is reported at this step.
+    const bool counted = trap.step(126, [&] { (void)session.slideCount16(); });
     // The slides to render, one entry of the picture list each. When the count could not be
     // read, the steps still go through the first slide so that each failure is reported.
     std::vector<int> order = counted ? wanted : std::vector<int>{1};
