@@ -99,8 +99,8 @@ SlideChoice choiceFor(const CliOptions& options) {
 }
 
 // The folder the pictures of path go into: beside it, the output folder, or with --keep-tree
-// the output folder's copy of path's folder below ROOT (made here). Empty, with the reason,
-// when there is none.
+// the output folder's copy of path's folder below ROOT (made below, for the files of
+// this share only). Empty, with the reason, when there is none.
 QString pictureFolder(const CliOptions& options, const QString& outFolder, const QString& root,
                       const QString& path, QString* problem) {
     if (options.beside) {
@@ -114,12 +114,7 @@ QString pictureFolder(const CliOptions& options, const QString& outFolder, const
         *problem = QStringLiteral("not inside the --keep-tree folder %1").arg(root);
         return {};
     }
-    const QString folder = QDir::cleanPath(QDir(outFolder).filePath(relative));
-    if (!QDir().mkpath(folder)) {
-        *problem = QStringLiteral("the folder %1 could not be made").arg(folder);
-        return {};
-    }
-    return folder + separator(nativePathStyle());
+    return QDir::cleanPath(QDir(outFolder).filePath(relative)) + separator(nativePathStyle());
 }
 
 // The machine-readable report, when asked for: written as each file ends.
@@ -213,6 +208,11 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
             file.claim = claims.claim(file.prefix, input.path, whole);
         }
         if (!options.shard || options.shard->takes(input.given)) {
+            if (file.problem.isEmpty() && !root.isEmpty() && !options.beside &&
+                !QDir().mkpath(file.prefix)) {
+                file.problem = QStringLiteral("the folder %1 could not be made")
+                                   .arg(QDir::cleanPath(file.prefix));
+            }
             files.push_back(std::move(file));
         }
     }
@@ -261,6 +261,7 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
     }
     combineDirection() = options.direction;
     int done = 0;
+    int converted = 0;
     long slides = 0;
     QString current;
     const Clock::time_point start = Clock::now();
@@ -304,13 +305,15 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
         context.outputBase.reset();
         if (!file->claim.clashed.isEmpty()) {
             context.outputBase = file->claim.base;
-            dialogs.message(QStringLiteral("dapplewick-cli: ") +
-                            OutputClaims::clashMessage(file->path, file->claim, whole));
+            dialogs.message(
+                QStringLiteral("dapplewick-cli: ") +
+                OutputClaims::clashMessage(file->path, file->claim, whole, options.format));
         }
         apps.expect(file->path, choice);
         dispatch(context, options, *file);
         const bool ok = dialogs.failures() == 0;
         failed += ok ? 0 : 1;
+        converted += ok ? 1 : 0;
         recorder.write(
             {file->path, ok ? FileRecord::Status::Converted : FileRecord::Status::Failed,
              whole ? (written.isEmpty() ? 0 : slidesOfFile) : static_cast<int>(written.size()),
@@ -328,7 +331,7 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
     if (showProgress) {
         err.writeBlock(
             QStringLiteral("dapplewick-cli: %1 of %2 presentations converted, %3 slides in %4 s")
-                .arg(done - failed)
+                .arg(converted)
                 .arg(toConvert.size())
                 .arg(slides)
                 .arg(seconds, 0, 'f', 1));

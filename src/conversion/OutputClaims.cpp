@@ -65,9 +65,10 @@ OutputClaims::Claim OutputClaims::claim(const QString& prefix, const QString& so
 }
 
 QString OutputClaims::clashMessage(const QString& sourcePath, const Claim& claim,
-                                   bool wholePresentation) {
-    const QString name = wholePresentation ? claim.base + QStringLiteral(".jpg")
-                                           : claim.base + QStringLiteral("_Slide<n>.jpg");
+                                   bool wholePresentation, PictureFormat format) {
+    const QString name =
+        (wholePresentation ? claim.base : claim.base + QStringLiteral("_Slide<n>")) +
+        QLatin1Char('.') + pictureExtension(format);
     return QStringLiteral(
                "\"%1\" would write the same pictures as \"%2\", converted before it in this "
                "run. Its pictures are named \"%3\" instead, so that neither replaces the other.")

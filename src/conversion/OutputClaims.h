@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "conversion/SavePicture.h"
+
 namespace dw {
 
 // The names a run writes its pictures under. Two presentations of one run that would write
@@ -22,9 +24,9 @@ class OutputClaims {
     // the whole presentation in one picture.
     Claim claim(const QString& prefix, const QString& sourcePath, bool wholePresentation);
 
-    // What the user is told once for a renamed file.
+    // What the user is told once for a renamed file, naming its pictures in format.
     static QString clashMessage(const QString& sourcePath, const Claim& claim,
-                                bool wholePresentation);
+                                bool wholePresentation, PictureFormat format = PictureFormat::Jpeg);
 
   private:
     QHash<QString, QString> owners_;         // key -> the source path that took it

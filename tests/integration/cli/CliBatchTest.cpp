@@ -253,6 +253,30 @@ TEST_F(CliBatch, KeepTreeRefusesWhatIsNotBelowItsRoot) {
         << r.err.toStdString();
     EXPECT_EQ(test::fileHashes(out).size(), 1u);
     EXPECT_TRUE(QFileInfo::exists(out + u"/x/a_Slide1.jpg"_s));
+    // On a terminal, the summary counts the file that converted, not the one refused.
+    QProcess terminal;
+    terminal.setProcessEnvironment(syntheticEnvironment());
+    const QStringList words = {cliProgram(), u"--keep-tree"_s,       work.file(u"root"_s),
+                               u"-o"_s,      work.mkdir(u"shown"_s), inside,
+                               outside};
+    terminal.start(u"script"_s,
+                   {u"-qec"_s, u"'"_s + words.join(u"' '"_s) + u"'"_s, u"/dev/null"_s});
+    terminal.waitForFinished(120000);
+    const QString shown = QString::fromLocal8Bit(terminal.readAllStandardOutput());
+    EXPECT_TRUE(shown.contains(u"1 of 1 presentations converted"_s)) << shown.toStdString();
+    // A share makes the folders of its own files only.
+    for (const QString& name : {u"y/c.pptx"_s, u"z/d.pptx"_s, u"w/e.pptx"_s}) {
+        work.write(u"root/"_s + name, deck(1, 3));
+    }
+    for (const QString& share : {u"1/2"_s, u"2/2"_s}) {
+        const QString shareOut = work.mkdir(u"share "_s + share.left(1));
+        runCli({u"--shard"_s, share, u"--keep-tree"_s, work.file(u"root"_s), u"-o"_s, shareOut,
+                work.file(u"root"_s)},
+               work.path());
+        for (const QString& folder : QDir(shareOut).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            EXPECT_FALSE(QDir(shareOut + u'/' + folder).isEmpty()) << folder.toStdString();
+        }
+    }
     // A share with nothing to do ends well.
     const CliRun empty = runCli(
         {u"--shard"_s, u"2/2"_s, u"--files-from"_s, work.write(u"nothing.txt"_s), u"-o"_s, out},

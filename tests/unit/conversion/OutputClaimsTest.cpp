@@ -76,6 +76,10 @@ TEST(ClaimsMessage, NamesBothFilesAndTheNewNames) {
     EXPECT_TRUE(text.contains(QStringLiteral("\"/b/talk.pptx\""))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\"/a/talk.pptx\""))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\"talk (b)_Slide<n>.jpg\""))) << text.toStdString();
+    // PNG runs are told the names they get.
+    EXPECT_TRUE(
+        OutputClaims::clashMessage(QStringLiteral("/b/talk.pptx"), later, true, PictureFormat::Png)
+            .contains(QStringLiteral("\"talk (b).png\"")));
 }
 
 }  // namespace
