@@ -1,6 +1,6 @@
 #include "office/PictureSize.h"
 
-#include <algorithm>
+#include "conversion/presentation/OfficeProtocol.h"
 
 namespace dw::office {
 
@@ -20,14 +20,10 @@ SlideExtent requestedPictureSize(SlideExtent proportions, SlideExtent defaultSiz
                                  std::int64_t width, std::int64_t height) {
     if (width > 0 && height > 0)
         return {width, height};
-    if (width > 0 && proportions.width > 0) {
-        const std::int64_t h = (2 * width * proportions.height / proportions.width + 1) / 2;
-        return {width, std::max<std::int64_t>(h, 1)};
-    }
-    if (height > 0 && proportions.height > 0) {
-        const std::int64_t w = (2 * height * proportions.width / proportions.height + 1) / 2;
-        return {std::max<std::int64_t>(w, 1), height};
-    }
+    if (width > 0 && proportions.width > 0)
+        return {width, proportionalSide(width, proportions.height, proportions.width)};
+    if (height > 0 && proportions.height > 0)
+        return {proportionalSide(height, proportions.width, proportions.height), height};
     return defaultSize;
 }
 

@@ -135,6 +135,9 @@ QImage HelperPresentationApp::exportSlide(qint16 index) {
 QImage HelperPresentationApp::exportSlideAtSize(qint16 index, QSize size) {
     requireOpen();
     requireSlideNumber(index);
+    if (size.width() <= 0 && size.height() <= 0) {
+        return exportSlide(index);  // no size chosen: the default, as for every application
+    }
     if (size.width() < 0 || size.height() < 0) {
         throw Failure(QStringLiteral("A picture cannot be %1 x %2 pixels.")
                           .arg(size.width())

@@ -43,6 +43,7 @@
 // Raw pixels are what the helpers send when they render in memory (no encoding cost on either
 // side); LibreOffice's helper sends the PNG its file export writes when it renders that way.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -92,6 +93,13 @@ DecodeResult decodeOne(std::string_view buffer, std::size_t maxPayload = kDefaul
 // them. Decoding gives nothing for any other text.
 std::string encodeSlideList(const std::vector<std::int64_t>& slides);
 std::optional<std::vector<std::int64_t>> decodeSlideList(std::string_view text);
+
+// RENDERAT with one side given (and across > 0): the other side, following the slide's
+// proportions along : across, to the nearest pixel and at least 1. The helper renders by it
+// and the client foresees picture sizes by it.
+inline std::int64_t proportionalSide(std::int64_t given, std::int64_t along, std::int64_t across) {
+    return std::max<std::int64_t>((2 * given * along / across + 1) / 2, 1);
+}
 
 // READY's payload: the application's name on the first line, then one "key: value" fact a
 // line. Decoding takes the first line as the name whatever follows, and skips lines that are

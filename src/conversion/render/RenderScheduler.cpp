@@ -428,10 +428,7 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
     SlideResult result;
     const Clock::time_point start = Clock::now();
     try {
-        const QSize size = job->choice.size;
-        result.picture = size.width() > 0 || size.height() > 0
-                             ? worker.app->exportSlideAtSize(static_cast<qint16>(n), size)
-                             : worker.app->exportSlide(static_cast<qint16>(n));
+        result.picture = worker.app->exportSlideAtSize(static_cast<qint16>(n), job->choice.size);
     } catch (...) {
         result.failure = failureOf(std::current_exception());
     }

@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "conversion/StitchedSize.h"
+#include "conversion/presentation/OfficeProtocol.h"
 
 namespace dw {
 
 namespace {
 
-// a * b / c, rounded the way the presentation application rounds, at least 1.
+// a * b / c, rounded the way the helper rounds, at least 1.
 int scaled(qint64 a, qint64 b, qint64 c) {
-    return c <= 0 ? 1 : static_cast<int>(std::max<qint64>((2 * a * b / c + 1) / 2, 1));
+    return c <= 0 ? 1 : static_cast<int>(office::proportionalSide(a, b, c));
 }
 
 }  // namespace
