@@ -461,4 +461,35 @@ ParseResult parseArguments(const QStringList& arguments) {
     return {o, QString()};
 }
 
+SlideChoice slideChoiceOf(const CliOptions& options) {
+    SlideChoice choice;
+    switch (options.mode) {
+        case Mode::Each:
+            choice = SlideChoice::every();
+            break;
+        case Mode::All:
+            choice = SlideChoice::stitch(options.direction == 1);
+            break;
+        case Mode::First:
+            choice = SlideChoice::one(1);
+            break;
+        case Mode::Second:
+            choice = SlideChoice::one(2);
+            break;
+        case Mode::X:
+            choice = SlideChoice::one(options.slide);
+            break;
+    }
+    if (options.slidesGiven) {
+        choice.listed = options.slides;
+        if (choice.listed.empty()) {
+            choice.listed = {0};  // a list of slides none of which exists
+        }
+    }
+    choice.skipHidden = options.skipHidden;
+    choice.size = options.size;
+    choice.maxSide = maxPictureSide(options.format);
+    return choice;
+}
+
 }  // namespace dw::cli

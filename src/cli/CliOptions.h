@@ -10,6 +10,7 @@
 
 #include "cli/Shard.h"
 #include "conversion/SavePicture.h"
+#include "conversion/render/SlideChoice.h"
 
 namespace dw::cli {
 
@@ -59,5 +60,8 @@ struct ParseResult {
 ParseResult parseArguments(const QStringList& arguments);
 
 QString usageText();
+
+// The slides a run of these options renders, and how.
+SlideChoice slideChoiceOf(const CliOptions& options);
 
 }  // namespace dw::cli

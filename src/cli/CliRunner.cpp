@@ -67,37 +67,6 @@ void dispatch(ConversionContext& context, const CliOptions& options, const Plann
     }
 }
 
-SlideChoice choiceFor(const CliOptions& options) {
-    SlideChoice choice;
-    switch (options.mode) {
-        case Mode::Each:
-            choice = SlideChoice::every();
-            break;
-        case Mode::All:
-            choice = SlideChoice::stitch(options.direction == 1);
-            break;
-        case Mode::First:
-            choice = SlideChoice::one(1);
-            break;
-        case Mode::Second:
-            choice = SlideChoice::one(2);
-            break;
-        case Mode::X:
-            choice = SlideChoice::one(options.slide);
-            break;
-    }
-    if (options.slidesGiven) {
-        choice.listed = options.slides;
-        if (choice.listed.empty()) {
-            choice.listed = {0};  // a list of slides none of which exists
-        }
-    }
-    choice.skipHidden = options.skipHidden;
-    choice.size = options.size;
-    choice.maxSide = maxPictureSide(options.format);
-    return choice;
-}
-
 // The folder the pictures of path go into: beside it, the output folder, or with --keep-tree
 // the output folder's copy of path's folder below ROOT (made below, for the files of
 // this share only). Empty, with the reason, when there is none.
@@ -225,7 +194,7 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
     // What an earlier run finished is left out before any helper is started.
     int failed = 0;
     std::vector<const PlannedFile*> toConvert;
-    FinishedOutputs finished(options);
+    FinishedOutputs finished(slideChoiceOf(options), options.format);
     for (const PlannedFile& file : files) {
         QStringList outputs;
         if (!file.problem.isEmpty()) {
@@ -286,7 +255,7 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
 
     // The helpers render ahead on every file; the files are converted, and their reports
     // written, one after the other in list order.
-    const SlideChoice choice = choiceFor(options);
+    const SlideChoice choice = slideChoiceOf(options);
     for (const PlannedFile* file : toConvert) {
         apps.plan(file->path, choice);
     }

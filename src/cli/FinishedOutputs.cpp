@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "cli/CliOptions.h"
 #include "conversion/OutputNames.h"
 #include "conversion/PictureMark.h"
 #include "util/Paths.h"
@@ -17,15 +16,10 @@ namespace {
 
 // Whether the slides a mark names are what this run would write of a presentation of that
 // many slides: with --skip-hidden the hidden ones may be missing from it.
-bool markMatches(const PictureMark& mark, const CliOptions& options) {
-    std::vector<int> wanted;
-    for (int n = 1; n <= mark.count; ++n) {
-        if (!options.slidesGiven ||
-            std::binary_search(options.slides.begin(), options.slides.end(), n)) {
-            wanted.push_back(n);
-        }
-    }
-    if (options.skipHidden) {
+bool markMatches(const PictureMark& mark, const SlideChoice& choice) {
+    // Which slides are hidden is not known here: every one counts as shown.
+    const std::vector<qint32> wanted = choice.chosenOf(mark.count, {});
+    if (choice.skipHidden) {
         return std::includes(wanted.begin(), wanted.end(), mark.slides.begin(), mark.slides.end());
     }
     return mark.slides == wanted;
@@ -45,24 +39,22 @@ const QSet<QString>& FinishedOutputs::namesIn(const QString& folder) {
 bool FinishedOutputs::finished(const QString& source, const QString& prefix, const QString& base,
                                QStringList* outputs) {
     const QDateTime sourceTime = QFileInfo(source).lastModified();
-    const PictureFormat format = options_.format;
     const auto fresh = [&](const QString& name) {
         const QFileInfo picture(name);
-        return namesIn(picture.path()).contains(picture.fileName()) &&
-               picture.lastModified() >= sourceTime;
+        return picture.isFile() && picture.lastModified() >= sourceTime;
     };
     QStringList names;
-    if (options_.mode == Mode::All || options_.mode == Mode::Each) {
+    if (choice_.kind == SlideChoice::Kind::Every) {
         // The mark of one picture says which others belong with it.
         QString marked;
-        if (options_.mode == Mode::All) {
-            marked = combinedPictureName(prefix, base, format);
+        if (choice_.stitched) {
+            marked = combinedPictureName(prefix, base, format_);
         } else {
             const QString stem = fileNameOfPath(slideFileStem(prefix, base, 1));
             const QRegularExpression slidePicture(QRegularExpression::anchoredPattern(
                 QRegularExpression::escape(stem.chopped(1)) + QStringLiteral("[0-9]+\\.") +
-                QRegularExpression::escape(pictureExtension(format))));
-            const QString folder = QFileInfo(slidePictureName(prefix, base, 1, format)).path();
+                QRegularExpression::escape(pictureExtension(format_))));
+            const QString folder = QFileInfo(slidePictureName(prefix, base, 1, format_)).path();
             for (const QString& name : namesIn(folder)) {
                 if (slidePicture.match(name).hasMatch()) {
                     marked = QDir(folder).filePath(name);
@@ -72,22 +64,18 @@ bool FinishedOutputs::finished(const QString& source, const QString& prefix, con
         }
         const auto comment = marked.isEmpty() ? std::nullopt : readPictureComment(marked);
         const auto mark = comment ? PictureMark::parse(*comment) : std::nullopt;
-        if (!mark || mark->stitched != (options_.mode == Mode::All) ||
-            !markMatches(*mark, options_)) {
+        if (!mark || mark->stitched != choice_.stitched || !markMatches(*mark, choice_)) {
             return false;
         }
         if (mark->stitched) {
             names << marked;
         } else {
             for (const int n : mark->slides) {
-                names << slidePictureName(prefix, base, static_cast<qint16>(n), format);
+                names << slidePictureName(prefix, base, static_cast<qint16>(n), format_);
             }
         }
     } else {
-        const qint16 slide = options_.mode == Mode::First    ? 1
-                             : options_.mode == Mode::Second ? 2
-                                                             : options_.slide;
-        names << slidePictureName(prefix, base, slide, format);
+        names << slidePictureName(prefix, base, choice_.slide, format_);
     }
     if (names.isEmpty() || !std::all_of(names.begin(), names.end(), fresh)) {
         return false;
