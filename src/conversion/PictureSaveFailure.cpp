@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "util/AtomicWrite.h"
+
 namespace dw {
 
 QString pictureSaveFailureText(SaveStatus status, int systemError) {
@@ -20,5 +22,13 @@ PictureSaveFailure::PictureSaveFailure(SaveStatus status, int systemError, bool 
       status_(status),
       systemError_(systemError),
       recurs_(recurs) {}
+
+void writePictureFile(const QString& fileName, QByteArrayView bytes) {
+    const WriteResult written =
+        writeFileAtomically(fileName, bytes.data(), static_cast<std::size_t>(bytes.size()));
+    if (!written) {
+        throw PictureSaveFailure(SaveStatus::Win32Error, written.error, written.recurs);
+    }
+}
 
 }  // namespace dw

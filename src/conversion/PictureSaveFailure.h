@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include "settings/Failure.h"
@@ -39,5 +40,9 @@ class PictureSaveFailure : public Failure {
     int systemError_;
     bool recurs_;
 };
+
+// Writes an encoded picture whole or not at all (util/AtomicWrite.h); throws
+// PictureSaveFailure with the system's reason when it cannot.
+void writePictureFile(const QString& fileName, QByteArrayView bytes);
 
 }  // namespace dw

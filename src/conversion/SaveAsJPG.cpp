@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "conversion/PictureMark.h"
-#include "util/AtomicWrite.h"
 
 namespace dw {
 
@@ -95,11 +94,7 @@ void savePictureAsJPG(const QImage& picture, const QString& fileName, quint8 qua
     const QByteArrayView encoded(jpeg.get(), static_cast<qsizetype>(size));
     const QByteArray marked = comment.isEmpty() ? QByteArray() : withJpegComment(encoded, comment);
     const QByteArrayView bytes = comment.isEmpty() ? encoded : QByteArrayView(marked);
-    const WriteResult written =
-        writeFileAtomically(fileName, bytes.data(), static_cast<std::size_t>(bytes.size()));
-    if (!written) {
-        throw PictureSaveFailure(SaveStatus::Win32Error, written.error, written.recurs);
-    }
+    writePictureFile(fileName, bytes);
 }
 
 }  // namespace dw

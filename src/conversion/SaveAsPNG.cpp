@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "conversion/SavePicture.h"
-#include "util/AtomicWrite.h"
 
 namespace dw {
 
@@ -94,11 +93,7 @@ void savePictureAsPNG(const QImage& picture, const QString& fileName, QByteArray
     if (!encode(rgb, comment.toByteArray(), png)) {
         throw PictureSaveFailure(SaveStatus::GenericError);
     }
-    const WriteResult written =
-        writeFileAtomically(fileName, png.constData(), static_cast<std::size_t>(png.size()));
-    if (!written) {
-        throw PictureSaveFailure(SaveStatus::Win32Error, written.error, written.recurs);
-    }
+    writePictureFile(fileName, png);
 }
 
 }  // namespace dw
