@@ -106,7 +106,6 @@ LibreOfficeBackend::LibreOfficeBackend(const std::string& programFolder,
         fast_ = loadFastPath(programFolder, fallbackReason_);
     }
     fileExport_ = std::make_unique<KitFileExport>(kit_, scratch);
-    path_ = fast_ ? fast_.get() : fileExport_.get();
 }
 
 HelperIntroduction LibreOfficeBackend::introduction() const {
@@ -151,23 +150,28 @@ void LibreOfficeBackend::open(const std::string& path) {
         document->pClass->destroy(document);
         throw BackendFailure("The file \"" + name + "\" is not a presentation.");
     }
-    // A document the fast path cannot reach is still served, by the fallback.
-    path_ = fast_ ? fast_.get() : fileExport_.get();
     try {
-        try {
-            path_->attach(document, url);
-        } catch (const BackendFailure&) {
-            if (path_ == fileExport_.get())
-                throw;
-            path_ = fileExport_.get();
-            path_->attach(document, url);
-        }
+        path_ = &attachPath(document, url);
     } catch (...) {
         document->pClass->destroy(document);
         throw;
     }
     document_ = document;
     noSlides_ = document->pClass->getParts(document) == 1 && holdsNoSlides(path);
+}
+
+RenderPath& LibreOfficeBackend::attachPath(LibreOfficeKitDocument* document,
+                                           const std::string& url) {
+    if (fast_) {
+        try {
+            fast_->attach(document, url);
+            return *fast_;
+        } catch (const BackendFailure&) {
+            // A document the fast path cannot reach is still served, by the fallback.
+        }
+    }
+    fileExport_->attach(document, url);
+    return *fileExport_;
 }
 
 std::int64_t LibreOfficeBackend::count() {

@@ -44,6 +44,9 @@ class LibreOfficeBackend : public OfficeBackend {
     static std::string findProgramFolder();
 
   private:
+    // The path that serves document: the fast one when it can reach it, else the fallback.
+    RenderPath& attachPath(_LibreOfficeKitDocument* document, const std::string& url);
+
     _LibreOfficeKit* kit_ = nullptr;
     _LibreOfficeKitDocument* document_ = nullptr;
     std::unique_ptr<RenderPath> fast_;        // none when it cannot be set up
