@@ -1,5 +1,6 @@
 #include "conversion/AppSession.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "settings/Failure.h"
@@ -68,6 +69,16 @@ qint16 AppSession::slideCount16() {
         throw Failure(QStringLiteral("Overflow"), kErrOverflow);
     }
     return static_cast<qint16>(count);
+}
+
+std::vector<int> AppSession::wantedSlides(qint32 count) {
+    std::vector<int> wanted;
+    for (qint32 n = 1; n <= std::min<qint32>(count, std::numeric_limits<qint16>::max()); ++n) {
+        if (wantsSlide(static_cast<qint16>(n))) {
+            wanted.push_back(static_cast<int>(n));
+        }
+    }
+    return wanted;
 }
 
 QImage AppSession::exportSlide(qint16 n) {

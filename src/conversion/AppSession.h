@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include <QImage>
 #include <QString>
@@ -33,6 +34,8 @@ class AppSession {
     QSize slideSize(qint16 n);
     // Whether the conversion asked for slide n (see PresentationApp::wantsSlide).
     bool wantsSlide(qint16 n) { return !app_ || app_->wantsSlide(n); }
+    // The slides of 1 to count (at most 32767) that the conversion asked for, ascending.
+    std::vector<int> wantedSlides(qint32 count);
     // The presentation was lost for good: the conversion of this file ends.
     bool givenUp() const { return app_ && app_->givenUp(); }
     void close();

@@ -57,19 +57,10 @@ void saveEachSlideAsImage(ConversionContext& context, const QString& sourcePath,
     qint16 count = 0;
     // A count that cannot be read is a failed loop test: the body still runs once.
     const bool counted = trap.step(124, [&] { count = session.slideCount16(); });
-    const qint16 last = counted ? count : qint16{1};
     // Every picture says which slides of how many this conversion writes.
-    std::vector<int> wanted;
-    for (qint16 n = 1; counted && n <= count; ++n) {
-        if (session.wantsSlide(n)) {
-            wanted.push_back(n);
-        }
-    }
+    const std::vector<int> wanted = counted ? session.wantedSlides(count) : std::vector<int>{};
     const QByteArray mark = PictureMark{wanted, count, false}.text();
-    for (int n = 1; n <= last; ++n) {
-        if (!session.wantsSlide(static_cast<qint16>(n))) {
-            continue;
-        }
+    for (const int n : counted ? wanted : session.wantedSlides(1)) {
         if (!exportOneSlide(trap, context, session, prefix, baseName, static_cast<qint16>(n),
                             mark) ||
             session.givenUp()) {

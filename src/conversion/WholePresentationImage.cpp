@@ -52,11 +52,7 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
         if (total < 1) {
             throw Failure(QStringLiteral("The presentation has no slides."), kErrSubscript);
         }
-        for (qint32 n = 1; n <= std::min(total, qint32{32767}); ++n) {
-            if (session.wantsSlide(static_cast<qint16>(n))) {
-                wanted.push_back(static_cast<int>(n));
-            }
-        }
+        wanted = session.wantedSlides(total);
         if (wanted.empty()) {
             throw Failure(QStringLiteral("None of the slides asked for is in the presentation."),
                           kErrSubscript);
