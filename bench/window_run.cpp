@@ -14,38 +14,16 @@
 
 #include "BenchDialogs.h"
 #include "conversion/ConversionRun.h"
-#include "conversion/RunPorts.h"
 #include "conversion/SaveModes.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
-
-namespace {
-
-class Inputs : public dw::RunInputs, public dw::RunProgress {
-  public:
-    QStringList list;
-    QString mode = dw::kModeEachSlide;
-    QString folder;
-
-    int listCount() override { return static_cast<int>(list.size()); }
-    QString listPathAt(int index) override { return list.at(index - 1); }
-    QString saveModeText() override { return mode; }
-    bool savesToFolder() override { return true; }
-    bool savesBesideSource() override { return false; }
-    QString folderText() override { return folder; }
-    quint8 quality() override { return 85; }
-    void setProgressValue(double) override {}
-    void setProgressCaption(const QString&) override {}
-    void setBusy(bool) override {}
-};
-
-}  // namespace
+#include "support/RunWindow.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     int helpers = std::max(1, QThread::idealThreadCount());
-    Inputs inputs;
+    dw::test::RunWindow inputs;
     QTemporaryDir out;
     inputs.folder = out.path() + QLatin1Char('/');
     while (!args.isEmpty() && args.first().startsWith(QLatin1Char('-'))) {
