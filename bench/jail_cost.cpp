@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "BenchDecks.h"
 #include "ProcessCpu.h"
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
@@ -104,17 +105,9 @@ int main(int argc, char** argv) {
     }
     QStringList decks = arguments;
     if (decks.isEmpty()) {
-        const QString corpus = qEnvironmentVariableIsSet("DW_CORPUS")
-                                   ? qEnvironmentVariable("DW_CORPUS")
-                                   : QStringLiteral(DW_SOURCE_DIR "/../shared/corpus");
-        for (const char* f : {"pptx/tika-various2.pptx", "pptx/oxsdk-o12typical.pptx",
-                              "pptx/pypptx-shapes-mixed.pptx", "pptx/poi-2411-performance-up.pptx",
-                              "pptx/automizer-chartex-waterfall.pptx", "ppt/poi-41246-1.ppt",
-                              "ppt/poi-59302-16x9.ppt", "odp/tika-odf13-16x9.odp",
-                              "odp/odfdo-background.odp", "pptx/shapecrawler-20x15in.pptx",
-                              "potx/oxsdk-salesproppres.potx", "odp/odftk-2023-bukarest.odp"}) {
-            decks << QDir(corpus).filePath(QString::fromLatin1(f));
-        }
+        const QString corpus = bench::benchCorpus();
+        decks = bench::benchDecks(corpus)
+                << QDir(corpus).filePath(QStringLiteral("odp/odftk-2023-bukarest.odp"));
     }
 
     Side sides[] = {{"jailed", true, makeFactory(true), {}, {}, {}, {}},

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "BenchDecks.h"
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "settings/Failure.h"
@@ -165,24 +166,14 @@ void memory(const QString& fixtures, const QString& corpus) {
 
 void fidelity(const QString& corpus) {
     std::printf("== fidelity: slide 1 against soffice --convert-to png\n");
-    const char* decks[] = {"pptx/tika-various2.pptx",
-                           "pptx/oxsdk-o12typical.pptx",
-                           "pptx/pypptx-shapes-mixed.pptx",
-                           "pptx/poi-2411-performance-up.pptx",
-                           "pptx/automizer-chartex-waterfall.pptx",
-                           "ppt/poi-41246-1.ppt",
-                           "ppt/poi-59302-16x9.ppt",
-                           "odp/tika-odf13-16x9.odp",
-                           "odp/odfdo-background.odp",
-                           "pptx/shapecrawler-20x15in.pptx",
-                           "potx/oxsdk-salesproppres.potx"};
     QTemporaryDir out;
     QTemporaryDir profile;
     OfficeAppFactory factory(libreOffice());
-    for (const char* f : decks) {
-        const QString path = QDir(corpus).filePath(QString::fromLatin1(f));
+    for (const QString& path : bench::benchDecks(corpus)) {
         if (!QFileInfo::exists(path))
             continue;
+        const QByteArray name = QDir(corpus).relativeFilePath(path).toLocal8Bit();
+        const char* f = name.constData();
         QProcess soffice;
         soffice.start(QStringLiteral("soffice"),
                       {QStringLiteral("-env:UserInstallation=file://") + profile.path(),
@@ -265,10 +256,7 @@ int main(int argc, char** argv) {
     const QString source = QStringLiteral(DW_SOURCE_DIR);
     const QString fixtures =
         value(QStringLiteral("--fixtures"), source + QStringLiteral("/tests/fixtures"));
-    const QString corpus =
-        value(QStringLiteral("--corpus"), qEnvironmentVariableIsSet("DW_CORPUS")
-                                              ? qEnvironmentVariable("DW_CORPUS")
-                                              : source + QStringLiteral("/../shared/corpus"));
+    const QString corpus = value(QStringLiteral("--corpus"), bench::benchCorpus());
     try {
         timings(fixtures, corpus);
         memory(fixtures, corpus);

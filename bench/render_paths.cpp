@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "BenchDecks.h"
 #include "ProcessCpu.h"
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
@@ -46,17 +47,7 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     QStringList decks = application.arguments().mid(1);
     if (decks.isEmpty()) {
-        const QString corpus = qEnvironmentVariableIsSet("DW_CORPUS")
-                                   ? qEnvironmentVariable("DW_CORPUS")
-                                   : QStringLiteral(DW_SOURCE_DIR "/../shared/corpus");
-        for (const char* f :
-             {"pptx/tika-various2.pptx", "pptx/oxsdk-o12typical.pptx",
-              "pptx/pypptx-shapes-mixed.pptx", "pptx/poi-2411-performance-up.pptx",
-              "pptx/automizer-chartex-waterfall.pptx", "ppt/poi-41246-1.ppt",
-              "ppt/poi-59302-16x9.ppt", "odp/tika-odf13-16x9.odp", "odp/odfdo-background.odp",
-              "pptx/shapecrawler-20x15in.pptx", "potx/oxsdk-salesproppres.potx"}) {
-            decks << QDir(corpus).filePath(QString::fromLatin1(f));
-        }
+        decks = bench::benchDecks(bench::benchCorpus());
     }
 
     OfficeOptions options;
