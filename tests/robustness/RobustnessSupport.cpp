@@ -17,32 +17,6 @@
 
 namespace dw::test {
 
-ProgramRun runCli(const QStringList& arguments, const QString& workingFolder,
-                  const std::map<QString, QString>& environment, int timeoutSeconds) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : environment) {
-        env.insert(name, value);
-    }
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(workingFolder);
-    const auto start = std::chrono::steady_clock::now();
-    process.start(qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick-cli"),
-                  arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(timeoutSeconds * 1000)) {
-        run.timedOut = true;
-        process.kill();
-        process.waitForFinished(10000);
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.crashed = run.timedOut || process.exitStatus() != QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
-
 QList<qint64> processesWithEnvironmentEntry(const QString& name, const QString& value) {
     const QByteArray entry = (name + QLatin1Char('=') + value).toLocal8Bit();
     QList<qint64> found;

@@ -7,24 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/CliProcess.h"
 #include "support/QtPrinters.h"
 
 namespace dw::test {
-
-// How a program run ended.
-struct ProgramRun {
-    int exitCode = -1;
-    bool crashed = false;  // ended by a signal, or did not end in time (then killed)
-    bool timedOut = false;
-    QString out;
-    QString err;
-    double seconds = 0;
-};
-
-// dapplewick-cli from the build, with extra environment entries (DW_OFFICE_BACKEND, TMPDIR
-// ...) over the test's own.
-ProgramRun runCli(const QStringList& arguments, const QString& workingFolder,
-                  const std::map<QString, QString>& environment, int timeoutSeconds = 300);
 
 // Processes (other than this one) whose environment holds exactly the entry "name=value": the
 // helpers a run started and left behind, told apart from every other process on the machine

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include "support/CliProcess.h"
 #include "support/FolderHashes.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
@@ -21,11 +22,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 using test::TempFolder;
-
-struct CliRun {
-    int exitCode = -1;
-    QString err;
-};
 
 QProcessEnvironment syntheticEnvironment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -37,16 +33,10 @@ QString cliProgram() {
     return qEnvironmentVariable("DW_BIN_DIR") + u"/dapplewick-cli"_s;
 }
 
-CliRun runCli(const QStringList& args, const QString& folder, const QByteArray& input = {},
-              QProcessEnvironment env = syntheticEnvironment()) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(folder);
-    p.start(cliProgram(), QStringList{u"--quiet"_s} + args);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+test::ProgramRun runCli(const QStringList& args, const QString& folder,
+                        const QByteArray& input = {}, std::map<QString, QString> environment = {}) {
+    environment.emplace(u"DW_OFFICE_BACKEND"_s, u"synthetic"_s);
+    return test::runCli(QStringList{u"--quiet"_s} + args, folder, environment, 120, input);
 }
 
 // The report's lines: path -> status, in the order written.
@@ -106,9 +96,10 @@ TEST_F(CliBatch, ThreeSharesMakeOneRun) {
         std::map<QString, QString> reported;
         for (int k = 1; k <= 3; ++k) {
             const QString report = work.file(u"share-%1-%2.jsonl"_s.arg(k).arg(keepTree));
-            const CliRun r = runCli(where + QStringList{u"--shard"_s, u"%1/3"_s.arg(k), u"-o"_s,
-                                                        shared, u"--report"_s, report, tree},
-                                    work.path());
+            const test::ProgramRun r =
+                runCli(where + QStringList{u"--shard"_s, u"%1/3"_s.arg(k), u"-o"_s, shared,
+                                           u"--report"_s, report, tree},
+                       work.path());
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
             for (const auto& [path, status] : reportLines(report)) {
                 EXPECT_EQ(status, u"converted"_s);
@@ -147,7 +138,7 @@ TEST_F(CliBatch, AKilledRunStartedAgainFinishesTheRest) {
     ASSERT_GE(before.size(), 8u);
     ASSERT_LT(before.size(), 30u) << "the run ended before it was killed";
 
-    const CliRun again = runCli(args, work.path());
+    const test::ProgramRun again = runCli(args, work.path());
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     const auto all = reportLines(report);
     std::map<QString, QString> second(all.begin() + static_cast<std::ptrdiff_t>(before.size()),
@@ -176,8 +167,8 @@ TEST_F(CliBatch, SkipExistingLooksAtEveryPicture) {
     ASSERT_EQ(runCli(args, work.path()).exitCode, 0);
 
     // Everything finished: nothing is converted, no helper is even started (there is none).
-    QProcessEnvironment noHelper = syntheticEnvironment();
-    noHelper.insert(u"DW_OFFICE_HELPER"_s, work.file(u"no-such-helper"_s));
+    const std::map<QString, QString> noHelper = {
+        {u"DW_OFFICE_HELPER"_s, work.file(u"no-such-helper"_s)}};
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -212,8 +203,8 @@ TEST_F(CliBatch, SkipExistingLooksAtEveryPicture) {
         SCOPED_TRACE(c.what);
         c.change();
         QFile::remove(report);
-        const CliRun r = runCli(c.extraArgs + args, work.path(), {},
-                                c.needsHelper ? syntheticEnvironment() : noHelper);
+        const test::ProgramRun r = runCli(c.extraArgs + args, work.path(), {},
+                                          c.needsHelper ? std::map<QString, QString>{} : noHelper);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         const auto lines = reportLines(report);
         const std::map<QString, QString> statuses(lines.begin(), lines.end());
@@ -226,8 +217,8 @@ TEST_F(CliBatch, PathsFromAFileOrStandardInput) {
     const QString plain = work.write(u"decks/sub/plain.pptx"_s, deck(1, 2));
     const QString out = work.mkdir(u"out"_s);
     // NUL-separated on standard input: any name works; a folder is scanned.
-    CliRun r = runCli({u"--files-from"_s, u"-"_s, u"-0"_s, u"-o"_s, out}, work.path(),
-                      odd.toUtf8() + '\0' + work.file(u"decks/sub"_s).toUtf8() + '\0');
+    test::ProgramRun r = runCli({u"--files-from"_s, u"-"_s, u"-0"_s, u"-o"_s, out}, work.path(),
+                                odd.toUtf8() + '\0' + work.file(u"decks/sub"_s).toUtf8() + '\0');
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::Files),
               QStringList({u"line\nbreak_Slide1.jpg"_s, u"plain_Slide1.jpg"_s}));
@@ -246,8 +237,8 @@ TEST_F(CliBatch, KeepTreeRefusesWhatIsNotBelowItsRoot) {
     const QString inside = work.write(u"root/x/a.pptx"_s, deck(1, 1));
     const QString outside = work.write(u"elsewhere/b.pptx"_s, deck(1, 2));
     const QString out = work.mkdir(u"out"_s);
-    const CliRun r = runCli({u"--keep-tree"_s, work.file(u"root"_s), u"-o"_s, out, inside, outside},
-                            work.path());
+    const test::ProgramRun r = runCli(
+        {u"--keep-tree"_s, work.file(u"root"_s), u"-o"_s, out, inside, outside}, work.path());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(outside + u": not inside the --keep-tree folder"_s))
         << r.err.toStdString();
@@ -278,7 +269,7 @@ TEST_F(CliBatch, KeepTreeRefusesWhatIsNotBelowItsRoot) {
         }
     }
     // A share with nothing to do ends well.
-    const CliRun empty = runCli(
+    const test::ProgramRun empty = runCli(
         {u"--shard"_s, u"2/2"_s, u"--files-from"_s, work.write(u"nothing.txt"_s), u"-o"_s, out},
         work.path());
     EXPECT_EQ(empty.exitCode, 0) << empty.err.toStdString();

@@ -4,8 +4,8 @@
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 
+#include "support/CliProcess.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
 
@@ -16,15 +16,10 @@ using namespace Qt::StringLiterals;
 using test::TempFolder;
 
 int runCli(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"DW_OFFICE_BACKEND"_s, u"synthetic"_s);
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("DW_BIN_DIR") + u"/dapplewick-cli"_s,
-            QStringList{u"--quiet"_s} + args);
-    p.waitForFinished(60000);
-    EXPECT_TRUE(p.readAllStandardError().isEmpty() || p.exitCode() != 0);
-    return p.exitCode();
+    const test::ProgramRun run = test::runCli(QStringList{u"--quiet"_s} + args, QDir::currentPath(),
+                                              {{u"DW_OFFICE_BACKEND"_s, u"synthetic"_s}}, 60);
+    EXPECT_TRUE(run.err.isEmpty() || run.exitCode != 0);
+    return run.exitCode;
 }
 
 // Four 64 x 36 slides, the second hidden in a slide show, each in a colour of its own.

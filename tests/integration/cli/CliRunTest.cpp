@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include "support/CliProcess.h"
 #include "support/FolderHashes.h"
 #include "support/TempFolder.h"
 
@@ -17,26 +18,11 @@ using namespace Qt::StringLiterals;
 
 using test::TempFolder;
 
-struct CliResult {
-    int exitCode = -1;
-    QString err;
-    QString out;
-};
-
-CliResult runCli(const QStringList& args, const QString& workingDir,
-                 const QString& backend = QStringLiteral("synthetic"),
-                 const std::map<QString, QString>& environment = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DW_OFFICE_BACKEND"), backend);
-    for (const auto& [name, value] : environment)
-        env.insert(name, value);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(workingDir);
-    p.start(qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick-cli"), args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError()),
-            QString::fromLocal8Bit(p.readAllStandardOutput())};
+test::ProgramRun runCli(const QStringList& args, const QString& workingDir,
+                        const QString& backend = QStringLiteral("synthetic"),
+                        std::map<QString, QString> environment = {}) {
+    environment.emplace(QStringLiteral("DW_OFFICE_BACKEND"), backend);
+    return test::runCli(args, workingDir, environment, 120);
 }
 
 QByteArray deck(int slides, const char* extra = "") {
@@ -76,9 +62,10 @@ TEST_F(Cli, FolderRunInEveryModeAndJobsGiveTheSameFiles) {
         std::map<QString, QByteArray> previous;
         for (const char* jobs : {"1", "2"}) {
             TempFolder folder;
-            const CliResult r = runCli(c.flags + QStringList{u"-j"_s, QString::fromLatin1(jobs),
-                                                             u"-o"_s, folder.path(), decks.path()},
-                                       decks.path());
+            const test::ProgramRun r =
+                runCli(c.flags + QStringList{u"-j"_s, QString::fromLatin1(jobs), u"-o"_s,
+                                             folder.path(), decks.path()},
+                       decks.path());
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
             const std::map<QString, QByteArray> files = fileHashes(folder.path());
             QStringList names;
@@ -96,7 +83,7 @@ TEST_F(Cli, FolderRunInEveryModeAndJobsGiveTheSameFiles) {
 
 TEST_F(Cli, AFailingFileIsReportedAndTheRestAreConverted) {
     decks.write(QStringLiteral("bad.pptx"), deck(1, "fail-open This file is damaged.\n"));
-    const CliResult r =
+    const test::ProgramRun r =
         runCli({u"--quiet"_s, u"-o"_s, out.path(), decks.file(QStringLiteral("bad.pptx")),
                 decks.file(QStringLiteral("a.pptx"))},
                decks.path());
@@ -137,7 +124,7 @@ TEST_F(Cli, APathThatIsNoPresentationIsReportedForWhatItIs) {
         expected += u"dapplewick-cli: %1: %2\n"_s.arg(c.path, c.report);
     }
     args << decks.file(u"b.PPT"_s);
-    const CliResult r = runCli(args, decks.path());
+    const test::ProgramRun r = runCli(args, decks.path());
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, expected);
     EXPECT_EQ(fileHashes(out.path()).size(), 2u);  // b.PPT's two slides
@@ -146,7 +133,7 @@ TEST_F(Cli, APathThatIsNoPresentationIsReportedForWhatItIs) {
 TEST_F(Cli, BesideWritesNextToEachSourceAndKeepsOtherFiles) {
     decks.write(QStringLiteral("a_Slide1.bmp"), "mine");
     const auto before = fileHashes(decks.path());
-    const CliResult r =
+    const test::ProgramRun r =
         runCli({u"--beside"_s, u"-m"_s, u"first"_s, u"--"_s, decks.path()}, out.path());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const auto after = fileHashes(decks.path());
@@ -162,12 +149,12 @@ TEST_F(Cli, UsageErrorsConvertNothing) {
          {QStringList{u"-q"_s, u"101"_s, decks.path()},
           QStringList{u"-o"_s, out.file(QStringLiteral("missing")), decks.path()},
           QStringList{u"--bogus"_s, decks.path()}, QStringList{}}) {
-        const CliResult r = runCli(args, out.path());
+        const test::ProgramRun r = runCli(args, out.path());
         EXPECT_EQ(r.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("dapplewick-cli: "))) << r.err.toStdString();
     }
     EXPECT_TRUE(fileHashes(out.path()).empty());
-    const CliResult help = runCli({u"--help"_s}, out.path());
+    const test::ProgramRun help = runCli({u"--help"_s}, out.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: dapplewick-cli")));
 }
@@ -182,7 +169,7 @@ TEST_F(Cli, SameNamedDecksNeverReplaceEachOthersPictures) {
     std::map<QString, QByteArray> previous;
     for (const char* jobs : {"1", "2"}) {
         TempFolder folder;
-        const CliResult r = runCli(
+        const test::ProgramRun r = runCli(
             QStringList{u"-j"_s, QString::fromLatin1(jobs), u"-o"_s, folder.path(), u"--"_s} +
                 files,
             decks.path());
@@ -211,12 +198,13 @@ TEST_F(Cli, TheTimeoutHoldsForEveryRequest) {
     const QString stuck = decks.write(QStringLiteral("stuck.pptx"), deck(3, "hang-export 2\n"));
     QElapsedTimer clock;
     clock.start();
-    const CliResult r = runCli({u"--timeout"_s, u"2"_s, u"-o"_s, out.path(), stuck}, decks.path());
+    const test::ProgramRun r =
+        runCli({u"--timeout"_s, u"2"_s, u"-o"_s, out.path(), stuck}, decks.path());
     EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err.count(u"did not answer within 2 seconds"_s), 1) << r.err.toStdString();
     EXPECT_EQ(fileHashes(out.path()).size(), 2u);
-    const CliResult help = runCli({u"--help"_s}, out.path());
+    const test::ProgramRun help = runCli({u"--help"_s}, out.path());
     EXPECT_TRUE(help.out.contains(u"deadline for each request"_s)) << help.out.toStdString();
 }
 
@@ -234,8 +222,8 @@ TEST_F(Cli, AMissingPresentationApplicationIsReportedOnce) {
 }
 
 TEST_F(Cli, VersionTellsWhatTheHelperHasOnThisSystem) {
-    const CliResult r = runCli({u"--version"_s}, out.path(), u"synthetic"_s,
-                               {{u"DW_OFFICE_MEMORY_MB"_s, u"300"_s}});
+    const test::ProgramRun r = runCli({u"--version"_s}, out.path(), u"synthetic"_s,
+                                      {{u"DW_OFFICE_MEMORY_MB"_s, u"300"_s}});
     EXPECT_EQ(r.exitCode, 0);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 8) << r.out.toStdString();
@@ -251,8 +239,8 @@ TEST_F(Cli, VersionTellsWhatTheHelperHasOnThisSystem) {
     EXPECT_EQ(lines[7], u"  memory: 300 MB"_s);
 
     // Without a helper the version still comes, with why there is none.
-    const CliResult lone = runCli({u"--version"_s}, out.path(), u"synthetic"_s,
-                                  {{u"DW_OFFICE_HELPER"_s, out.file(u"no-such-helper"_s)}});
+    const test::ProgramRun lone = runCli({u"--version"_s}, out.path(), u"synthetic"_s,
+                                         {{u"DW_OFFICE_HELPER"_s, out.file(u"no-such-helper"_s)}});
     EXPECT_EQ(lone.exitCode, 0);
     EXPECT_TRUE(
         lone.out.contains(u"\npresentation helper: not available (The presentation "
