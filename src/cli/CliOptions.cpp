@@ -296,19 +296,18 @@ std::optional<QString> takeValues(const QCommandLineParser& parser, CliOptions& 
         }
         o.format = v == QStringLiteral("png") ? PictureFormat::Png : PictureFormat::Jpeg;
     }
-    for (const char* side : {"width", "height"}) {
-        if (!given(side)) {
-            continue;
+    // The most a helper hands over a side (and far more than a JPEG reader expects).
+    if (given("width")) {
+        if (auto error =
+                wholeNumber(QStringLiteral("--width"), value("width"), 1, kMaxPictureSideAsked,
+                            [&](long long n) { o.size.setWidth(static_cast<int>(n)); })) {
+            return error;
         }
-        // The most a helper hands over a side (and far more than a JPEG reader expects).
-        if (auto error = wholeNumber(QStringLiteral("--") + QLatin1String(side), value(side), 1,
-                                     kMaxPictureSideAsked, [&](long long n) {
-                                         if (qstrcmp(side, "width") == 0) {
-                                             o.size.setWidth(static_cast<int>(n));
-                                         } else {
-                                             o.size.setHeight(static_cast<int>(n));
-                                         }
-                                     })) {
+    }
+    if (given("height")) {
+        if (auto error =
+                wholeNumber(QStringLiteral("--height"), value("height"), 1, kMaxPictureSideAsked,
+                            [&](long long n) { o.size.setHeight(static_cast<int>(n)); })) {
             return error;
         }
     }
