@@ -81,6 +81,90 @@ TEST_F(MainWindowRun, NextToTheSourcesAndTheWholeDeckAsOneImage) {
               QStringList({QStringLiteral("direction"), QStringLiteral("message")}));
 }
 
+// What the window showed, a line each: the kind, and for a report its location, step and the
+// first line of its description.
+QStringList boxesShown(const ScriptedDialogs& dialogs) {
+    QStringList lines;
+    for (const ScriptedDialogs::Shown& box : dialogs.shown) {
+        if (box.kind != QStringLiteral("error")) {
+            lines << box.kind + QLatin1Char(' ') + box.text;
+            continue;
+        }
+        const qsizetype crlf = box.text.indexOf(QStringLiteral("\r\n"));
+        const qsizetype at = box.text.indexOf(QStringLiteral("at line "), crlf);
+        const QString location = box.text.mid(crlf + 2, at - crlf - 2).trimmed();
+        const QString step = box.text.mid(at + 8, box.text.indexOf(QLatin1Char('\r'), at) - at - 8);
+        lines << QStringLiteral("error %1 %2: %3")
+                     .arg(location.section(QLatin1Char('.'), -1), step, box.text.left(crlf));
+    }
+    return lines;
+}
+
+// A deck that does not open and one whose second slide fails, in every mode: the boxes come in
+// this order, each while its step fails, and the good slides are still written.
+TEST_F(MainWindowRun, BrokenDecksGiveTheSameBoxesInEveryMode) {
+    if (!start(QStringLiteral("synthetic"), QStringLiteral("dapplewick-office-synthetic"))) {
+        GTEST_SKIP() << "not built: " << helperPath.toStdString();
+    }
+    window->fileList().addToList(decks.write(
+        QStringLiteral("shut.pptx"), "synthetic-deck\nslides 3\nsize 64 36\nfail-open Sealed.\n"));
+    window->fileList().addToList(
+        decks.write(QStringLiteral("torn.pptx"),
+                    "synthetic-deck\nslides 3\nsize 64 36\nfail-export 2 Torn.\n"));
+    struct Case {
+        int mode;
+        QStringList boxes;
+        QStringList pictures;
+    };
+    const QString each = QStringLiteral("error SaveEachSlideAsImage %1: %2");
+    const QString one = QStringLiteral("error SaveXSlideAsImage %1: %2");
+    const QString all = QStringLiteral("error SaveAllSlidesAsOneImage %1: %2");
+    const QString combine = QStringLiteral("error CombineImages %1: %2");
+    const QString none = QStringLiteral("No presentation is open.");
+    const QString sealed = QStringLiteral("Sealed.");
+    const QString done = QStringLiteral("message Done.");
+    const std::vector<Case> cases = {
+        {0,
+         {each.arg(122).arg(sealed), each.arg(124).arg(none), each.arg(126).arg(none),
+          each.arg(138).arg(none), each.arg(126).arg(QStringLiteral("Torn.")), done},
+         {QStringLiteral("torn_Slide1.jpg"), QStringLiteral("torn_Slide3.jpg")}},
+        {1,
+         {QStringLiteral("direction "), all.arg(122).arg(sealed), all.arg(124).arg(none),
+          all.arg(126).arg(none), all.arg(128).arg(none),
+          all.arg(138).arg(QStringLiteral("Subscript out of range")), all.arg(142).arg(none),
+          combine.arg(114).arg(QStringLiteral("There are no slide pictures to combine.")),
+          all.arg(128).arg(QStringLiteral("Torn.")),
+          combine.arg(116).arg(QStringLiteral("The picture of slide 2 could not be loaded.")),
+          done},
+         {QStringLiteral("torn.jpg")}},
+        {2,
+         {one.arg(122).arg(sealed), one.arg(124).arg(none), one.arg(126).arg(none),
+          one.arg(136).arg(none), done},
+         {QStringLiteral("torn_Slide1.jpg")}},
+        {3,
+         {one.arg(122).arg(sealed), one.arg(124).arg(none), one.arg(126).arg(none),
+          one.arg(136).arg(none), one.arg(126).arg(QStringLiteral("Torn.")), done},
+         {}},
+        {4,
+         {QStringLiteral("input Enter X: "), one.arg(122).arg(sealed), one.arg(124).arg(none),
+          one.arg(126).arg(none), one.arg(136).arg(none), done},
+         {QStringLiteral("torn_Slide3.jpg")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        for (const QString& name : outputs()) {
+            QFile::remove(out.file(name));
+        }
+        dialogs.shown.clear();
+        dialogs.directionAnswers = {1};
+        dialogs.inputAnswers = {QStringLiteral("3")};
+        saveModeBox()->setCurrentIndex(c.mode);
+        clickStart();
+        EXPECT_EQ(boxesShown(dialogs), c.boxes);
+        EXPECT_EQ(outputs(), c.pictures);
+    }
+}
+
 TEST_F(MainWindowRun, BundledSampleWithLibreOffice) {
     if (!start(QStringLiteral("libreoffice"), QStringLiteral("dapplewick-office"))) {
         GTEST_SKIP() << "not built: " << helperPath.toStdString();
