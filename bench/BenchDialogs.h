@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "settings/Dialogs.h"
+#include "report/Dialogs.h"
 
 namespace dw::bench {
 

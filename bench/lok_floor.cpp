@@ -13,7 +13,7 @@
 
 #include "conversion/SaveAsJPG.h"
 #include "office/LibreOfficeBackend.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -24,7 +24,7 @@
 #include "BenchDecks.h"
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 using namespace dw;
 

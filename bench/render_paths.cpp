@@ -21,7 +21,7 @@
 #include "ProcessCpu.h"
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 using namespace dw;
 using dw::bench::processCpuNs;

@@ -16,7 +16,7 @@
 #include "filelist/BusyState.h"
 #include "filelist/FolderScan.h"
 #include "filelist/MemoryFileList.h"
-#include "settings/Dialogs.h"
+#include "report/Dialogs.h"
 #include "settings/SettingsStore.h"
 
 namespace {

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DW_FUZZ_CHECK(!file.contains(sep));
         DW_FUZZ_CHECK(parent.isEmpty() || parent.endsWith(sep));
 
-        const QString collapsed = collapseBackslashes(path, style);
+        const QString collapsed = collapseSeparators(path, style);
         // Only the Windows network prefix may grow: one leading backslash becomes two.
         DW_FUZZ_CHECK(collapsed.size() <= path.size() + (style == PathStyle::Windows ? 1 : 0));
         QString withoutSeparators = path;
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DW_FUZZ_CHECK(collapsedWithout == withoutSeparators);  // only separators go
         if (style == PathStyle::Posix) {
             DW_FUZZ_CHECK(!collapsed.contains(QStringLiteral("//")));
-            DW_FUZZ_CHECK(collapseBackslashes(collapsed, style) == collapsed);
+            DW_FUZZ_CHECK(collapseSeparators(collapsed, style) == collapsed);
         } else if (path.startsWith(sep)) {
             DW_FUZZ_CHECK(collapsed.startsWith(QString(2, sep)));  // network prefix kept
         }

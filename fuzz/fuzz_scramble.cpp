@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "FuzzCheck.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "settings/Scramble.h"
 
 using namespace dw;

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "FuzzCheck.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "settings/SettingValues.h"
 
 using namespace dw;

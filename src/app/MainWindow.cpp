@@ -18,12 +18,13 @@
 #include "dialogs/CursorFile.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowFont.h"
-#include "settings/Failure.h"
-#include "settings/Locations.h"
+#include "report/Failure.h"
+#include "report/Locations.h"
+#include "report/StepTrap.h"
 #include "settings/SampleFiles.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
-#include "settings/StepTrap.h"
 #include "util/ApplicationTitle.h"
 #include "util/FileAttributes.h"
 #include "util/FileTests.h"
@@ -195,7 +196,7 @@ bool MainWindow::startUp() {
         });
     }
     trap.step(108, [&] {
-        if (settings.readSetting(QStringLiteral("Snapshot")).isEmpty()) {
+        if (settings.readSetting(settingKey::kSampleSnapshot).isEmpty()) {
             recordSampleFiles(settings, services_.programFolder);
         }
     });
@@ -225,7 +226,7 @@ bool MainWindow::startUp() {
     }
     trap.step(146, [&] {
         const int index =
-            toInteger16(settings.readSetting(QStringLiteral("Combo"), QStringLiteral("0")));
+            toInteger16(settings.readSetting(settingKey::kSaveMode, QStringLiteral("0")));
         if (index < -1 || index >= saveModeBox_->count()) {
             throw Failure(QStringLiteral("Invalid property value"), kErrInvalidPropertyValue);
         }
@@ -233,11 +234,11 @@ bool MainWindow::startUp() {
     });
     trap.step(148, [&] {
         const QString desktop = services_.desktopFolder();
-        folderEdit_->setText(settings.readSetting(QStringLiteral("Folder"), desktop));
+        folderEdit_->setText(settings.readSetting(settingKey::kOutputFolder, desktop));
     });
     trap.step(150, [&] {
         const qint32 value =
-            toInteger32(settings.readSetting(QStringLiteral("Slider1"), QStringLiteral("85")));
+            toInteger32(settings.readSetting(settingKey::kQuality, QStringLiteral("85")));
         if (value < qualitySlider_->minimum() || value > qualitySlider_->maximum()) {
             throw Failure(QStringLiteral("Invalid property value"), kErrInvalidPropertyValue);
         }
@@ -246,11 +247,11 @@ bool MainWindow::startUp() {
     trap.step(152, [&] { qualityFrame_->setTitle(qualityCaption(qualitySlider_->value())); });
     trap.step(154, [&] {
         setOptionValue(toFolderOption_,
-                       toTruth(settings.readSetting(QStringLiteral("Option1"), truthWord(true))));
+                       toTruth(settings.readSetting(settingKey::kSaveToFolder, truthWord(true))));
     });
     trap.step(156, [&] {
-        setOptionValue(besideSourceOption_,
-                       toTruth(settings.readSetting(QStringLiteral("Option2"), truthWord(false))));
+        setOptionValue(besideSourceOption_, toTruth(settings.readSetting(
+                                                settingKey::kSaveBesideSource, truthWord(false))));
     });
     if (trap.test(158, [&] { return toFolderOption_->isChecked(); })) {
         trap.step(160, [&] { folderFrame_->setEnabled(true); });

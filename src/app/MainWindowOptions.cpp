@@ -10,20 +10,21 @@
 #include "app/CaptionProgressBar.h"
 #include "app/MainWindow.h"
 #include "filelist/PickFolder.h"
-#include "settings/Dialogs.h"
-#include "settings/Locations.h"
+#include "report/Dialogs.h"
+#include "report/Locations.h"
+#include "report/StepTrap.h"
 #include "settings/SampleFiles.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
-#include "settings/StepTrap.h"
 #include "util/Paths.h"
 
 namespace dw {
 
 void MainWindow::saveToFolderChosen() {
-    services_.settings.writeSetting(QStringLiteral("Option1"),
+    services_.settings.writeSetting(settingKey::kSaveToFolder,
                                     truthWord(toFolderOption_->isChecked()));
-    services_.settings.writeSetting(QStringLiteral("Option2"),
+    services_.settings.writeSetting(settingKey::kSaveBesideSource,
                                     truthWord(besideSourceOption_->isChecked()));
     setFolderBoxEnabled();
 }
@@ -37,7 +38,7 @@ void MainWindow::setFolderBoxEnabled() {
 }
 
 void MainWindow::saveModeChosen() {
-    services_.settings.writeSetting(QStringLiteral("Combo"),
+    services_.settings.writeSetting(settingKey::kSaveMode,
                                     QString::number(saveModeBox_->currentIndex()));
 }
 
@@ -47,12 +48,11 @@ void MainWindow::saveModeEdited() {
 
 void MainWindow::qualityChanged() {
     qualityFrame_->setTitle(qualityCaption(qualitySlider_->value()));
-    services_.settings.writeSetting(QStringLiteral("Slider1"),
-                                    QString::number(qualitySlider_->value()));
+    services_.settings.writeSetting(settingKey::kQuality, QString::number(qualitySlider_->value()));
 }
 
 void MainWindow::folderTextChanged() {
-    services_.settings.writeSetting(QStringLiteral("Folder"), folderEdit_->text());
+    services_.settings.writeSetting(settingKey::kOutputFolder, folderEdit_->text());
 }
 
 void MainWindow::chooseOutputFolder() {
@@ -66,11 +66,11 @@ void MainWindow::chooseOutputFolder() {
     }
     // One trailing separator; a root such as "/" (or C:\) stays a single one.
     const auto normalised = [&] {
-        return collapseBackslashes(folder + separator(nativePathStyle()));
+        return collapseSeparators(folder + separator(nativePathStyle()));
     };
     trap.step(104, [&] { folderEdit_->setText(normalised()); });
     trap.step(106,
-              [&] { services_.settings.writeSetting(QStringLiteral("Folder"), normalised()); });
+              [&] { services_.settings.writeSetting(settingKey::kOutputFolder, normalised()); });
 }
 
 void MainWindow::addSampleFiles() {

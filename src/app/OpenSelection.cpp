@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "util/Paths.h"
 
 namespace dw {

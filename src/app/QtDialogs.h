@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "settings/Dialogs.h"
+#include "report/Dialogs.h"
 
 namespace dw {
 

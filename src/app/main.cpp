@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         dialogs,
         programFolder,
         dw::getDesktopFolder,
-        [&] { return dw::checkPowerPointInstalled(*apps, dialogs); },
+        [&] { return dw::checkPresentationAppStarts(*apps, dialogs); },
         [] {
             // Closing the window ends the program at once, also in the middle of a run: every
             // helper, idle or lent to the run, is ended and a picture being written removed.

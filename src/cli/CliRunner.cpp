@@ -19,7 +19,7 @@
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
 #include "conversion/render/ScheduledApps.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "util/FileTests.h"
 #include "util/Paths.h"
 

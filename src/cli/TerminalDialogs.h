@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "settings/Dialogs.h"
+#include "report/Dialogs.h"
 
 namespace dw::cli {
 

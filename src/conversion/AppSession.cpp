@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "settings/Failure.h"
-#include "settings/StepTrap.h"
+#include "report/Failure.h"
+#include "report/StepTrap.h"
 
 namespace dw {
 

@@ -2,12 +2,12 @@
 
 #include <exception>
 
-#include "settings/Dialogs.h"
-#include "settings/StepTrap.h"
+#include "report/Dialogs.h"
+#include "report/StepTrap.h"
 
 namespace dw {
 
-bool checkPowerPointInstalled(PresentationAppFactory& factory, Dialogs& dialogs) {
+bool checkPresentationAppStarts(PresentationAppFactory& factory, Dialogs& dialogs) {
     bool created = false;
     QString reason;
     try {

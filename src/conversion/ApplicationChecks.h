@@ -9,7 +9,7 @@ class Dialogs;
 // At start-up: can the presentation application be created? When not, shows the message that
 // it is not installed, with the reason after it, and returns false; the caller (the window)
 // then ends the program. Nothing else is reported.
-bool checkPowerPointInstalled(PresentationAppFactory& factory, Dialogs& dialogs);
+bool checkPresentationAppStarts(PresentationAppFactory& factory, Dialogs& dialogs);
 
 // Is a presentation application running whose default property is exactly
 // "Microsoft PowerPoint"? Starts nothing; failures count as "no".

@@ -6,9 +6,9 @@
 #include "conversion/ConversionContext.h"
 #include "conversion/PictureSaveFailure.h"
 #include "conversion/SavePicture.h"
-#include "settings/Failure.h"
-#include "settings/Locations.h"
-#include "settings/StepTrap.h"
+#include "report/Failure.h"
+#include "report/Locations.h"
+#include "report/StepTrap.h"
 #include "util/RunBesideEventLoop.h"
 
 namespace dw {

@@ -13,7 +13,7 @@ namespace {
 
 QString keyOf(const QString& prefix, const QString& base, bool wholePresentation) {
     // The folder as the pictures' names will have it (a doubled separator folds).
-    return collapseBackslashes(prefix + separator(nativePathStyle())) + QChar(0x1f) + base +
+    return collapseSeparators(prefix + separator(nativePathStyle())) + QChar(0x1f) + base +
            QChar(0x1f) + (wholePresentation ? QLatin1Char('W') : QLatin1Char('S'));
 }
 

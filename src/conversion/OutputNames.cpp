@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "settings/StepTrap.h"
+#include "report/StepTrap.h"
 #include "util/Paths.h"
 
 namespace dw {
@@ -40,12 +40,12 @@ QString slideFileStem(const QString& prefix, const QString& baseName, qint16 n) 
 
 QString slidePictureName(const QString& prefix, const QString& baseName, qint16 n,
                          PictureFormat format) {
-    return collapseBackslashes(slideFileStem(prefix, baseName, n) + QLatin1Char('.') +
-                               pictureExtension(format));
+    return collapseSeparators(slideFileStem(prefix, baseName, n) + QLatin1Char('.') +
+                              pictureExtension(format));
 }
 
 QString combinedPictureName(const QString& prefix, const QString& baseName, PictureFormat format) {
-    return collapseBackslashes(prefix + baseName + QLatin1Char('.') + pictureExtension(format));
+    return collapseSeparators(prefix + baseName + QLatin1Char('.') + pictureExtension(format));
 }
 
 }  // namespace dw

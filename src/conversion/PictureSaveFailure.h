@@ -3,7 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 namespace dw {
 

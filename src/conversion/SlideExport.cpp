@@ -5,8 +5,8 @@
 #include "conversion/OutputNames.h"
 #include "conversion/PictureMark.h"
 #include "conversion/PictureSaveFailure.h"
-#include "settings/Locations.h"
-#include "settings/StepTrap.h"
+#include "report/Locations.h"
+#include "report/StepTrap.h"
 #include "util/RunBesideEventLoop.h"
 #include "util/YieldToEventLoop.h"
 

@@ -8,9 +8,9 @@
 #include "conversion/PictureMark.h"
 #include "conversion/SavePicture.h"
 #include "conversion/StitchedSize.h"
-#include "settings/Failure.h"
-#include "settings/Locations.h"
-#include "settings/StepTrap.h"
+#include "report/Failure.h"
+#include "report/Locations.h"
+#include "report/StepTrap.h"
 #include "util/RunBesideEventLoop.h"
 #include "util/YieldToEventLoop.h"
 

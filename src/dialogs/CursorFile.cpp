@@ -6,7 +6,7 @@
 #include <QImageReader>
 #include <QPixmap>
 
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 namespace dw {
 

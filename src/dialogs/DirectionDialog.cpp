@@ -11,8 +11,8 @@
 #include "dialogs/CursorFile.h"
 #include "dialogs/Twips.h"
 #include "dialogs/WindowFont.h"
-#include "settings/Locations.h"
-#include "settings/StepTrap.h"
+#include "report/Locations.h"
+#include "report/StepTrap.h"
 #include "util/FileTests.h"
 #include "util/Paths.h"
 

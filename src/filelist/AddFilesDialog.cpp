@@ -3,10 +3,10 @@
 #include <QStringList>
 
 #include "filelist/FileList.h"
-#include "settings/Dialogs.h"
-#include "settings/Failure.h"
-#include "settings/Locations.h"
-#include "settings/StepTrap.h"
+#include "report/Dialogs.h"
+#include "report/Failure.h"
+#include "report/Locations.h"
+#include "report/StepTrap.h"
 #include "util/Paths.h"
 
 namespace dw {
@@ -81,7 +81,7 @@ void addChosenFiles(AddFilesTrap& trap, Dialogs& dialogs, FileList& list) {
     for (qsizetype i = first; i <= last; ++i) {  // 134
         QString path;
         trap.step(136, [&] { path = parts.at(0) + sep + parts.at(i); });
-        trap.step(138, [&] { path = collapseBackslashes(path); });
+        trap.step(138, [&] { path = collapseSeparators(path); });
         trap.step(140, [&] { list.addToList(path); });
     }
 }

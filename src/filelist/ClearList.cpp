@@ -2,8 +2,8 @@
 
 #include "filelist/BusyState.h"
 #include "filelist/FileList.h"
-#include "settings/Locations.h"
-#include "settings/StepTrap.h"
+#include "report/Locations.h"
+#include "report/StepTrap.h"
 
 namespace dw {
 

@@ -28,14 +28,14 @@ void addFilesOfFolder(const QString& folder, const QString& pattern, FileList& l
         }
         const QString path = folder + sep + name;
         if (isListableFile(path)) {
-            list.addToList(collapseBackslashes(path));
+            list.addToList(collapseSeparators(path));
         }
     }
 }
 
 void addFolderTree(const QString& folder, const QString& pattern, FileList& list, Dialogs& dialogs,
                    FolderLister& lister) {
-    QStringList folders{collapseBackslashes(folder + separator(nativePathStyle()))};
+    QStringList folders{collapseSeparators(folder + separator(nativePathStyle()))};
     collectSubfolders(folders, true, dialogs, lister);
     for (const QString& f : folders) {
         addFilesOfFolder(f.chopped(1), pattern, list);

@@ -10,7 +10,7 @@
 
 #include <QFile>
 
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "util/FileAttributes.h"
 #include "util/NameOrder.h"
 

@@ -8,11 +8,12 @@
 #include "filelist/FolderLister.h"
 #include "filelist/FolderWalk.h"
 #include "filelist/PickFolder.h"
-#include "settings/Dialogs.h"
-#include "settings/Failure.h"
-#include "settings/Locations.h"
+#include "report/Dialogs.h"
+#include "report/Failure.h"
+#include "report/Locations.h"
+#include "report/StepTrap.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingsStore.h"
-#include "settings/StepTrap.h"
 #include "util/ApplicationTitle.h"
 #include "util/ListFilesInFolder.h"
 #include "util/Paths.h"
@@ -26,8 +27,6 @@ const QString kExtensionPrompt = QStringLiteral(
     "Enter file extension to load:\r\r(* for all files, txt for all txt files, doc for all doc "
     "files, etc.)");
 const QString kFolderPrompt = QStringLiteral("Please select folder:");
-const QString kExtensionKey = QStringLiteral("Extension");
-const QString kLastFolderKey = QStringLiteral("LastFolder");
 const QString kDefaultExtension = QStringLiteral("ppt*");
 
 void write(const SettingsStore& settings, const QString& key, const QString& value) {
@@ -44,10 +43,11 @@ void addFolder(Dialogs& dialogs, SettingsStore& settings, FileList& list, BusySt
 
     QString extension;
     trap.step(100, [&] {
-        extension = dialogs.inputBox(kExtensionPrompt, applicationTitle(),
-                                     settings.readSetting(kExtensionKey, kDefaultExtension));
+        extension =
+            dialogs.inputBox(kExtensionPrompt, applicationTitle(),
+                             settings.readSetting(settingKey::kExtension, kDefaultExtension));
         if (!extension.isEmpty()) {
-            write(settings, kExtensionKey, extension);
+            write(settings, settingKey::kExtension, extension);
         }
     });
     if (!trap.test(102, [&] { return !extension.isEmpty(); })) {
@@ -55,19 +55,19 @@ void addFolder(Dialogs& dialogs, SettingsStore& settings, FileList& list, BusySt
     }
     QString folder;
     trap.step(104, [&] {
-        folder = pickFolder(dialogs, kFolderPrompt, settings.readSetting(kLastFolderKey));
+        folder = pickFolder(dialogs, kFolderPrompt, settings.readSetting(settingKey::kLastFolder));
     });
     if (!trap.test(106, [&] { return !folder.isEmpty(); })) {
         return;
     }
     QString lastFolder;
     trap.step(333, [&] { lastFolder = folder; });
-    trap.step(334, [&] { write(settings, kLastFolderKey, lastFolder); });
+    trap.step(334, [&] { write(settings, settingKey::kLastFolder, lastFolder); });
 
     trap.step(112, [&] { busy.setBusy(true); });
     QStringList folders;
     trap.step(114, [&] {
-        folders = QStringList{collapseBackslashes(folder + separator(nativePathStyle()))};
+        folders = QStringList{collapseSeparators(folder + separator(nativePathStyle()))};
     });
     trap.step(116, [&] { collectSubfolders(folders, true, dialogs, lister); });
     const QString pattern = patternForExtension(extension);
@@ -86,7 +86,7 @@ void addFolder(Dialogs& dialogs, SettingsStore& settings, FileList& list, BusySt
             trap.step(128, [&] { path = f + sep + name; });
             trap.step(132, [&] {
                 if (isListableFile(path)) {
-                    list.addToList(collapseBackslashes(path));
+                    list.addToList(collapseSeparators(path));
                 }
             });
         }

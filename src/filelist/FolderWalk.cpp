@@ -4,9 +4,9 @@
 
 #include "filelist/FolderLister.h"
 #include "filelist/HasUnsafeChars.h"
-#include "settings/Failure.h"
-#include "settings/Locations.h"
-#include "settings/StepTrap.h"
+#include "report/Failure.h"
+#include "report/Locations.h"
+#include "report/StepTrap.h"
 #include "util/FileAttributes.h"
 #include "util/FileTests.h"
 #include "util/PathStyle.h"

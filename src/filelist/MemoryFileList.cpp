@@ -1,6 +1,6 @@
 #include "filelist/MemoryFileList.h"
 
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 namespace dw {
 

@@ -1,6 +1,6 @@
 #include "filelist/PickFolder.h"
 
-#include "settings/Dialogs.h"
+#include "report/Dialogs.h"
 
 namespace dw {
 

@@ -2,9 +2,10 @@
 
 #include <QStringList>
 
-#include "settings/Dialogs.h"
-#include "settings/Failure.h"
+#include "report/Dialogs.h"
+#include "report/Failure.h"
 #include "settings/Scramble.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingsStore.h"
 #include "util/FileTests.h"
 #include "util/ListFilesInFolder.h"
@@ -14,7 +15,6 @@ namespace dw {
 
 namespace {
 
-const QString kSnapshotKey = QStringLiteral("Snapshot");
 constexpr QChar kListSeparator = QLatin1Char('|');
 
 }  // namespace
@@ -35,7 +35,7 @@ QString sampleListText(const QString& programFolder) {
 
 void recordSampleFiles(const SettingsStore& settings, const QString& programFolder) {
     const QString scrambled = scrambleText(sampleListText(programFolder), kSampleKey);
-    if (!settings.writeSetting(kSnapshotKey, scrambled)) {
+    if (!settings.writeSetting(settingKey::kSampleSnapshot, scrambled)) {
         throw Failure(QStringLiteral("Permission denied"), kErrPermissionDenied);
     }
 }
@@ -43,7 +43,8 @@ void recordSampleFiles(const SettingsStore& settings, const QString& programFold
 void loadSampleFiles(const SettingsStore& settings, Dialogs& dialogs, const QString& programFolder,
                      const SampleListTarget& list) {
     // An absent key names no file, so nothing is added.
-    const QString plain = unscrambleText(settings.readSetting(kSnapshotKey), kSampleKey);
+    const QString plain =
+        unscrambleText(settings.readSetting(settingKey::kSampleSnapshot), kSampleKey);
     const QStringList parts =
         plain.isEmpty() ? QStringList() : plain.split(kListSeparator, Qt::KeepEmptyParts);
     for (const QString& path : parts) {

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "util/YieldToEventLoop.h"
 
 namespace dw {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "util/Numbers.h"
 
 namespace dw {

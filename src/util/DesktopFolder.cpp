@@ -21,7 +21,7 @@ QString getDesktopFolder() {
     if (folder.isEmpty()) {
         folder = QDir::toNativeSeparators(QDir::homePath());
     }
-    return collapseBackslashes(folder + separator(nativePathStyle()));
+    return collapseSeparators(folder + separator(nativePathStyle()));
 }
 
 }  // namespace dw

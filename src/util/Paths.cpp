@@ -39,7 +39,7 @@ QString collapseRuns(QStringView text, QChar sep) {
 
 }  // namespace
 
-QString collapseBackslashes(const QString& path, PathStyle style) {
+QString collapseSeparators(const QString& path, PathStyle style) {
     const QChar sep = separator(style);
     if (style == PathStyle::Posix) {
         return collapseRuns(path, sep);
@@ -55,7 +55,7 @@ QString collapseBackslashes(const QString& path, PathStyle style) {
 }
 
 QString joinPath(const QString& folder, const QString& name, PathStyle style) {
-    return collapseBackslashes(folder + separator(style) + name, style);
+    return collapseSeparators(folder + separator(style) + name, style);
 }
 
 }  // namespace dw

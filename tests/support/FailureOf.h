@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 namespace dw::test {
 

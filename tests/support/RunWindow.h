@@ -5,7 +5,7 @@
 
 #include "conversion/RunPorts.h"
 #include "conversion/SaveModes.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 namespace dw::test {
 

@@ -1,7 +1,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include "conversion/CombineDirection.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 namespace dw::test {
 

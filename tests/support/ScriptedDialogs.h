@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "settings/Dialogs.h"
+#include "report/Dialogs.h"
 #include "support/QtPrinters.h"
 
 namespace dw::test {

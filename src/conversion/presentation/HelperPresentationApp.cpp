@@ -6,7 +6,7 @@
 #include <QFile>
 
 #include "conversion/presentation/SlideImage.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "util/UniqueFd.h"
 
 namespace dw {

@@ -21,7 +21,7 @@
 #include "conversion/presentation/LiveHelpers.h"
 #include "conversion/presentation/ProcessMemory.h"
 #include "conversion/presentation/SpawnThread.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 extern char** environ;
 

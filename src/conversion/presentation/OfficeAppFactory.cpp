@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "conversion/presentation/HelperPresentationApp.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 namespace dw {
 namespace {

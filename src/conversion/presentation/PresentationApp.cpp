@@ -1,6 +1,6 @@
 #include "conversion/presentation/PresentationApp.h"
 
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 namespace dw {
 

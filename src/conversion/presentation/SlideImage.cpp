@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 namespace dw {
 

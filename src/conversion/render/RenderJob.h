@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "conversion/render/SlideChoice.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 namespace dw {
 

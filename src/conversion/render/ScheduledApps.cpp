@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 namespace dw {
 

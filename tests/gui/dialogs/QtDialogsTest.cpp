@@ -7,7 +7,7 @@
 
 #include "app/OpenSelection.h"
 #include "app/QtDialogs.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "util/ApplicationTitle.h"
 
 namespace dw {

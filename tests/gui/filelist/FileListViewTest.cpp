@@ -6,7 +6,7 @@
 #include <QUrl>
 
 #include "gui/filelist/ListViewFixture.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 namespace dw {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "support/FailureOf.h"
 
 namespace dw {

@@ -10,7 +10,7 @@
 #include "conversion/RunPorts.h"
 #include "conversion/SaveModes.h"
 #include "conversion/render/RenderScheduler.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 

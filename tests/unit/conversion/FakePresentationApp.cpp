@@ -1,6 +1,6 @@
 #include "FakePresentationApp.h"
 
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 namespace dw::test {
 

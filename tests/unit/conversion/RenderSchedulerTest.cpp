@@ -13,7 +13,7 @@
 #include "conversion/ConversionRun.h"
 #include "conversion/SaveModes.h"
 #include "conversion/render/RenderScheduler.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "support/RunWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"

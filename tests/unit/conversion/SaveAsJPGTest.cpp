@@ -12,7 +12,7 @@
 
 #include "JpegTestSupport.h"
 #include "conversion/SaveAsJPG.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "support/TempFolder.h"
 
 namespace dw {

@@ -4,7 +4,7 @@
 #include "filelist/ClearList.h"
 #include "filelist/HasUnsafeChars.h"
 #include "filelist/MemoryFileList.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "support/ScriptedDialogs.h"
 #include "unit/filelist/FileListTestSupport.h"
 

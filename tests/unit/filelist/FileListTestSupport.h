@@ -12,7 +12,7 @@
 
 #include "filelist/FolderLister.h"
 #include "filelist/MemoryFileList.h"
-#include "settings/Failure.h"
+#include "report/Failure.h"
 
 namespace dw::test {
 

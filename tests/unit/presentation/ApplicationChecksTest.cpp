@@ -28,7 +28,7 @@ OfficeAppFactory synthetic(std::optional<QString> running = std::nullopt) {
 TEST(ApplicationChecksTest, InstalledWhenAHelperStarts) {
     auto factory = synthetic();
     test::ScriptedDialogs dialogs;
-    EXPECT_TRUE(checkPowerPointInstalled(factory, dialogs));
+    EXPECT_TRUE(checkPresentationAppStarts(factory, dialogs));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -41,7 +41,7 @@ TEST(ApplicationChecksTest, NotInstalledShowsTheMessageWithTheReasonAfterIt) {
     {
         OfficeAppFactory factory(options);
         test::ScriptedDialogs dialogs;
-        EXPECT_FALSE(checkPowerPointInstalled(factory, dialogs));
+        EXPECT_FALSE(checkPresentationAppStarts(factory, dialogs));
         ASSERT_EQ(dialogs.messages().size(), 1);
         EXPECT_TRUE(dialogs.messages().front().startsWith(
             kNotInstalled + QStringLiteral("\r\rLibreOffice Impress was not found; ")))
@@ -55,7 +55,7 @@ TEST(ApplicationChecksTest, NotInstalledShowsTheMessageWithTheReasonAfterIt) {
     temp.write(QStringLiteral("lo/share/registry/impress.xcd"));
     OfficeAppFactory factory(options);
     test::ScriptedDialogs dialogs;
-    EXPECT_FALSE(checkPowerPointInstalled(factory, dialogs));
+    EXPECT_FALSE(checkPresentationAppStarts(factory, dialogs));
     EXPECT_EQ(dialogs.messages(),
               QStringList{kNotInstalled + QStringLiteral("\r\rThe presentation application could "
                                                          "not be started: \"%1\" (No such file "

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "settings/Scramble.h"
 #include "settings/SettingsStore.h"
 #include "support/TempFolder.h"

@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include "settings/Failure.h"
+#include "report/Failure.h"
 #include "settings/SettingValues.h"
 #include "settings/SettingsStore.h"
 #include "support/TempFolder.h"

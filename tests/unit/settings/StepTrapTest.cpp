@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "settings/ErrorReport.h"
-#include "settings/Locations.h"
-#include "settings/StepTrap.h"
+#include "report/ErrorReport.h"
+#include "report/Locations.h"
+#include "report/StepTrap.h"
 #include "support/ScriptedDialogs.h"
 
 namespace dw {

@@ -27,7 +27,7 @@ TEST_P(PathFunctions, SplitAndCollapse) {
     const QString input = QString::fromUtf16(c.input);
     EXPECT_EQ(fileNameOfPath(input, c.style), QString::fromUtf16(c.fileName));
     EXPECT_EQ(folderOfPath(input, c.style), QString::fromUtf16(c.folder));
-    EXPECT_EQ(collapseBackslashes(input, c.style), QString::fromUtf16(c.collapsed));
+    EXPECT_EQ(collapseSeparators(input, c.style), QString::fromUtf16(c.collapsed));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,9 +5,9 @@
 
 #include <QString>
 
-#include "settings/Dialogs.h"
-#include "settings/ErrorReport.h"
-#include "settings/Failure.h"
+#include "report/Dialogs.h"
+#include "report/ErrorReport.h"
+#include "report/Failure.h"
 
 namespace dw {
 

@@ -1,4 +1,4 @@
-#include "settings/StepTrap.h"
+#include "report/StepTrap.h"
 
 namespace dw {
 

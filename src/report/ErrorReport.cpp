@@ -1,6 +1,6 @@
-#include "settings/ErrorReport.h"
+#include "report/ErrorReport.h"
 
-#include "settings/Dialogs.h"
+#include "report/Dialogs.h"
 
 namespace dw {
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace dw::settingKey {
+
+// The names the preferences are stored under, kept as they have always been so that stored
+// settings keep working.
+inline const QString kSaveMode = QStringLiteral("Combo");            // the save mode's index
+inline const QString kOutputFolder = QStringLiteral("Folder");       // the folder typed
+inline const QString kQuality = QStringLiteral("Slider1");           // the JPG quality
+inline const QString kSaveToFolder = QStringLiteral("Option1");      // True: into the folder
+inline const QString kSaveBesideSource = QStringLiteral("Option2");  // True: next to each deck
+inline const QString kExtension = QStringLiteral("Extension");       // the folder scan's pattern
+inline const QString kLastFolder = QStringLiteral("LastFolder");     // the folder scanned last
+inline const QString kSampleSnapshot = QStringLiteral("Snapshot");   // the sample list, scrambled
+
+}  // namespace dw::settingKey
