@@ -20,7 +20,7 @@ class BenchDialogs : public Dialogs {
     QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
     QString openFiles(const QString&, const QString&) override { return {}; }
     QString pickFolder(const QString&, const QString&) override { return {}; }
-    void showDirectionDialog() override {}
+    std::optional<qint16> chooseDirection() override { return std::nullopt; }
     void openFolder(const QString&) override {}
 };
 

@@ -64,7 +64,6 @@ std::unique_ptr<OfficeAppFactory> makeFactory(bool jailed) {
     options.backend = kLibreOfficeBackend;
     options.recycleAfter = 100000;
     options.maxIdle = 0;  // every round starts its helpers afresh
-    options.pump = EventPump();
     if (!jailed)
         options.helperMemoryMB = 0;
     return std::make_unique<OfficeAppFactory>(options);

@@ -38,7 +38,6 @@ OfficeOptions libreOffice(int recycleAfter = 1000) {
     OfficeOptions options;
     options.backend = kLibreOfficeBackend;
     options.recycleAfter = recycleAfter;
-    options.pump = EventPump();
     return options;
 }
 

@@ -54,7 +54,6 @@ int main(int argc, char** argv) {
     options.backend = kLibreOfficeBackend;
     options.recycleAfter = 100000;
     options.maxIdle = 3;
-    options.pump = EventPump();
     OfficeAppFactory factory(options);
     Path paths[] = {{"fast", nullptr, nullptr, {}},
                     {"fast, glibc malloc defaults", "DW_OFFICE_MALLOC_TUNING", "0", {}},

@@ -8,10 +8,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "BenchDialogs.h"
-#include "conversion/ConversionContext.h"
-#include "conversion/SlideExport.h"
-#include "conversion/WholePresentationImage.h"
+#include "conversion/ConversionJob.h"
+#include "conversion/render/RenderScheduler.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 
 namespace {
@@ -92,20 +90,23 @@ int main(int argc, char** argv) {
     auto factory = dw::makePresentationAppFactory();
     Timer inApp;
     TimedApps timed(*factory, inApp);
-    dw::bench::BenchDialogs dialogs;
-    dw::ConversionContext context{dialogs, timed, [] { return quint8{85}; }};
+    // One helper: what it spends is the time inside the application, the rest the engine's.
+    dw::RenderScheduler scheduler(timed, dw::RenderSchedulerOptions{1});
     QTemporaryDir out;
-    const QString prefix = out.path() + QLatin1Char('/');
+    dw::ConversionParams params;
+    for (const QString& given : args.mid(1)) {
+        params.files.push_back(dw::JobFile{QFileInfo(given).absoluteFilePath(),
+                                           out.path() + QLatin1Char('/'), {}, {}, {}});
+    }
+    params.options.mode = args[0] == QStringLiteral("all") ? dw::SaveMode::AllSlidesOneImage
+                                                           : dw::SaveMode::EachSlide;
+    params.onFailure = [](int, const dw::StepFailure& failure) {
+        std::fprintf(stderr, "%s\n", qPrintable(failure.description));
+    };
+    dw::ConversionJob job(std::move(params), scheduler);
 
     const auto start = Clock::now();
-    for (const QString& given : args.mid(1)) {
-        const QString deck = QFileInfo(given).absoluteFilePath();
-        if (args[0] == QStringLiteral("all")) {
-            dw::saveAllSlidesAsOneImage(context, deck, prefix);
-        } else {
-            dw::saveEachSlideAsImage(context, deck, prefix);
-        }
-    }
+    job.run();
     const double total = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf(
         "%s, %lld decks: total %.2f s, in the presentation application %.2f s (%.0f%%), "

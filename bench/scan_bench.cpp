@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "filelist/BackgroundScans.h"
 #include "filelist/BusyState.h"
 #include "filelist/FolderScan.h"
 #include "filelist/MemoryFileList.h"
@@ -35,7 +36,7 @@ class BenchDialogs : public dw::Dialogs {
     }
     QString openFiles(const QString&, const QString&) override { return {}; }
     QString pickFolder(const QString&, const QString&) override { return folder_; }
-    void showDirectionDialog() override {}
+    std::optional<qint16> chooseDirection() override { return std::nullopt; }
     void openFolder(const QString&) override {}
 
   private:
@@ -101,7 +102,11 @@ int scan(const QString& root, int runs) {
         });
         turn.start();
         clock.start();
-        dw::addFolder(dialogs, settings, list, busy);
+        dw::BackgroundScans scans(list, dialogs);
+        dw::addFolder(dialogs, settings, busy, scans);
+        while (!scans.idle()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
         const qint64 total = clock.nsecsElapsed();
         longest = std::max(longest, total - lastTurn);
         turn.stop();

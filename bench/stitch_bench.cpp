@@ -12,10 +12,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "BenchDialogs.h"
-#include "conversion/CombineDirection.h"
-#include "conversion/ConversionContext.h"
-#include "conversion/WholePresentationImage.h"
+#include "conversion/ConversionJob.h"
+#include "conversion/render/RenderScheduler.h"
 #include "conversion/presentation/PresentationApp.h"
 
 namespace {
@@ -92,7 +90,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 30;
-    dw::combineDirection() = argc > 2 && std::string(argv[2]) == "right" ? 2 : 1;
+    const bool down = !(argc > 2 && std::string(argv[2]) == "right");
 
     // The application's own pictures: made before measuring, as the helper's would be.
     std::vector<QImage> slides;
@@ -100,20 +98,28 @@ int main(int argc, char** argv) {
         slides.push_back(slidePicture(n));
     }
     ReadyApps apps(slides);
-    dw::bench::BenchDialogs dialogs;
-    dw::ConversionContext context{dialogs, apps, [] { return quint8{85}; }};
+    dw::RenderScheduler scheduler(apps, dw::RenderSchedulerOptions{1});
     QTemporaryDir out;
+    dw::ConversionParams params;
+    params.files = {dw::JobFile{QStringLiteral("/decks/bench.pptx"), out.path() + QLatin1Char('/'),
+                                {}, {}, {}}};
+    params.options.mode = dw::SaveMode::AllSlidesOneImage;
+    params.topToBottom = down;
+    int errors = 0;
+    params.onFailure = [&](int, const dw::StepFailure& failure) {
+        ++errors;
+        std::fprintf(stderr, "%s\n", qPrintable(failure.description));
+    };
+    dw::ConversionJob job(std::move(params), scheduler);
 
     std::ofstream("/proc/self/clear_refs") << "5";  // restart the peak from here
     const long before = statusKb("VmRSS:");
     const auto start = std::chrono::steady_clock::now();
-    dw::saveAllSlidesAsOneImage(context, QStringLiteral("/decks/bench.pptx"),
-                                out.path() + QLatin1Char('/'));
+    job.run();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long peak = statusKb("VmHWM:");
 
-    const bool down = dw::combineDirection() == 1;
     const double canvasMb =
         4.0 * (down ? 1280.0 * (720.0 * count + 3) : 1280.0 * count * 720.0) / (1024 * 1024);
     const double grewMb = static_cast<double>(peak - before) / 1024;
@@ -121,6 +127,6 @@ int main(int argc, char** argv) {
         "slides %d  %s  time %.3f s  canvas %.1f MiB  peak growth %.1f MiB  ratio %.2f  errors "
         "%d\n",
         count, down ? "down" : "right", seconds, canvasMb, grewMb, grewMb / canvasMb,
-        dialogs.errors);
-    return dialogs.errors == 0 ? 0 : 1;
+        errors);
+    return errors == 0 ? 0 : 1;
 }

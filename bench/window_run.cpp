@@ -73,18 +73,20 @@ int main(int argc, char** argv) {
         sinceTurn.restart();
     });
     ticker.start();
-    QTimer::singleShot(0, [&] {
-        QElapsedTimer clock;
-        clock.start();
-        sinceTurn.restart();
-        running = true;
-        run.startSaving();
+    QElapsedTimer clock;
+    QObject::connect(&run, &dw::ConversionRun::ended, [&] {
         running = false;
         std::printf("%d helper(s), %s: %.2f s, longest event-loop gap %.1f ms, %d report(s)\n",
                     helpers, inputs.mode == dw::kModeEachSlide ? "each" : "all",
                     static_cast<double>(clock.nsecsElapsed()) / 1e9,
                     static_cast<double>(longestGap) / 1e6, dialogs.errors);
         QCoreApplication::quit();
+    });
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        sinceTurn.restart();
+        running = true;
+        run.startSaving();
     });
     return QCoreApplication::exec();
 }

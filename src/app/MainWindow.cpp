@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -35,6 +36,9 @@ namespace dw {
 namespace {
 
 constexpr int kErrInvalidPropertyValue = 380;
+
+const QString kStartCaption = QStringLiteral("Start Saving As JPG");
+const QString kStopCaption = QStringLiteral("Stop");
 
 const QString kListToolTip = QStringLiteral(
     "Drag and drop files here. Double-click item to remove it. Move | line to right and out of "
@@ -138,7 +142,7 @@ void MainWindow::buildControls() {
     besideSourceOption_->setObjectName(QStringLiteral("Option2"));
     besideSourceOption_->setGeometry(twipsRect(240, 1410, 3615, 255));
 
-    startButton_ = makeButton(this, "PushButton2", QStringLiteral("Start Saving As JPG"),
+    startButton_ = makeButton(this, "PushButton2", kStartCaption,
                               twipsRect(120, 7430, 7800, 405));
     progressBar_ = new CaptionProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
@@ -166,7 +170,6 @@ void MainWindow::connectHandlers() {
         }
     });
     connect(saveModeBox_, &QComboBox::currentIndexChanged, this, &MainWindow::saveModeChosen);
-    connect(saveModeBox_, &QComboBox::editTextChanged, this, &MainWindow::saveModeEdited);
     connect(qualitySlider_, &QSlider::valueChanged, this, &MainWindow::qualityChanged);
     connect(folderEdit_, &QLineEdit::textChanged, this, &MainWindow::folderTextChanged);
     connect(addFilesButton_, &QPushButton::clicked, this, &MainWindow::addFiles);
@@ -291,14 +294,36 @@ void MainWindow::setOptionValue(QRadioButton* option, bool value) {
     option->setAutoExclusive(true);
 }
 
-void MainWindow::setRunHandler(std::function<void()> handler) {
-    startSavingHandler_ = std::move(handler);
+void MainWindow::setRunHandlers(std::function<void()> start, std::function<void()> stop) {
+    startSavingHandler_ = std::move(start);
+    stopSavingHandler_ = std::move(stop);
 }
 
 void MainWindow::startSaving() {
-    if (startSavingHandler_) {
+    if (converting_) {
+        stopSaving();
+    } else if (startSavingHandler_) {
         startSavingHandler_();
     }
+}
+
+void MainWindow::stopSaving() {
+    if (converting_ && stopSavingHandler_) {
+        stopSavingHandler_();
+    }
+}
+
+void MainWindow::showConverting(bool converting) {
+    converting_ = converting;
+    startButton_->setText(converting ? kStopCaption : kStartCaption);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && converting_) {
+        stopSaving();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -39,7 +39,7 @@ struct MainWindowServices {
 };
 
 // The program's main window: the file list, the buttons that fill it, the save options and
-// the run. The run itself is attached with setRunHandler; the window reads its choices for it
+// the run. The run itself is attached with setRunHandlers; the window reads its choices for it
 // (RunInputs) and shows its progress (RunProgress).
 class MainWindow : public QWidget, public RunInputs, public RunProgress, public BusyState {
     Q_OBJECT
@@ -50,19 +50,21 @@ class MainWindow : public QWidget, public RunInputs, public RunProgress, public 
 
     // Runs the numbered start-up; false when the program is to end instead of showing it.
     bool startUp();
-    // "Start Saving As JPG".
-    void setRunHandler(std::function<void()> handler);
+    // "Start Saving As JPG", and "Stop" (the same button, or Esc) while the run converts.
+    void setRunHandlers(std::function<void()> start, std::function<void()> stop);
+    // The run converts (true) or is over: the button reads "Stop" meanwhile.
+    void showConverting(bool converting);
 
     // What the window's controls do.
     void closeProgram();
     void saveToFolderChosen();
     void saveBesideSourceChosen();
     void saveModeChosen();
-    void saveModeEdited();
     void qualityChanged();
     void folderTextChanged();
     void addFiles();
     void startSaving();
+    void stopSaving();
     void chooseOutputFolder();
     void addFolder();
     void clearList();
@@ -94,6 +96,7 @@ class MainWindow : public QWidget, public RunInputs, public RunProgress, public 
   protected:
     void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -109,6 +112,8 @@ class MainWindow : public QWidget, public RunInputs, public RunProgress, public 
 
     MainWindowServices services_;
     std::function<void()> startSavingHandler_;
+    std::function<void()> stopSavingHandler_;
+    bool converting_ = false;
     QCursor handPointer_;
     bool hasHandPointer_ = false;
     bool skinApplied_ = false;

@@ -16,7 +16,7 @@ void MainWindow::addFiles() {
 }
 
 void MainWindow::addFolder() {
-    dw::addFolder(services_.dialogs, services_.settings, *fileList_, *this);
+    dw::addFolder(services_.dialogs, services_.settings, *this, fileList_->scans());
 }
 
 void MainWindow::clearList() {

@@ -42,10 +42,6 @@ void MainWindow::saveModeChosen() {
                                     QString::number(saveModeBox_->currentIndex()));
 }
 
-void MainWindow::saveModeEdited() {
-    saveModeChosen();
-}
-
 void MainWindow::qualityChanged() {
     qualityFrame_->setTitle(qualityCaption(qualitySlider_->value()));
     services_.settings.writeSetting(settingKey::kQuality, QString::number(qualitySlider_->value()));

@@ -69,10 +69,11 @@ QString QtDialogs::pickFolder(const QString& prompt, const QString& startFolder)
     return QDir::toNativeSeparators(folder);
 }
 
-void QtDialogs::showDirectionDialog() {
+std::optional<qint16> QtDialogs::chooseDirection() {
     DirectionDialog dialog(*this, programFolder_, owner_);
     dialog.startUp();
     dialog.exec();
+    return dialog.choice();
 }
 
 void QtDialogs::openFolder(const QString& folder) {

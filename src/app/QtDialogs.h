@@ -25,7 +25,7 @@ class QtDialogs : public Dialogs {
                      const QString& defaultText) override;
     QString openFiles(const QString& title, const QString& filter) override;
     QString pickFolder(const QString& prompt, const QString& startFolder) override;
-    void showDirectionDialog() override;
+    std::optional<qint16> chooseDirection() override;
     void openFolder(const QString& folder) override;
 
   private:

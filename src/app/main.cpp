@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
     scheduler = std::make_unique<dw::RenderScheduler>(
         *apps, dw::RenderSchedulerOptions::withHelpers(helpers));
     dw::ConversionRun run(dialogs, *apps, *scheduler, window, window);
-    window.setRunHandler([&] { run.startSaving(); });
+    window.setRunHandlers([&] { run.startSaving(); }, [&] { run.stop(); });
+    QObject::connect(&run, &dw::ConversionRun::converting, &window,
+                     &dw::MainWindow::showConverting);
 
     if (!window.startUp()) {
         return 1;

@@ -222,19 +222,16 @@ std::optional<QString> takeValues(const QCommandLineParser& parser, CliOptions& 
     const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)); };
 
     if (given("mode")) {
-        static const std::vector<std::pair<QString, Mode>> modes = {
-            {QStringLiteral("each"), Mode::Each},
-            {QStringLiteral("all"), Mode::All},
-            {QStringLiteral("first"), Mode::First},
-            {QStringLiteral("second"), Mode::Second},
-            {QStringLiteral("x"), Mode::X}};
-        const auto found = std::find_if(modes.begin(), modes.end(),
-                                        [&](const auto& m) { return m.first == value("mode"); });
-        if (found == modes.end()) {
-            return QStringLiteral("--mode is one of each, all, first, second, x, not \"%1\"")
-                .arg(value("mode"));
+        const std::optional<SaveMode> mode = saveModeOfName(value("mode"));
+        if (!mode) {
+            QStringList names;
+            for (const SaveModeEntry& entry : saveModeTable()) {
+                names << entry.name;
+            }
+            return QStringLiteral("--mode is one of %1, not \"%2\"")
+                .arg(names.join(QStringLiteral(", ")), value("mode"));
         }
-        o.mode = found->second;
+        o.mode = *mode;
     }
     if (given("slide")) {
         if (auto error = wholeNumber(QStringLiteral("--slide"), value("slide"), 1,
@@ -435,10 +432,10 @@ ParseResult parseArguments(const QStringList& arguments) {
     if (o.paths.isEmpty() && o.filesFrom.isEmpty()) {
         return fail(QStringLiteral("no PATH given: name presentations or folders to convert"));
     }
-    if (o.mode == Mode::X && o.slide == 0) {
+    if (o.mode == SaveMode::XSlide && o.slide == 0) {
         return fail(QStringLiteral("--mode x needs --slide N"));
     }
-    if (o.mode != Mode::X && o.slide != 0) {
+    if (o.mode != SaveMode::XSlide && o.slide != 0) {
         return fail(QStringLiteral("--slide goes with --mode x"));
     }
     if (o.beside && !o.outFolder.isEmpty()) {
@@ -447,7 +444,7 @@ ParseResult parseArguments(const QStringList& arguments) {
     if (o.beside && !o.keepTree.isEmpty()) {
         return fail(QStringLiteral("--beside and --keep-tree exclude each other"));
     }
-    if (o.slidesGiven && o.mode != Mode::Each && o.mode != Mode::All) {
+    if (o.slidesGiven && o.mode != SaveMode::EachSlide && o.mode != SaveMode::AllSlidesOneImage) {
         return fail(QStringLiteral("--slides goes with --mode each or all"));
     }
     if (o.nulSeparated && o.filesFrom.isEmpty()) {
@@ -460,35 +457,17 @@ ParseResult parseArguments(const QStringList& arguments) {
     return {o, QString()};
 }
 
-SlideChoice slideChoiceOf(const CliOptions& options) {
-    SlideChoice choice;
-    switch (options.mode) {
-        case Mode::Each:
-            choice = SlideChoice::every();
-            break;
-        case Mode::All:
-            choice = SlideChoice::stitch(options.direction == 1);
-            break;
-        case Mode::First:
-            choice = SlideChoice::one(1);
-            break;
-        case Mode::Second:
-            choice = SlideChoice::one(2);
-            break;
-        case Mode::X:
-            choice = SlideChoice::one(options.slide);
-            break;
-    }
+SlideChoice slideExtrasOf(const CliOptions& options) {
+    SlideChoice extras;
     if (options.slidesGiven) {
-        choice.listed = options.slides;
-        if (choice.listed.empty()) {
-            choice.listed = {0};  // a list of slides none of which exists
+        extras.listed = options.slides;
+        if (extras.listed.empty()) {
+            extras.listed = {0};  // a list of slides none of which exists
         }
     }
-    choice.skipHidden = options.skipHidden;
-    choice.size = options.size;
-    choice.maxSide = maxPictureSide(options.format);
-    return choice;
+    extras.skipHidden = options.skipHidden;
+    extras.size = options.size;
+    return extras;
 }
 
 }  // namespace dw::cli

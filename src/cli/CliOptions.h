@@ -9,16 +9,15 @@
 #include <QtGlobal>
 
 #include "cli/Shard.h"
+#include "conversion/SaveModes.h"
 #include "conversion/SavePicture.h"
 #include "conversion/render/SlideChoice.h"
 
 namespace dw::cli {
 
-enum class Mode { Each, All, First, Second, X };
-
 struct CliOptions {
-    Mode mode = Mode::Each;
-    qint16 slide = 0;      // for Mode::X
+    SaveMode mode = SaveMode::EachSlide;
+    qint16 slide = 0;      // for SaveMode::XSlide
     qint16 direction = 1;  // 1 down, 2 right
     QString outFolder;     // empty: the current folder
     bool beside = false;
@@ -27,6 +26,7 @@ struct CliOptions {
     int jobs = 0;  // 0: one per core
     int timeoutSeconds = 120;
     bool quiet = false;
+    bool verbose = false;  // every failure with where it happened
     bool help = false;
     bool version = false;
     QStringList paths;
@@ -61,7 +61,8 @@ ParseResult parseArguments(const QStringList& arguments);
 
 QString usageText();
 
-// The slides a run of these options renders, and how.
-SlideChoice slideChoiceOf(const CliOptions& options);
+// What the options say of the slides beside the mode: only those listed, hidden ones left
+// out, the pictures' size.
+SlideChoice slideExtrasOf(const CliOptions& options);
 
 }  // namespace dw::cli

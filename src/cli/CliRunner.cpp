@@ -6,20 +6,16 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include "cli/FinishedOutputs.h"
+#include "cli/ErrorStream.h"
 #include "cli/InputList.h"
 #include "cli/RunReport.h"
-#include "cli/TerminalDialogs.h"
-#include "conversion/CombineDirection.h"
-#include "conversion/ConversionContext.h"
+#include "conversion/ConversionJob.h"
 #include "conversion/OutputClaims.h"
-#include "conversion/SlideExport.h"
-#include "conversion/WholePresentationImage.h"
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
-#include "conversion/render/ScheduledApps.h"
 #include "report/Failure.h"
+#include "report/FailureSink.h"
 #include "util/FileTests.h"
 #include "util/Paths.h"
 
@@ -34,37 +30,8 @@ std::unique_ptr<PresentationAppFactory> makeFactory(const CliOptions& options, i
     // The deadline holds for every request: opening a file and rendering a slide alike.
     office.openDeadline = std::chrono::seconds(options.timeoutSeconds);
     office.renderDeadline = office.openDeadline;
-    office.pump = EventPump();  // there is no event loop to keep turning
     office.maxIdle = helpers;
     return makePresentationAppFactory(office);
-}
-
-// One presentation of the run, as decided before anything is converted.
-struct PlannedFile {
-    QString path;
-    QString prefix;  // the output folder and separator
-    OutputClaims::Claim claim;
-    QString problem;  // why it cannot be converted, reported for it
-};
-
-void dispatch(ConversionContext& context, const CliOptions& options, const PlannedFile& file) {
-    switch (options.mode) {
-        case Mode::Each:
-            saveEachSlideAsImage(context, file.path, file.prefix);
-            break;
-        case Mode::All:
-            saveAllSlidesAsOneImage(context, file.path, file.prefix);
-            break;
-        case Mode::First:
-            saveXSlideAsImage(context, file.path, 1, file.prefix);
-            break;
-        case Mode::Second:
-            saveXSlideAsImage(context, file.path, 2, file.prefix);
-            break;
-        case Mode::X:
-            saveXSlideAsImage(context, file.path, options.slide, file.prefix);
-            break;
-    }
 }
 
 // The folder the pictures of path go into: beside it, the output folder, or with --keep-tree
@@ -86,35 +53,46 @@ QString pictureFolder(const CliOptions& options, const QString& outFolder, const
     return QDir::cleanPath(QDir(outFolder).filePath(relative)) + separator(nativePathStyle());
 }
 
-// The machine-readable report, when asked for: written as each file ends.
-class Recorder {
+// What the folder walk cannot list, one line each under the folder given.
+class WalkFailures : public FailureSink {
   public:
-    Recorder(const CliOptions& options, ErrorStream& err) {
-        if (options.reportFile.isEmpty()) {
-            return;
-        }
-        QString why;
-        report_ = RunReport::open(options.reportFile, &why);
-        if (!report_) {
-            err.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(options.reportFile, why));
-            broken_ = true;
-        }
+    explicit WalkFailures(ErrorStream& err) : err_(err) {}
+    void setFolder(const QString& folder) { folder_ = folder; }
+    void report(const StepFailure& failure) override {
+        err_.writeBlock(
+            QStringLiteral("dapplewick-cli: %1: %2").arg(folder_, failure.description));
+        ++count_;
     }
-    bool broken() const { return broken_; }
-    void write(const FileRecord& record, ErrorStream& err) {
-        if (report_ && !report_->write(record) && !broken_) {
-            err.writeBlock(QStringLiteral("dapplewick-cli: the report could not be written"));
-            broken_ = true;
-        }
-    }
+    int count() const { return count_; }
 
   private:
-    std::unique_ptr<RunReport> report_;
-    bool broken_ = false;
+    ErrorStream& err_;
+    QString folder_;
+    int count_ = 0;
 };
 
 int helpersFor(const CliOptions& options) {
     return options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+}
+
+// "dapplewick-cli: FILE: REASON", and with --verbose where it happened, also for the
+// failures that only follow from an earlier one.
+QStringList failureLines(const FileResult& result, bool verbose) {
+    QStringList lines;
+    for (const StepFailure& failure : result.failures) {
+        if (failure.consequence && !verbose) {
+            continue;
+        }
+        QString line = QStringLiteral("dapplewick-cli: %1: %2").arg(result.path, failure.description);
+        if (verbose && !failure.location.isEmpty()) {
+            line += QStringLiteral(" (%1, step %2%3)")
+                        .arg(failure.procedure())
+                        .arg(failure.step)
+                        .arg(failure.consequence ? QStringLiteral(", a consequence") : QString());
+        }
+        lines << line;
+    }
+    return lines;
 }
 
 }  // namespace
@@ -154,87 +132,87 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
         return kExitUsage;
     }
 
-    TerminalDialogs dialogs(err);
-    const InputList found = gatherInputs(options, dialogs, err);
-    if (found.unreadable) {
+    WalkFailures walkFailures(err);
+    const InputList found = gatherInputs(options, walkFailures);
+    if (!found.unreadable.isEmpty()) {
+        err.writeBlock(
+            QStringLiteral("dapplewick-cli: %1: %2").arg(options.filesFrom, found.unreadable));
         return kExitUsage;
     }
-    const int listingFailures = dialogs.failures();
-    Recorder recorder(options, err);
-    if (recorder.broken()) {
-        return kExitUsage;
+    std::unique_ptr<RunReport> report;
+    if (!options.reportFile.isEmpty()) {
+        QString why;
+        report = RunReport::open(options.reportFile, &why);
+        if (!report) {
+            err.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(options.reportFile, why));
+            return kExitUsage;
+        }
     }
 
     // Every file's picture names are decided over the whole list, in its order, before the
     // list is cut to this share: every share names its pictures as one run would.
-    std::vector<PlannedFile> files;
+    ConversionParams params;
     OutputClaims claims;
-    const bool whole = options.mode == Mode::All;
+    const bool whole = options.mode == SaveMode::AllSlidesOneImage;
     for (const Input& input : found.inputs) {
-        PlannedFile file{input.path, {}, {}, {}};
-        file.prefix = pictureFolder(options, outFolder, root, input.path, &file.problem);
-        if (file.problem.isEmpty()) {
-            file.claim = claims.claim(file.prefix, input.path, whole);
+        JobFile file;
+        file.path = input.path;
+        QString problem = input.problem;
+        if (problem.isEmpty()) {
+            file.prefix = pictureFolder(options, outFolder, root, input.path, &problem);
         }
-        if (!options.shard || options.shard->takes(input.given)) {
-            if (file.problem.isEmpty() && !root.isEmpty() && !options.beside &&
-                !QDir().mkpath(file.prefix)) {
-                file.problem = QStringLiteral("the folder %1 could not be made")
-                                   .arg(QDir::cleanPath(file.prefix));
+        if (problem.isEmpty()) {
+            const OutputClaims::Claim claim = claims.claim(*file.prefix, input.path, whole);
+            file.base = claim.base;
+            if (!claim.clashed.isEmpty()) {
+                file.notice =
+                    OutputClaims::clashMessage(input.path, claim, whole, options.format);
             }
-            files.push_back(std::move(file));
         }
+        if (options.shard && !options.shard->takes(input.given)) {
+            continue;
+        }
+        if (problem.isEmpty() && !root.isEmpty() && !options.beside &&
+            !QDir().mkpath(*file.prefix)) {
+            problem = QStringLiteral("the folder %1 could not be made")
+                          .arg(QDir::cleanPath(*file.prefix));
+        }
+        if (!problem.isEmpty()) {
+            file.refusal = Failure(problem);
+        }
+        params.files.push_back(std::move(file));
     }
-    const int total = static_cast<int>(files.size());
-    if (total == 0 && !options.shard) {
+    if (params.files.empty() && !options.shard) {
         err.writeBlock(QStringLiteral("dapplewick-cli: no presentation found"));
-        return found.problems + listingFailures > 0 ? kExitFailed : kExitOk;
+        return walkFailures.count() > 0 ? kExitFailed : kExitOk;
     }
 
-    // What an earlier run finished is left out before any helper is started.
-    int failed = 0;
-    std::vector<const PlannedFile*> toConvert;
-    FinishedOutputs finished(slideChoiceOf(options), options.format);
-    for (const PlannedFile& file : files) {
-        QStringList outputs;
-        if (!file.problem.isEmpty()) {
-            err.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(file.path, file.problem));
-            recorder.write({file.path, FileRecord::Status::Failed, 0, {}, 0, {file.problem}}, err);
-            ++failed;
-        } else if (options.skipExisting &&
-                   finished.finished(file.path, file.prefix, file.claim.base, &outputs)) {
-            recorder.write({file.path,
-                            FileRecord::Status::Skipped,
-                            static_cast<int>(whole ? 0 : outputs.size()),
-                            outputs,
-                            0,
-                            {}},
-                           err);
-        } else {
-            toConvert.push_back(&file);
-        }
-    }
-    if (toConvert.empty()) {
-        return failed + found.problems + listingFailures > 0 ? kExitFailed : kExitOk;
-    }
+    params.options.mode = options.mode;
+    params.options.quality = options.quality;
+    params.slide = options.slide;
+    params.topToBottom = options.direction == 1;
+    params.extras = slideExtrasOf(options);
+    params.format = options.format;
+    params.skipExisting = options.skipExisting;
+    // The helpers start side by side before the first file, and a missing LibreOffice is
+    // reported once, not once per file.
+    params.startHelpersFirst = true;
 
     const int helpers = helpersFor(options);
     const std::unique_ptr<PresentationAppFactory> factory = makeFactory(options, helpers);
     RenderScheduler scheduler(*factory, RenderSchedulerOptions::withHelpers(helpers));
-    // The helpers start side by side before the first file, and a missing LibreOffice is
-    // reported once, not once per file.
-    if (const std::optional<Failure> failure =
-            scheduler.warmUp(static_cast<int>(toConvert.size()))) {
-        err.writeBlock(QStringLiteral("dapplewick-cli: ") + failure->description());
-        return kExitFailed;
-    }
-    combineDirection() = options.direction;
+    ConversionJob job(std::move(params), scheduler);
+
+    int files = 0;
     int done = 0;
     int converted = 0;
+    int failed = 0;
     long slides = 0;
+    bool reportBroken = false;
     QString current;
+    int currentIndex = -1;
     const Clock::time_point start = Clock::now();
-    auto progress = [&] {
+    const auto progress = [&] {
         if (!showProgress) {
             return;
         }
@@ -242,70 +220,70 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
         const double rate = seconds > 0 ? static_cast<double>(slides) / seconds : 0.0;
         err.setProgressLine(QStringLiteral("[%1/%2] %3 slides/s  %4")
                                 .arg(done)
-                                .arg(toConvert.size())
+                                .arg(files)
                                 .arg(rate, 0, 'f', 1)
                                 .arg(fileNameOfPath(current)));
     };
-    int slidesOfFile = 0;
-    ScheduledApps apps(scheduler, RenderScheduler::Pump(), [&] {
-        ++slides;
-        ++slidesOfFile;
-        progress();
-    });
-
-    // The helpers render ahead on every file; the files are converted, and their reports
-    // written, one after the other in list order.
-    const SlideChoice choice = slideChoiceOf(options);
-    for (const PlannedFile* file : toConvert) {
-        apps.plan(file->path, choice);
-    }
-    ConversionContext context{dialogs, apps, [&] { return options.quality; }};
-    context.format = options.format;
-    QStringList written;
-    context.written = [&](const QString& name) { written << name; };
-    for (const PlannedFile* file : toConvert) {
-        current = file->path;
-        progress();
-        dialogs.setCurrentFile(current);
-        dialogs.resetFailures();
-        written.clear();
-        slidesOfFile = 0;
-        const Clock::time_point fileStart = Clock::now();
-        context.outputBase.reset();
-        if (!file->claim.clashed.isEmpty()) {
-            context.outputBase = file->claim.base;
-            dialogs.message(
-                QStringLiteral("dapplewick-cli: ") +
-                OutputClaims::clashMessage(file->path, file->claim, whole, options.format));
-        }
-        apps.expect(file->path, choice);
-        dispatch(context, options, *file);
-        const bool ok = dialogs.failures() == 0;
-        failed += ok ? 0 : 1;
-        converted += ok ? 1 : 0;
-        recorder.write(
-            {file->path, ok ? FileRecord::Status::Converted : FileRecord::Status::Failed,
-             whole ? (written.isEmpty() ? 0 : slidesOfFile) : static_cast<int>(written.size()),
-             written, std::chrono::duration<double>(Clock::now() - fileStart).count(),
-             dialogs.reports()},
-            err);
-        ++done;
-        progress();
-    }
+    QObject::connect(
+        &job, &ConversionJob::helpersUnavailable, &job,
+        [&](const QString& description) {
+            err.writeBlock(QStringLiteral("dapplewick-cli: ") + description);
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &job, &ConversionJob::fileStarted, &job,
+        [&](int index, const QString& path) {
+            currentIndex = index;
+            current = path;
+            ++files;
+            progress();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &job, &ConversionJob::slideDone, &job,
+        [&](int, int, int) {
+            ++slides;
+            progress();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &job, &ConversionJob::fileFinished, &job,
+        [&](const FileResult& result) {
+            for (const QString& notice : result.notices) {
+                err.writeBlock(QStringLiteral("dapplewick-cli: ") + notice);
+            }
+            if (!job.startFailure()) {
+                for (const QString& line : failureLines(result, options.verbose)) {
+                    err.writeBlock(line);
+                }
+            }
+            if (report && !report->write(result) && !reportBroken) {
+                err.writeBlock(QStringLiteral("dapplewick-cli: the report could not be written"));
+                reportBroken = true;
+            }
+            failed += result.status == FileResult::Status::Failed ? 1 : 0;
+            if (result.index == currentIndex) {  // one that was converted, not decided before
+                ++done;
+                converted += result.status == FileResult::Status::Converted ? 1 : 0;
+            }
+            progress();
+        },
+        Qt::DirectConnection);
+    job.run();
     if (showProgress) {
         err.setProgressLine(QString());
     }
 
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (showProgress) {
+    if (showProgress && files > 0) {
         err.writeBlock(
             QStringLiteral("dapplewick-cli: %1 of %2 presentations converted, %3 slides in %4 s")
                 .arg(converted)
-                .arg(toConvert.size())
+                .arg(files)
                 .arg(slides)
                 .arg(seconds, 0, 'f', 1));
     }
-    return failed + found.problems + listingFailures > 0 ? kExitFailed : kExitOk;
+    return failed + walkFailures.count() > 0 ? kExitFailed : kExitOk;
 }
 
 }  // namespace dw::cli

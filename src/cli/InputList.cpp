@@ -6,14 +6,13 @@
 #include "cli/CliOptions.h"
 #include "cli/InputPathProblem.h"
 #include "cli/PathListFile.h"
-#include "cli/TerminalDialogs.h"
 #include "filelist/FolderFiles.h"
 #include "filelist/MemoryFileList.h"
 #include "util/FileTests.h"
 
 namespace dw::cli {
 
-InputList gatherInputs(const CliOptions& options, TerminalDialogs& dialogs, ErrorStream& err) {
+InputList gatherInputs(const CliOptions& options, FailureSink& walkFailures) {
     InputList result;
     QStringList paths = options.paths;
     if (!options.filesFrom.isEmpty()) {
@@ -21,8 +20,7 @@ InputList gatherInputs(const CliOptions& options, TerminalDialogs& dialogs, Erro
         const std::optional<QStringList> listed =
             readPathList(options.filesFrom, options.nulSeparated, &why);
         if (!listed) {
-            err.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(options.filesFrom, why));
-            result.unreadable = true;
+            result.unreadable = why;
             return result;
         }
         paths += *listed;
@@ -30,9 +28,8 @@ InputList gatherInputs(const CliOptions& options, TerminalDialogs& dialogs, Erro
     for (const QString& path : paths) {
         const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
         if (isFolder(absolute)) {
-            dialogs.setCurrentFile(absolute);
             MemoryFileList found;
-            addFolderTree(absolute, patternForExtension(options.pattern), found, dialogs);
+            addFolderTree(absolute, patternForExtension(options.pattern), found, walkFailures);
             const QDir folder(absolute);
             QString givenFolder = path;
             while (givenFolder.size() > 1 && givenFolder.endsWith(QLatin1Char('/'))) {
@@ -41,13 +38,11 @@ InputList gatherInputs(const CliOptions& options, TerminalDialogs& dialogs, Erro
             for (int i = 1; i <= found.listCount(); ++i) {
                 const QString file = found.listPathAt(i);
                 result.inputs.push_back(
-                    {file, givenFolder + QLatin1Char('/') + folder.relativeFilePath(file)});
+                    {file, givenFolder + QLatin1Char('/') + folder.relativeFilePath(file), {}});
             }
-        } else if (const QString problem = inputPathProblem(absolute); problem.isEmpty()) {
-            result.inputs.push_back({absolute, path});
         } else {
-            err.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(path, problem));
-            ++result.problems;
+            const QString problem = inputPathProblem(absolute);
+            result.inputs.push_back({problem.isEmpty() ? absolute : path, path, problem});
         }
     }
     return result;

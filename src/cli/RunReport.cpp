@@ -6,23 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "conversion/FileResult.h"
+
 namespace dw::cli {
-
-namespace {
-
-QString statusName(FileRecord::Status status) {
-    switch (status) {
-        case FileRecord::Status::Converted:
-            return QStringLiteral("converted");
-        case FileRecord::Status::Skipped:
-            return QStringLiteral("skipped");
-        case FileRecord::Status::Failed:
-            break;
-    }
-    return QStringLiteral("failed");
-}
-
-}  // namespace
 
 std::unique_ptr<RunReport> RunReport::open(const QString& path, QString* why) {
     auto report = std::unique_ptr<RunReport>(new RunReport);
@@ -37,14 +23,30 @@ std::unique_ptr<RunReport> RunReport::open(const QString& path, QString* why) {
     return report;
 }
 
-bool RunReport::write(const FileRecord& record) {
+bool RunReport::write(const FileResult& result) {
+    QJsonArray reports;
+    QJsonArray failures;
+    for (const StepFailure& failure : result.failures) {
+        QJsonObject step;
+        step.insert(QStringLiteral("reason"), failure.description);
+        if (!failure.location.isEmpty()) {
+            step.insert(QStringLiteral("procedure"), failure.procedure());
+            step.insert(QStringLiteral("step"), failure.step);
+        }
+        step.insert(QStringLiteral("consequence"), failure.consequence);
+        failures.append(step);
+        if (!failure.consequence) {
+            reports.append(failure.description);
+        }
+    }
     QJsonObject line;
-    line.insert(QStringLiteral("path"), record.path);
-    line.insert(QStringLiteral("status"), statusName(record.status));
-    line.insert(QStringLiteral("slides"), record.slides);
-    line.insert(QStringLiteral("outputs"), QJsonArray::fromStringList(record.outputs));
-    line.insert(QStringLiteral("seconds"), record.seconds);
-    line.insert(QStringLiteral("reports"), QJsonArray::fromStringList(record.reports));
+    line.insert(QStringLiteral("path"), result.path);
+    line.insert(QStringLiteral("status"), statusWord(result.status));
+    line.insert(QStringLiteral("slides"), result.slides);
+    line.insert(QStringLiteral("outputs"), QJsonArray::fromStringList(result.pictures));
+    line.insert(QStringLiteral("seconds"), result.seconds);
+    line.insert(QStringLiteral("reports"), reports);
+    line.insert(QStringLiteral("failures"), failures);
     const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     // One write call for the whole line, then out of our buffer at once.
     return file_.write(bytes) == bytes.size() && file_.flush();

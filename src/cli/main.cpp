@@ -7,7 +7,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/CliRunner.h"
-#include "cli/TerminalDialogs.h"
+#include "cli/ErrorStream.h"
 #include "conversion/ProgramEnd.h"
 
 int main(int argc, char** argv) {

@@ -9,7 +9,6 @@
 #include "report/Failure.h"
 #include "report/Locations.h"
 #include "report/StepTrap.h"
-#include "util/RunBesideEventLoop.h"
 
 namespace dw {
 
@@ -34,7 +33,7 @@ void blit(QImage& canvas, const QImage& picture, int x, int y) {
 
 void combineImages(ConversionContext& context, const QString& outputFile, bool topToBottom,
                    PictureList& pictures, QByteArrayView mark) {
-    StepTrap trap(context.dialogs, location::kCombineImages);
+    StepTrap trap(context.failures, location::kCombineImages);
     qint64 maxW = 0, maxH = 0, totalW = 0, totalH = 0;
     trap.step(100, [&] { maxW = 0; });
     trap.step(102, [&] { maxH = 0; });
@@ -46,7 +45,8 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
 
     const bool sized = trap.step(114, [&] {
         if (!pictures) {
-            throw Failure(QStringLiteral("There are no slide pictures to combine."), kErrSubscript);
+            throw ConsequentFailure(QStringLiteral("There are no slide pictures to combine."),
+                                    kErrSubscript);
         }
     });
     if (!sized) {
@@ -60,7 +60,7 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
         const StoredPicture& picture = (*pictures)[static_cast<size_t>(i)];
         const bool loaded = trap.step(116, [&] {
             if (picture.isNull()) {
-                throw Failure(
+                throw ConsequentFailure(
                     QStringLiteral("The picture of slide %1 could not be loaded.").arg(i + 1),
                     kErrInvalidCall);
             }
@@ -91,28 +91,23 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
         if (width <= 0 || height <= 0 || placements.empty()) {
             throw Failure(pictureSaveFailureText(SaveStatus::InvalidParameter), kErrInvalidCall);
         }
-        runBesideEventLoop([&] {
-            canvas =
-                QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-            if (canvas.isNull()) {
-                throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory), kErrInvalidCall);
-            }
-            canvas.fill(kCanvasBackground);
-        });
+        canvas = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+        if (canvas.isNull()) {
+            throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory), kErrInvalidCall);
+        }
+        canvas.fill(kCanvasBackground);
     });
 
     for (const Placement& place : placements) {
         StoredPicture& stored = (*pictures)[static_cast<size_t>(place.index)];
         if (fits) {
             trap.step(topToBottom ? 142 : 136, [&] {
-                runBesideEventLoop([&] {
-                    const QImage picture = stored.unpack();
-                    if (picture.isNull()) {
-                        throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory),
-                                      kErrInvalidCall);
-                    }
-                    blit(canvas, picture, place.x, place.y);
-                });
+                const QImage picture = stored.unpack();
+                if (picture.isNull()) {
+                    throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory),
+                                  kErrInvalidCall);
+                }
+                blit(canvas, picture, place.x, place.y);
             });
         }
         trap.step(144, [&] { stored.release(); });
@@ -121,8 +116,7 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
     if (fits) {
         trap.step(148, [&] {
             const quint8 quality = context.quality();
-            runBesideEventLoop(
-                [&] { savePicture(canvas, outputFile, context.format, quality, mark); });
+            savePicture(canvas, outputFile, context.format, quality, mark);
             if (context.written) {
                 context.written(outputFile);
             }

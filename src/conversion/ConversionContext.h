@@ -3,35 +3,39 @@
 #include <functional>
 #include <optional>
 
-#include <QImage>
+#include <QString>
 #include <QtGlobal>
 
 #include "conversion/SavePicture.h"
 
 namespace dw {
 
-class Dialogs;
-class PresentationAppFactory;
+class FailureSink;
+class RenderedDeck;
 
-// What the conversion procedures work with: where failures are reported, where the
-// presentation application comes from, the quality (read at the moment each JPG is written),
-// and the picture holder that keeps the last slide picture.
+// What the conversion of one presentation works with: where its failures go, the
+// presentation as the helpers render it, and how its pictures are written.
 struct ConversionContext {
-    ConversionContext(Dialogs& reportsTo, PresentationAppFactory& appsFrom,
-                      std::function<quint8()> qualityNow)
-        : dialogs(reportsTo), apps(appsFrom), quality(std::move(qualityNow)) {}
+    ConversionContext(FailureSink& failuresTo, RenderedDeck& deckOf)
+        : failures(failuresTo), deck(deckOf) {}
 
-    Dialogs& dialogs;
-    PresentationAppFactory& apps;
+    FailureSink& failures;
+    RenderedDeck& deck;
+    // The quality, read at the moment each picture is written.
     std::function<quint8()> quality;
-    QImage creator;
+    PictureFormat format = PictureFormat::Jpeg;
     // The base name the pictures are written under when it is not the file's own (a file
     // whose own name an earlier file of the run has taken).
     std::optional<QString> outputBase;
-    // The kind of picture files written.
-    PictureFormat format = PictureFormat::Jpeg;
-    // Told the name of every picture written (a command line's report lists them).
+    // Told the name of every picture written.
     std::function<void(const QString&)> written;
+    // Told each time a slide's turn has come (how far the file has got): true when its
+    // picture was rendered.
+    std::function<void(bool rendered)> slideTaken;
+    // True once the run was stopped: nothing more is done for the file.
+    std::function<bool()> stopped;
+
+    bool isStopped() const { return stopped && stopped(); }
 };
 
 }  // namespace dw

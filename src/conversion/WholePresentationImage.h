@@ -6,8 +6,8 @@ namespace dw {
 
 struct ConversionContext;
 
-// All slides of the presentation stitched into prefix + baseName + ".jpg", top to bottom when
-// combineDirection() is 1, left to right otherwise. Failures are reported step by step.
+// The slides asked for, stitched into prefix + baseName + ".jpg" in the direction the
+// rendering was asked with. Failures go step by step to the context's sink.
 void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePath,
                              const QString& prefix);
 

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "conversion/CombineDirection.h"
 #include "dialogs/ButtonFaceColour.h"
 #include "dialogs/CursorFile.h"
 #include "dialogs/Twips.h"
@@ -69,9 +68,9 @@ void DirectionDialog::startUp() {
 void DirectionDialog::confirmDirection() {
     StepTrap trap(dialogs_, location::kConfirmDirection);
     if (trap.test(100, [&] { return topToBottom_->isChecked(); })) {
-        trap.step(102, [&] { combineDirection() = 1; });
+        trap.step(102, [&] { choice_ = 1; });
     } else if (trap.test(104, [&] { return leftToRight_->isChecked(); })) {
-        trap.step(106, [&] { combineDirection() = 2; });
+        trap.step(106, [&] { choice_ = 2; });
     }
     trap.step(108, [&] { accept(); });
 }

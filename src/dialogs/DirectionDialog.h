@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QCursor>
 #include <QDialog>
 #include <QString>
@@ -12,8 +14,8 @@ namespace dw {
 class Dialogs;
 
 // "Image Option": asks in which direction the slides of a whole-presentation image are
-// stitched. OK stores 1 (top to bottom) or 2 (left to right) in combineDirection(); closing
-// the dialog any other way stores nothing. Every showing is a new dialog, so it always opens
+// stitched. OK records 1 (top to bottom) or 2 (left to right) as its choice; closing the
+// dialog any other way records nothing. Every showing is a new dialog, so it always opens
 // with "Top to Bottom " selected.
 class DirectionDialog : public QDialog {
     Q_OBJECT
@@ -25,6 +27,8 @@ class DirectionDialog : public QDialog {
     // Colours, icon and the hand pointer; call once before showing.
     void startUp();
     void confirmDirection();
+    // What OK recorded: 1 top to bottom, 2 left to right; nothing when it was not pressed.
+    std::optional<qint16> choice() const { return choice_; }
 
     bool hasHandPointer() const { return hasHandPointer_; }
 
@@ -43,6 +47,7 @@ class DirectionDialog : public QDialog {
     QPushButton* okButton_;
     QCursor handPointer_;
     bool hasHandPointer_ = false;
+    std::optional<qint16> choice_;
 };
 
 }  // namespace dw

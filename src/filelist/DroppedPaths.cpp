@@ -27,20 +27,20 @@ QStringList localPathsOf(const QMimeData* data) {
     return paths;
 }
 
-void expandDroppedPaths(const QStringList& paths, FileList& list, Dialogs& dialogs,
+void expandDroppedPaths(const QStringList& paths, FileList& list, FailureSink& failures,
                         FolderLister& lister) {
     for (const QString& path : paths) {
         const int attributes = fileAttributes(path);
         if (attributes >= 0 && (attributes & kAttrDirectory) != 0) {
-            addFolderTree(path, QStringLiteral("*.*"), list, dialogs, lister);
+            addFolderTree(path, QStringLiteral("*.*"), list, failures, lister);
         } else {
             list.addToList(path);
         }
     }
 }
 
-void expandDroppedPaths(const QStringList& paths, FileList& list, Dialogs& dialogs) {
-    expandDroppedPaths(paths, list, dialogs, defaultFolderLister());
+void expandDroppedPaths(const QStringList& paths, FileList& list, FailureSink& failures) {
+    expandDroppedPaths(paths, list, failures, defaultFolderLister());
 }
 
 }  // namespace dw

@@ -6,7 +6,7 @@ class QMimeData;
 
 namespace dw {
 
-class Dialogs;
+class FailureSink;
 class FileList;
 class FolderLister;
 
@@ -17,9 +17,9 @@ QStringList localPathsOf(const QMimeData* data);
 // What a drop on the list does, in the order given: a file (anything that is not a folder)
 // is appended exactly as given; a folder is replaced by every file in it and below it
 // (addFolderTree with "*.*"). No message is shown; folders the walk cannot list are
-// reported by the walk through dialogs.
-void expandDroppedPaths(const QStringList& paths, FileList& list, Dialogs& dialogs,
+// reported by the walk to failures.
+void expandDroppedPaths(const QStringList& paths, FileList& list, FailureSink& failures,
                         FolderLister& lister);
-void expandDroppedPaths(const QStringList& paths, FileList& list, Dialogs& dialogs);
+void expandDroppedPaths(const QStringList& paths, FileList& list, FailureSink& failures);
 
 }  // namespace dw

@@ -33,6 +33,7 @@ FileListView::FileListView(Dialogs& dialogs, const BusyState* busy, const QStrin
                            QWidget* parent)
     : QTreeWidget(parent),
       dialogs_(dialogs),
+      scans_(new BackgroundScans(*this, dialogs, this)),
       busy_(busy),
       screenY_([] { return QCursor::pos().y(); }) {
     setObjectName(QStringLiteral("ListView1"));
@@ -216,7 +217,10 @@ void FileListView::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    expandDroppedPaths(paths, *this, dialogs_);
+    // A dropped folder is walked off the window's thread; its files follow in the drop's order.
+    scans_->start([paths](FileList& found, FailureSink& failures) {
+        expandDroppedPaths(paths, found, failures);
+    });
 }
 
 }  // namespace dw

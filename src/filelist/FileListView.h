@@ -6,6 +6,7 @@
 #include <QPersistentModelIndex>
 #include <QTreeWidget>
 
+#include "filelist/BackgroundScans.h"
 #include "filelist/FileList.h"
 
 namespace dw {
@@ -56,6 +57,10 @@ class FileListView : public QTreeWidget, public FileList {
 
     bool hasDragPointer() const { return hasDragPointer_; }
 
+    // The folder scans that fill this list off the window's thread (a dropped folder's, the
+    // folder scan's), one after the other.
+    BackgroundScans& scans() { return *scans_; }
+
   Q_SIGNALS:
     // The pointer moved over the list while the window is not busy: the window returns its
     // own pointer to the default (undoing the hand pointer the buttons show).
@@ -78,6 +83,7 @@ class FileListView : public QTreeWidget, public FileList {
     void dragTo(const QPoint& position);
 
     Dialogs& dialogs_;
+    BackgroundScans* scans_;
     const BusyState* busy_;
     QCursor dragPointer_;
     bool hasDragPointer_ = false;

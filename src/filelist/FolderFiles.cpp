@@ -33,18 +33,18 @@ void addFilesOfFolder(const QString& folder, const QString& pattern, FileList& l
     }
 }
 
-void addFolderTree(const QString& folder, const QString& pattern, FileList& list, Dialogs& dialogs,
+void addFolderTree(const QString& folder, const QString& pattern, FileList& list, FailureSink& failures,
                    FolderLister& lister) {
     QStringList folders{collapseSeparators(folder + separator(nativePathStyle()))};
-    collectSubfolders(folders, true, dialogs, lister);
+    collectSubfolders(folders, true, failures, lister);
     for (const QString& f : folders) {
         addFilesOfFolder(f.chopped(1), pattern, list);
     }
 }
 
 void addFolderTree(const QString& folder, const QString& pattern, FileList& list,
-                   Dialogs& dialogs) {
-    addFolderTree(folder, pattern, list, dialogs, defaultFolderLister());
+                   FailureSink& failures) {
+    addFolderTree(folder, pattern, list, failures, defaultFolderLister());
 }
 
 }  // namespace dw

@@ -5,7 +5,7 @@
 
 namespace dw {
 
-class Dialogs;
+class FailureSink;
 class FileList;
 class FolderLister;
 
@@ -25,9 +25,9 @@ void addFilesOfFolder(const QString& folder, const QString& pattern, FileList& l
 // Walks folder and everything below it (collectSubfolders) and appends every matching
 // file, folder by folder in the walk's order. This is what a dropped folder does (pattern
 // "*.*"), and what the command line does with a folder argument ("*.ppt*"). Listing failures
-// are reported through dialogs by the walk.
-void addFolderTree(const QString& folder, const QString& pattern, FileList& list, Dialogs& dialogs,
+// are reported by the walk to failures.
+void addFolderTree(const QString& folder, const QString& pattern, FileList& list, FailureSink& failures,
                    FolderLister& lister);
-void addFolderTree(const QString& folder, const QString& pattern, FileList& list, Dialogs& dialogs);
+void addFolderTree(const QString& folder, const QString& pattern, FileList& list, FailureSink& failures);
 
 }  // namespace dw

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "filelist/BackgroundScans.h"
 #include "filelist/BusyState.h"
 #include "filelist/FileList.h"
 #include "filelist/FolderFiles.h"
@@ -17,7 +18,6 @@
 #include "util/ApplicationTitle.h"
 #include "util/ListFilesInFolder.h"
 #include "util/Paths.h"
-#include "util/YieldToEventLoop.h"
 
 namespace dw {
 
@@ -37,8 +37,8 @@ void write(const SettingsStore& settings, const QString& key, const QString& val
 
 }  // namespace
 
-void addFolder(Dialogs& dialogs, SettingsStore& settings, FileList& list, BusyState& busy,
-               FolderLister& lister) {
+void addFolder(Dialogs& dialogs, SettingsStore& settings, BusyState& busy,
+               BackgroundScans& scans, FolderLister& lister) {
     StepTrap trap(dialogs, location::kAddFolder);
 
     QString extension;
@@ -65,40 +65,47 @@ void addFolder(Dialogs& dialogs, SettingsStore& settings, FileList& list, BusySt
     trap.step(334, [&] { write(settings, settingKey::kLastFolder, lastFolder); });
 
     trap.step(112, [&] { busy.setBusy(true); });
-    QStringList folders;
-    trap.step(114, [&] {
-        folders = QStringList{collapseSeparators(folder + separator(nativePathStyle()))};
-    });
-    trap.step(116, [&] { collectSubfolders(folders, true, dialogs, lister); });
-    const QString pattern = patternForExtension(extension);
-    const QChar sep = separator(nativePathStyle());
-    for (const QString& entry : folders) {  // 118
-        QString f;
-        trap.step(120, [&] { f = entry.chopped(1); });
-        QStringList names;
-        trap.step(122, [&] { names = listFilesInFolder(f, pattern); });
-        for (qsizetype i = 1; i < names.size(); ++i) {  // 124
-            const QString& name = names.at(i);
-            if (!trap.test(126, [&] { return !name.startsWith(QLatin1Char('~')); })) {
-                continue;
-            }
-            QString path;
-            trap.step(128, [&] { path = f + sep + name; });
-            trap.step(132, [&] {
-                if (isListableFile(path)) {
-                    list.addToList(collapseSeparators(path));
-                }
+    // The walk and the listing run off the window's thread; the files join the list folder by
+    // folder as they are found, and the window stays busy until the last one is in.
+    scans.start(
+        [folder, extension, &lister](FileList& list, FailureSink& failures) {
+            StepTrap walkTrap(failures, location::kAddFolder);
+            QStringList folders;
+            walkTrap.step(114, [&] {
+                folders = QStringList{collapseSeparators(folder + separator(nativePathStyle()))};
             });
-        }
-        // One turn of the event loop per folder listed, so a scan of a large tree never
-        // freezes the window between the walk's own turns.
-        yieldToEventLoop();
-    }
-    trap.step(136, [&] { busy.setBusy(false); });
+            walkTrap.step(116, [&] { collectSubfolders(folders, true, failures, lister); });
+            const QString pattern = patternForExtension(extension);
+            const QChar sep = separator(nativePathStyle());
+            for (const QString& entry : folders) {  // 118
+                QString f;
+                walkTrap.step(120, [&] { f = entry.chopped(1); });
+                QStringList names;
+                walkTrap.step(122, [&] { names = listFilesInFolder(f, pattern); });
+                for (qsizetype i = 1; i < names.size(); ++i) {  // 124
+                    const QString& name = names.at(i);
+                    if (!walkTrap.test(126, [&] { return !name.startsWith(QLatin1Char('~')); })) {
+                        continue;
+                    }
+                    QString path;
+                    walkTrap.step(128, [&] { path = f + sep + name; });
+                    walkTrap.step(132, [&] {
+                        if (isListableFile(path)) {
+                            list.addToList(collapseSeparators(path));
+                        }
+                    });
+                }
+            }
+        },
+        [&dialogs, &busy] {
+            StepTrap endTrap(dialogs, location::kAddFolder);
+            endTrap.step(136, [&] { busy.setBusy(false); });
+        });
 }
 
-void addFolder(Dialogs& dialogs, SettingsStore& settings, FileList& list, BusyState& busy) {
-    addFolder(dialogs, settings, list, busy, defaultFolderLister());
+void addFolder(Dialogs& dialogs, SettingsStore& settings, BusyState& busy,
+               BackgroundScans& scans) {
+    addFolder(dialogs, settings, busy, scans, defaultFolderLister());
 }
 
 }  // namespace dw

@@ -10,7 +10,6 @@
 #include "util/FileAttributes.h"
 #include "util/FileTests.h"
 #include "util/PathStyle.h"
-#include "util/YieldToEventLoop.h"
 
 namespace dw {
 
@@ -47,9 +46,9 @@ void forgetUnlistable(QStringList& folders, const QString& folder, int number) {
 // above does not look every folder up a second time.
 using Fetched = QHash<QString, FolderLister::Folder>;
 
-void walk(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& lister,
+void walk(QStringList& folders, bool recurse, FailureSink& failures, FolderLister& lister,
           Fetched& fetched) {
-    StepTrap trap(dialogs, location::kCollectSubfolders);
+    StepTrap trap(failures, location::kCollectSubfolders);
     const QChar sep = separator(nativePathStyle());
     QStringList nextLevel;
 
@@ -69,14 +68,12 @@ void walk(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& li
                 continue;  // reported; nothing to test or list without the folder
             }
             fetched.insert(v, folder);
-            yieldToEventLoop();
             if (!mayEnter(folder)) {
                 continue;
             }
             listingBranch = true;
             const QStringList names = lister.subfolderNames(v);
             for (const QString& name : names) {
-                yieldToEventLoop();
                 if (nameAccepted(name)) {
                     nextLevel.append(v + name + sep);
                 }
@@ -89,13 +86,13 @@ void walk(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& li
     }
 
     if (recurse && !nextLevel.isEmpty()) {
-        trap.step(150, [&] { walk(nextLevel, true, dialogs, lister, fetched); });
+        trap.step(150, [&] { walk(nextLevel, true, failures, lister, fetched); });
     }
     for (const QString& w : nextLevel) {
         if (!trap.test(154, [&] { return isFolder(w); })) {
             continue;
         }
-        trap.step(156, yieldToEventLoop);
+        trap.step(156, [] {});
         if (!trap.test(158, [&] {
                 const auto known = fetched.constFind(w);
                 return mayEnter(known != fetched.cend() ? *known : lister.fetch(w));
@@ -108,13 +105,13 @@ void walk(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& li
 
 }  // namespace
 
-void collectSubfolders(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& lister) {
+void collectSubfolders(QStringList& folders, bool recurse, FailureSink& failures, FolderLister& lister) {
     Fetched fetched;
-    walk(folders, recurse, dialogs, lister, fetched);
+    walk(folders, recurse, failures, lister, fetched);
 }
 
-void collectSubfolders(QStringList& folders, bool recurse, Dialogs& dialogs) {
-    collectSubfolders(folders, recurse, dialogs, defaultFolderLister());
+void collectSubfolders(QStringList& folders, bool recurse, FailureSink& failures) {
+    collectSubfolders(folders, recurse, failures, defaultFolderLister());
 }
 
 }  // namespace dw

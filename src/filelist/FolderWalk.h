@@ -4,7 +4,7 @@
 
 namespace dw {
 
-class Dialogs;
+class FailureSink;
 class FolderLister;
 
 // The folder walk. folders holds folder paths that end in the separator; on return it holds
@@ -12,10 +12,9 @@ class FolderLister;
 // denied or vanished), followed by every accepted folder below them, level by level
 // (breadth-first: A, A/B, A/C, A/B/D). Hidden system folders (dot-folders) and folders whose
 // names hold control characters or "?" are left out with everything below them; paths of 260
-// characters or more are kept but not descended. Yields to the event loop once per folder
-// examined, per subfolder seen and per folder merged. Failures are reported through dialogs
-// with the walk's own location text.
-void collectSubfolders(QStringList& folders, bool recurse, Dialogs& dialogs, FolderLister& lister);
-void collectSubfolders(QStringList& folders, bool recurse, Dialogs& dialogs);
+// characters or more are kept but not descended. Failures are reported with the walk's own
+// location text.
+void collectSubfolders(QStringList& folders, bool recurse, FailureSink& failures, FolderLister& lister);
+void collectSubfolders(QStringList& folders, bool recurse, FailureSink& failures);
 
 }  // namespace dw

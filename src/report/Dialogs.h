@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
+#include <QtGlobal>
 
 namespace dw {
 
@@ -31,9 +34,9 @@ class Dialogs {
     // The folder chooser opened on startFolder (top level when empty); "" on cancel.
     virtual QString pickFolder(const QString& prompt, const QString& startFolder) = 0;
 
-    // The direction dialog, modal. On OK it stores 1 (top to bottom) or 2 (left to right) in
-    // combineDirection(); closed any other way it stores nothing.
-    virtual void showDirectionDialog() = 0;
+    // The direction dialog, modal. On OK: 1 (top to bottom) or 2 (left to right); closed any
+    // other way: nothing.
+    virtual std::optional<qint16> chooseDirection() = 0;
 
     // Shows a folder in the platform's file browser.
     virtual void openFolder(const QString& folder) = 0;

@@ -1,6 +1,7 @@
 #include "report/ErrorReport.h"
 
 #include "report/Dialogs.h"
+#include "report/FailureSink.h"
 
 namespace dw {
 
@@ -17,6 +18,14 @@ QString applicationErrorText(const QString& location, int step, const QString& d
 void reportApplicationError(Dialogs& dialogs, const QString& location, int step,
                             const QString& description) {
     dialogs.applicationError(applicationErrorText(location, step, description));
+}
+
+QString StepFailure::procedure() const {
+    return location.trimmed().section(QLatin1Char('.'), -1);
+}
+
+void ReportBoxes::report(const StepFailure& failure) {
+    reportApplicationError(dialogs_, failure.location, failure.step, failure.description);
 }
 
 }  // namespace dw

@@ -24,6 +24,13 @@ class Failure : public std::exception {
     QByteArray what_;
 };
 
+// A failure that only follows from an earlier one (nothing was opened, so nothing can be
+// counted or closed): reported where it happens, but not a cause of its own.
+class ConsequentFailure : public Failure {
+  public:
+    using Failure::Failure;
+};
+
 // Common numbers.
 inline constexpr int kErrInvalidCall = 5;
 inline constexpr int kErrOverflow = 6;

@@ -17,7 +17,17 @@ QString StepTrap::descriptionOf(std::exception_ptr error) {
 }
 
 void StepTrap::report(std::exception_ptr error) {
-    reportApplicationError(dialogs_, location_, current_, descriptionOf(error));
+    StepFailure failure{descriptionOf(error), location_, current_, 0, false};
+    try {
+        std::rethrow_exception(error);
+    } catch (const ConsequentFailure& consequence) {
+        failure.number = consequence.number();
+        failure.consequence = true;
+    } catch (const Failure& other) {
+        failure.number = other.number();
+    } catch (...) {
+    }
+    sink_.report(failure);
 }
 
 }  // namespace dw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include <QString>
@@ -8,15 +9,21 @@
 #include "report/Dialogs.h"
 #include "report/ErrorReport.h"
 #include "report/Failure.h"
+#include "report/FailureSink.h"
 
 namespace dw {
 
 // The trap every numbered procedure carries: a step that throws is reported with its number
 // and the procedure goes on with the next step; a test that throws counts as passed.
+// Reports go to a sink: the "Application Error" box (given Dialogs), or a conversion's
+// record of its failures.
 class StepTrap {
   public:
     StepTrap(Dialogs& dialogs, QString location)
-        : dialogs_(dialogs), location_(std::move(location)) {}
+        : boxes_(std::in_place, dialogs), sink_(*boxes_), location_(std::move(location)) {}
+    StepTrap(FailureSink& sink, QString location) : sink_(sink), location_(std::move(location)) {}
+    StepTrap(const StepTrap&) = delete;
+    StepTrap& operator=(const StepTrap&) = delete;
 
     // Runs action as step n. Returns false when it failed (after the report).
     template <typename Action>
@@ -57,7 +64,7 @@ class StepTrap {
 
     int currentStep() const { return current_; }
     const QString& location() const { return location_; }
-    Dialogs& dialogs() const { return dialogs_; }
+    FailureSink& sink() const { return sink_; }
 
     // The description a caught exception carries.
     static QString descriptionOf(std::exception_ptr error);
@@ -65,7 +72,8 @@ class StepTrap {
   private:
     void report(std::exception_ptr error);
 
-    Dialogs& dialogs_;
+    std::optional<ReportBoxes> boxes_;
+    FailureSink& sink_;
     QString location_;
     int current_ = 0;
 };

@@ -3,7 +3,6 @@
 #include <QByteArray>
 
 #include "report/Failure.h"
-#include "util/YieldToEventLoop.h"
 
 namespace dw {
 
@@ -36,7 +35,6 @@ QString scrambleText(const QString& text, const QString& key) {
     result.reserve(plain.size());
     qsizetype k = 0;
     for (const char byte : plain) {
-        yieldToEventLoop();
         const int c = static_cast<unsigned char>(byte);
         const int f = static_cast<unsigned char>(keyBytes.at(k));
         k = (k + 1) % keyBytes.size();
@@ -56,7 +54,6 @@ QString unscrambleText(const QString& text, const QString& key) {
     plain.reserve(text.size());
     qsizetype k = 0;
     for (const QChar ch : text) {
-        yieldToEventLoop();
         const int d = ch.unicode();
         if (d > 255) {
             throw Failure(QStringLiteral("Invalid procedure call or argument"), kErrInvalidCall);

@@ -1,5 +1,4 @@
 #include "util/DeleteFileQuietly.h"
-#include "util/YieldToEventLoop.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +8,6 @@
 namespace dw {
 
 void deleteFileQuietly(const QString& path) {
-    yieldToEventLoop();
     if (path.isEmpty()) {
         return;
     }

@@ -1,6 +1,5 @@
 #include "support/ScriptedDialogs.h"
 
-#include "conversion/CombineDirection.h"
 #include "report/Failure.h"
 
 namespace dw::test {
@@ -54,11 +53,9 @@ QString ScriptedDialogs::pickFolder(const QString& prompt, const QString& startF
     return take(folderAnswers).value_or(QString());
 }
 
-void ScriptedDialogs::showDirectionDialog() {
+std::optional<qint16> ScriptedDialogs::chooseDirection() {
     shown.push_back({QStringLiteral("direction"), QString()});
-    if (const std::optional<qint16> answer = take(directionAnswers).value_or(std::nullopt)) {
-        combineDirection() = *answer;
-    }
+    return take(directionAnswers).value_or(std::nullopt);
 }
 
 void ScriptedDialogs::openFolder(const QString& folder) {

@@ -28,7 +28,7 @@ class ScriptedDialogs : public Dialogs {
                      const QString& defaultText) override;
     QString openFiles(const QString& title, const QString& filter) override;
     QString pickFolder(const QString& prompt, const QString& startFolder) override;
-    void showDirectionDialog() override;
+    std::optional<qint16> chooseDirection() override;
     void openFolder(const QString& folder) override;
 
     // Prepared answers, used first in, first out.
@@ -36,7 +36,7 @@ class ScriptedDialogs : public Dialogs {
     std::deque<QString> inputAnswers;
     std::deque<QString> openAnswers;  // "!toomany" throws the buffer-too-small failure
     std::deque<QString> folderAnswers;
-    std::deque<std::optional<qint16>> directionAnswers;  // stored in combineDirection()
+    std::deque<std::optional<qint16>> directionAnswers;  // nothing: closed without OK
 
     std::vector<Shown> shown;
     QStringList errors() const;    // the report texts, in order

@@ -5,12 +5,16 @@ namespace dw {
 HelperPool::HelperPool(HelperPoolSettings settings) : settings_(std::move(settings)) {}
 
 HelperPool::~HelperPool() {
+    endIdle();
+}
+
+void HelperPool::endIdle() {
     std::vector<std::unique_ptr<HelperProcess>> ending;
     {
         const std::lock_guard lock(mutex_);
         ending.swap(idle_);
     }
-    // Each destructor sends QUIT and waits briefly; end them all first, then wait once each.
+    // Each destructor sends QUIT and waits briefly; outside the lock, so a take() goes on.
     ending.clear();
 }
 
@@ -27,7 +31,7 @@ std::unique_ptr<HelperProcess> HelperPool::take() {
         if (helper->usable())
             return helper;
     }
-    return HelperProcess::start(settings_.launch, settings_.startDeadline, settings_.pump);
+    return HelperProcess::start(settings_.launch, settings_.startDeadline);
 }
 
 void HelperPool::giveBack(std::unique_ptr<HelperProcess> helper) {

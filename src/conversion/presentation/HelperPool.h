@@ -14,7 +14,6 @@ struct HelperPoolSettings {
     std::chrono::milliseconds startDeadline{120000};
     int recycleAfter = 25;  // documents a helper opens before it is replaced
     int maxIdle = 1;        // warm helpers kept between documents
-    EventPump pump;
 };
 
 // Warm helpers between documents. "Create" takes one (or starts one), "quit" hands it back;
@@ -31,6 +30,8 @@ class HelperPool {
     // A usable helper. Throws Failure when none can be started.
     std::unique_ptr<HelperProcess> take();
     void giveBack(std::unique_ptr<HelperProcess> helper);
+    // Ends every helper waiting in the pool.
+    void endIdle();
 
     const HelperPoolSettings& settings() const { return settings_; }
     // Helpers waiting in the pool (for tests and measurements).

@@ -1,6 +1,9 @@
 #include "conversion/presentation/HelperPresentationApp.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <QFile>
@@ -68,9 +71,29 @@ HelperProcess& HelperPresentationApp::helper() {
 
 office::Message HelperPresentationApp::ask(const std::string& request,
                                            std::chrono::milliseconds deadline, int descriptor) {
+    const auto refuseWhenAborted = [this] {
+        if (aborted_)
+            throw Failure(QStringLiteral("The conversion was stopped."));
+    };
+    {
+        const std::lock_guard lock(abortMutex_);
+        refuseWhenAborted();  // no fresh helper is started for a stopped conversion
+    }
     HelperProcess& h = helper();
+    {
+        const std::lock_guard lock(abortMutex_);
+        refuseWhenAborted();
+        busy_ = UniqueFd(static_cast<int>(::syscall(SYS_pidfd_open, h.pid(), 0)));
+    }
+    struct NotBusy {
+        HelperPresentationApp& app;
+        ~NotBusy() {
+            const std::lock_guard lock(app.abortMutex_);
+            app.busy_ = UniqueFd();
+        }
+    } notBusy{*this};
     try {
-        office::Message reply = h.request(request, deadline, pool_->settings().pump, descriptor);
+        office::Message reply = h.request(request, deadline, descriptor);
         if (reply.verb == "FAILED")
             throw Failure(payloadText(reply));
         return reply;
@@ -82,6 +105,14 @@ office::Message HelperPresentationApp::ask(const std::string& request,
         }
         throw;
     }
+}
+
+void HelperPresentationApp::abort() {
+    const std::lock_guard lock(abortMutex_);
+    aborted_ = true;
+    // Without process descriptors (kernels before 5.3) the request runs to its end instead.
+    if (busy_.valid())
+        ::syscall(SYS_pidfd_send_signal, busy_.get(), SIGKILL, nullptr, 0);
 }
 
 void HelperPresentationApp::requireOpen() const {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include <QList>
@@ -9,6 +10,7 @@
 
 #include "conversion/presentation/HelperPool.h"
 #include "conversion/presentation/PresentationApp.h"
+#include "util/UniqueFd.h"
 
 namespace dw {
 
@@ -40,6 +42,9 @@ class HelperPresentationApp : public PresentationApp {
     void quit() override;
     QString defaultProperty() override;
     bool hasPresentation() const override { return open_; }
+    // Ends the helper in the middle of its request (from another thread), and refuses every
+    // later request.
+    void abort() override;
 
     // The helper serving this object, if any (for tests and measurements).
     pid_t helperPid() const { return helper_ ? helper_->pid() : -1; }
@@ -58,6 +63,12 @@ class HelperPresentationApp : public PresentationApp {
     QString name_;
     bool open_ = false;
     bool quit_ = false;
+
+    // The helper a request waits on, as a process descriptor, so that abort() can end exactly
+    // that process whatever becomes of its process number.
+    std::mutex abortMutex_;
+    UniqueFd busy_;
+    bool aborted_ = false;
 };
 
 }  // namespace dw

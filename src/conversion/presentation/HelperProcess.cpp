@@ -32,7 +32,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kSocketBuffer = 4 * 1024 * 1024;
-constexpr milliseconds kPumpEvery{20};
 // Often enough that a helper filling memory as fast as it can gets little past its limit.
 constexpr milliseconds kMemoryCheckEvery{20};
 constexpr qint64 kMegabyte = 1024 * 1024;
@@ -111,7 +110,7 @@ QString memoryDescription(qint64 limitMB) {
 }
 
 std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
-                                                    milliseconds deadline, const EventPump& pump) {
+                                                    milliseconds deadline) {
     std::unique_ptr<HelperProcess> helper(new HelperProcess);
     helper->chunk_.resize(1024 * 1024);
     helper->memoryLimitMB_ = launch.memoryLimitMB;
@@ -181,7 +180,7 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
     }
     helper->pid_ = pid;
 
-    const office::Message ready = helper->request({}, deadline, pump);
+    const office::Message ready = helper->request({}, deadline);
     if (ready.verb == "READY") {
         const office::HelperIntroduction introduction = office::decodeIntroduction(ready.payload);
         helper->name_ = QString::fromStdString(introduction.name);
@@ -239,13 +238,12 @@ bool HelperProcess::outgrown() const {
 }
 
 office::Message HelperProcess::request(std::string_view bytes, milliseconds deadline,
-                                       const EventPump& pump, int descriptor) {
+                                       int descriptor) {
     if (dead())
         throw Failure(stoppedDescription());
     send(bytes, descriptor);
 
     const auto end = Clock::now() + deadline;
-    auto lastPump = Clock::now();
     auto lastMemoryCheck = Clock::now();
     while (true) {
         if (auto message = decoder_.next()) {
@@ -263,8 +261,6 @@ office::Message HelperProcess::request(std::string_view bytes, milliseconds dead
             throw Failure(deadlineDescription(deadline));
         }
         auto wait = std::chrono::duration_cast<milliseconds>(end - now) + milliseconds(1);
-        if (pump)
-            wait = std::min(wait, kPumpEvery);
         if (memoryLimitMB_ > 0)
             wait = std::min(wait, kMemoryCheckEvery);
         pollfd p{socket_, POLLIN, 0};
@@ -280,10 +276,6 @@ office::Message HelperProcess::request(std::string_view bytes, milliseconds dead
         } else if (ready < 0 && errno != EINTR) {
             kill();
             throw Failure(stoppedDescription());
-        }
-        if (pump && Clock::now() - lastPump >= kPumpEvery) {
-            pump();
-            lastPump = Clock::now();
         }
         if (Clock::now() - lastMemoryCheck >= kMemoryCheckEvery) {
             checkMemory();

@@ -18,9 +18,6 @@
 
 namespace dw {
 
-// Called while a request waits, so the caller's window keeps answering.
-using EventPump = std::function<void()>;
-
 struct HelperLaunch {
     QString program;
     QStringList arguments;
@@ -49,8 +46,7 @@ class HelperProcess {
     // Starts the helper and waits for its READY. Throws Failure when it cannot start, says why
     // it cannot serve, or does not answer in time.
     static std::unique_ptr<HelperProcess> start(const HelperLaunch& launch,
-                                                std::chrono::milliseconds deadline,
-                                                const EventPump& pump);
+                                                std::chrono::milliseconds deadline);
     ~HelperProcess();
     HelperProcess(const HelperProcess&) = delete;
     HelperProcess& operator=(const HelperProcess&) = delete;
@@ -60,7 +56,7 @@ class HelperProcess {
     // unreadable, it is killed and Failure is thrown with a description of that; the object
     // is then dead. A descriptor given goes with the request (an open presentation for OPEN).
     office::Message request(std::string_view bytes, std::chrono::milliseconds deadline,
-                            const EventPump& pump, int descriptor = -1);
+                            int descriptor = -1);
 
     // Alive, and nothing unexpected waiting on its socket.
     bool usable();

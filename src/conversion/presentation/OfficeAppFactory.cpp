@@ -45,7 +45,6 @@ OfficeAppFactory::OfficeAppFactory(OfficeOptions options)
     settings.startDeadline = *options_.openDeadline;
     settings.recycleAfter = options_.recycleAfter;
     settings.maxIdle = options_.maxIdle;
-    settings.pump = *options_.pump;
     if (options_.backend == kLibreOfficeBackend) {
         const LibreOfficeLocation found = findLibreOffice(
             options_.libreOfficeSearch.value_or(LibreOfficeSearch::fromEnvironment()));

@@ -21,6 +21,7 @@ class OfficeAppFactory : public PresentationAppFactory {
     // Every helper has its own profile, so a LibreOffice the user runs is never ours to
     // attach to: always fails, unless the synthetic backend was told to pretend.
     std::unique_ptr<PresentationApp> attach(const QString& className) override;
+    void endIdle() override { pool_->endIdle(); }
 
     const OfficeOptions& options() const { return options_; }
     HelperPool& pool() { return *pool_; }

@@ -1,6 +1,5 @@
 #include "conversion/presentation/OfficeOptions.h"
 #include "conversion/presentation/ProcessMemory.h"
-#include "util/YieldToEventLoop.h"
 
 #include <algorithm>
 
@@ -72,9 +71,6 @@ OfficeOptions resolveOfficeOptions(OfficeOptions options) {
         options.helperMemoryMB = defaultHelperMemoryMB(options.maxIdle);
     if (!options.showHelperErrors)
         options.showHelperErrors = qEnvironmentVariableIntValue("DW_OFFICE_HELPER_ERRORS") != 0;
-    if (!options.pump) {
-        options.pump = EventPump(yieldToEventLoop);
-    }
     return options;
 }
 

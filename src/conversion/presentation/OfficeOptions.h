@@ -44,9 +44,6 @@ struct OfficeOptions {
     std::optional<qint64> helperMemoryMB;
     std::optional<QString> runningInstance;
     std::optional<bool> showHelperErrors;
-    // Called while waiting for a helper. Unset: QCoreApplication::processEvents() when an
-    // application object exists. Set to an empty function to pump nothing.
-    std::optional<EventPump> pump;
 };
 
 inline const QString kLibreOfficeBackend = QStringLiteral("libreoffice");

@@ -57,6 +57,10 @@ class PresentationApp {
     // Whether a presentation is open now; false again once the application died with it.
     virtual bool hasPresentation() const = 0;
 
+    // Ends what the application is doing now, from any thread, and refuses what is asked of it
+    // later (a run that was stopped).
+    virtual void abort() {}
+
     // True once the presentation was lost for good: no slide after the last one asked for
     // can come, and the conversion of this file ends there.
     virtual bool givenUp() const { return false; }
@@ -72,6 +76,9 @@ class PresentationAppFactory {
 
     // The running instance; throws Failure when none runs. Starts nothing.
     virtual std::unique_ptr<PresentationApp> attach(const QString& className) = 0;
+
+    // Ends the applications kept warm for later (nothing is left running).
+    virtual void endIdle() {}
 };
 
 inline const QString kPresentationClassName = QStringLiteral("PowerPoint.Application");

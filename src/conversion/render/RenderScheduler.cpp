@@ -17,8 +17,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::duration<double> kGuessedRenderTime{0.08};
 // Before any slide of a presentation is rendered, its slides are taken to be this large.
 constexpr qint64 kGuessedSlideBytes = qint64{1280} * 720 * 4;
-// How often a waiting conversion turns its event loop.
-constexpr std::chrono::milliseconds kPumpInterval{10};
 
 Failure failureOf(std::exception_ptr error) {
     try {
@@ -51,6 +49,9 @@ RenderSchedulerOptions RenderSchedulerOptions::withHelpers(int helpers) {
 
 struct RenderScheduler::Worker {
     std::thread thread;
+    // The application a request of this worker's waits on now, so that a cancel can end it.
+    PresentationApp* inFlight = nullptr;
+    bool starting = false;  // a helper is being started for it
     std::shared_ptr<RenderJob> job;        // the presentation its application has open
     std::unique_ptr<PresentationApp> app;  // without a job: warm, with no presentation
     bool warmingFailed = false;
@@ -112,40 +113,24 @@ std::shared_ptr<RenderJob> RenderScheduler::submit(const QString& path, const Sl
     return job;
 }
 
-void RenderScheduler::waitFor(std::unique_lock<std::mutex>& lock,
-                              const std::function<bool()>& ready, const Pump& pump) {
-    if (!pump) {
-        changed_.wait(lock, ready);
-        return;
-    }
-    // The window keeps answering while the conversion waits.
-    while (!changed_.wait_for(lock, kPumpInterval, ready)) {
-        lock.unlock();
-        pump();
-        lock.lock();
-    }
-}
-
-void RenderScheduler::waitOpened(const std::shared_ptr<RenderJob>& job, const Pump& pump) {
+void RenderScheduler::waitOpened(const std::shared_ptr<RenderJob>& job) {
     std::unique_lock lock(mutex_);
-    waitFor(
-        lock, [&] { return job->opened(); }, pump);
+    changed_.wait(lock, [&] { return job->opened() || job->finished; });
 }
 
-SlideResult RenderScheduler::take(const std::shared_ptr<RenderJob>& job, std::size_t slot,
-                                  const Pump& pump) {
+SlideResult RenderScheduler::take(const std::shared_ptr<RenderJob>& job, std::size_t slot) {
     std::unique_lock lock(mutex_);
     if (slot >= job->slots.size()) {
         return {QImage(), Failure(QStringLiteral("No such slide was rendered."))};
     }
-    waitFor(
-        lock,
-        [&] {
-            return job->slots[slot].state == RenderJob::SlotState::Ready ||
-                   (job->givenUpAt && slot > *job->givenUpAt);
-        },
-        pump);
+    changed_.wait(lock, [&] {
+        return job->slots[slot].state == RenderJob::SlotState::Ready ||
+               (job->givenUpAt && slot > *job->givenUpAt) || job->finished;
+    });
     RenderJob::Slot& cell = job->slots[slot];
+    if (cell.state != RenderJob::SlotState::Ready && job->finished) {
+        return {QImage(), Failure(QStringLiteral("The conversion was stopped."))};
+    }
     if (cell.state != RenderJob::SlotState::Ready) {
         return {QImage(), job->givenUpBecause};
     }
@@ -158,11 +143,6 @@ SlideResult RenderScheduler::take(const std::shared_ptr<RenderJob>& job, std::si
     lock.unlock();
     changed_.notify_all();
     return result;
-}
-
-bool RenderScheduler::givenUpBy(const std::shared_ptr<RenderJob>& job, std::size_t slot) {
-    const std::lock_guard lock(mutex_);
-    return job->givenUpAt && *job->givenUpAt <= slot;
 }
 
 void RenderScheduler::dropHeld(RenderJob& job) {
@@ -184,6 +164,40 @@ void RenderScheduler::finish(const std::shared_ptr<RenderJob>& job) {
         jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), job), jobs_.end());
     }
     changed_.notify_all();
+}
+
+void RenderScheduler::setInFlight(Worker& worker, PresentationApp* app) {
+    worker.inFlight = app;
+}
+
+void RenderScheduler::cancel() {
+    std::unique_lock lock(mutex_);
+    for (const auto& job : jobs_) {
+        job->finished = true;
+        dropHeld(*job);
+    }
+    jobs_.clear();
+    // A helper in the middle of a request is ended; its worker finds the presentation finished
+    // and hands what is left of the helper back.
+    for (const auto& worker : workers_) {
+        if (worker->inFlight) {
+            worker->inFlight->abort();
+        }
+    }
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void RenderScheduler::endHelpers() {
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+            return std::all_of(workers_.begin(), workers_.end(), [](const auto& worker) {
+                return !worker->app && !worker->job && !worker->inFlight && !worker->starting;
+            });
+        });
+    }
+    apps_.endIdle();
 }
 
 qint64 RenderScheduler::peakHeldBytes() const {
@@ -278,6 +292,7 @@ RenderScheduler::Task RenderScheduler::pick(Worker& worker) {
 }
 
 void RenderScheduler::warm(Worker& worker, std::unique_lock<std::mutex>& lock) {
+    worker.starting = true;
     lock.unlock();
     std::unique_ptr<PresentationApp> app;
     std::optional<Failure> failure;
@@ -287,6 +302,7 @@ void RenderScheduler::warm(Worker& worker, std::unique_lock<std::mutex>& lock) {
         failure = failureOf(std::current_exception());  // the presentations report it too
     }
     lock.lock();
+    worker.starting = false;
     worker.warmingFailed = !app;
     worker.app = std::move(app);
     ++warmDone_;
@@ -307,8 +323,10 @@ void RenderScheduler::leave(Worker& worker, std::unique_lock<std::mutex>& lock) 
     }
     std::unique_ptr<PresentationApp> app = std::move(worker.app);
     if (!app) {
+        changed_.notify_all();  // endHelpers() may be waiting for this worker
         return;
     }
+    setInFlight(worker, app.get());
     lock.unlock();
     try {
         if (app->hasPresentation()) {
@@ -320,6 +338,8 @@ void RenderScheduler::leave(Worker& worker, std::unique_lock<std::mutex>& lock) 
     }
     app.reset();
     lock.lock();
+    setInFlight(worker, nullptr);
+    changed_.notify_all();
 }
 
 void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job, bool join,
@@ -357,6 +377,13 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
     // the time they would.
     const Clock::time_point start = Clock::now();
     if (app) {
+        lock.lock();
+        setInFlight(worker, app.get());
+        const bool cancelled = job->finished;
+        lock.unlock();
+        if (cancelled) {
+            app->abort();
+        }
         try {
             app->setVisible(true);
             name = app->defaultProperty();
@@ -382,6 +409,7 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
     const auto took = Clock::now() - start;
 
     lock.lock();
+    setInFlight(worker, nullptr);
     const bool ok = app && !createFailure && !openFailure;
     if (ok) {
         worker.app = std::move(app);
@@ -423,6 +451,7 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
     held_ += claimed.heldBytes;
     job->nextUnclaimed = slot + 1;
     const qint32 n = job->slides[slot];
+    setInFlight(worker, worker.app.get());
     lock.unlock();
 
     SlideResult result;
@@ -436,6 +465,7 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
     const bool lost = result.failure && !worker.app->hasPresentation();
 
     lock.lock();
+    setInFlight(worker, nullptr);
     RenderJob::Slot& cell = job->slots[slot];
     held_ -= cell.heldBytes;
     cell.heldBytes = 0;
@@ -468,6 +498,7 @@ void RenderScheduler::reopenAfterLoss(Worker& worker, const std::shared_ptr<Rend
         leave(worker, lock);  // nothing left for this helper here
         return;
     }
+    setInFlight(worker, worker.app.get());
     lock.unlock();
     std::optional<Failure> failure;
     try {
@@ -476,6 +507,7 @@ void RenderScheduler::reopenAfterLoss(Worker& worker, const std::shared_ptr<Rend
         failure = failureOf(std::current_exception());
     }
     lock.lock();
+    setInFlight(worker, nullptr);
     if (!failure) {
         return;
     }

@@ -37,12 +37,9 @@ struct RenderSchedulerOptions {
 // given up from the next slide on. Pictures waiting to be taken stay within the memory
 // budget.
 //
-// The conversion side (submit, waitOpened, take, finish) runs on one thread, which may keep
-// its window alive while it waits through the pump it passes.
+// The conversion side (submit, waitOpened, take, finish, cancel) runs on one thread.
 class RenderScheduler {
   public:
-    using Pump = std::function<void()>;
-
     RenderScheduler(PresentationAppFactory& apps, RenderSchedulerOptions options);
     // Stops the helpers' threads once their current request is answered.
     ~RenderScheduler();
@@ -57,19 +54,24 @@ class RenderScheduler {
     // Queues a presentation behind those submitted before it.
     std::shared_ptr<RenderJob> submit(const QString& path, const SlideChoice& choice);
 
-    // Waits until the presentation was opened or failed to open. Returns a copy of what
-    // was learnt (no slots).
-    void waitOpened(const std::shared_ptr<RenderJob>& job, const Pump& pump);
+    // Waits until the presentation was opened or failed to open.
+    void waitOpened(const std::shared_ptr<RenderJob>& job);
 
     // Waits for the picture of the slot-th slide to render and takes it. A slot at or past the
-    // point where the presentation was given up yields that point's failure.
-    SlideResult take(const std::shared_ptr<RenderJob>& job, std::size_t slot, const Pump& pump);
+    // point where the presentation was given up yields that point's failure; a presentation
+    // whose work was cancelled yields that.
+    SlideResult take(const std::shared_ptr<RenderJob>& job, std::size_t slot);
 
     // The conversion is done with the presentation: what is left of it is not rendered.
     void finish(const std::shared_ptr<RenderJob>& job);
 
-    // Whether the presentation was given up at or before slot.
-    bool givenUpBy(const std::shared_ptr<RenderJob>& job, std::size_t slot);
+    // Ends the work on every presentation submitted so far, at once and from any thread:
+    // nothing more of them is rendered or handed out, a waiting take() returns, and a helper
+    // busy with one is ended.
+    void cancel();
+    // After cancel(): waits until every helper has been handed back, then ends those kept warm
+    // too, so that none is left running.
+    void endHelpers();
 
     // What the conversion reads of a job once it is open (under the lock).
     template <typename Reader>
@@ -101,8 +103,7 @@ class RenderScheduler {
     bool worthJoining(const RenderJob& job) const;
     qint64 estimateBytes(const RenderJob& job, std::size_t slot) const;
     void dropHeld(RenderJob& job);
-    void waitFor(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready,
-                 const Pump& pump);
+    void setInFlight(Worker& worker, PresentationApp* app);
 
     PresentationAppFactory& apps_;
     const qint64 budget_;

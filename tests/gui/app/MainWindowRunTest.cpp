@@ -8,6 +8,7 @@
 #include "conversion/SaveModes.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
+#include "support/WaitFor.h"
 
 namespace dw::test {
 namespace {
@@ -28,12 +29,18 @@ class MainWindowRun : public MainWindowFixture {
         EXPECT_TRUE(load());
         scheduler = std::make_unique<RenderScheduler>(*apps, RenderSchedulerOptions{2});
         run = std::make_unique<ConversionRun>(dialogs, *apps, *scheduler, *window, *window);
-        window->setRunHandler([this] { run->startSaving(); });
+        window->setRunHandlers([this] { run->startSaving(); }, [this] { run->stop(); });
+        QObject::connect(run.get(), &ConversionRun::converting, window.get(),
+                         &MainWindow::showConverting);
         folderEdit()->setText(out.path());
         return true;
     }
 
-    void clickStart() { QTest::mouseClick(button("PushButton2"), Qt::LeftButton); }
+    // A click on "Start Saving As JPG", and the run to its end.
+    void clickStart() {
+        QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !run->running(); }));
+    }
 
     QStringList outputs() const { return QDir(out.path()).entryList(QDir::Files, QDir::Name); }
 

@@ -7,7 +7,6 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "conversion/CombineDirection.h"
 #include "dialogs/DirectionDialog.h"
 #include "dialogs/Twips.h"
 #include "support/ScriptedDialogs.h"
@@ -18,7 +17,6 @@ namespace {
 
 class DirectionDialogTest : public ::testing::Test {
   protected:
-    void SetUp() override { combineDirection() = 1; }
     std::unique_ptr<DirectionDialog> open() {
         auto dialog = std::make_unique<DirectionDialog>(dialogs, program.path());
         dialog->startUp();
@@ -52,30 +50,29 @@ TEST_F(DirectionDialogTest, LayoutCaptionsAndTabOrder) {
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(DirectionDialogTest, OkStoresTheChosenDirection) {
+TEST_F(DirectionDialogTest, OkRecordsTheChosenDirection) {
     struct Case {
         const char* select;
         qint16 expected;
     };
     for (const Case c : {Case{nullptr, 1}, Case{"Option2", 2}, Case{"Option1", 1}}) {
-        combineDirection() = 7;
         auto f = open();  // every showing starts afresh with "Top to Bottom "
         EXPECT_TRUE(option(*f, "Option1")->isChecked());
         if (c.select != nullptr) {
             QTest::mouseClick(option(*f, c.select), Qt::LeftButton);
         }
         QTest::mouseClick(ok(*f), Qt::LeftButton);
-        EXPECT_EQ(combineDirection(), c.expected);
+        EXPECT_EQ(f->choice(), std::optional<qint16>(c.expected));
         EXPECT_EQ(f->result(), QDialog::Accepted);
         EXPECT_FALSE(f->isVisible());
     }
 }
 
-TEST_F(DirectionDialogTest, ClosingStoresNothing) {
+TEST_F(DirectionDialogTest, ClosingRecordsNothing) {
     auto f = open();
     QTest::mouseClick(option(*f, "Option2"), Qt::LeftButton);
     f->close();
-    EXPECT_EQ(combineDirection(), 1);
+    EXPECT_EQ(f->choice(), std::nullopt);
 }
 
 TEST_F(DirectionDialogTest, HandPointerOverOkOnlyWithTheCursorFile) {

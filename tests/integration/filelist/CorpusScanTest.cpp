@@ -4,13 +4,16 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include "filelist/BackgroundScans.h"
 #include "filelist/BusyState.h"
 #include "filelist/DroppedPaths.h"
 #include "filelist/FolderScan.h"
 #include "filelist/MemoryFileList.h"
 #include "settings/SettingsStore.h"
+#include "report/FailureSink.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 namespace dw {
 namespace {
@@ -55,7 +58,9 @@ TEST_F(CorpusScan, FindsEveryPresentationOnce) {
     dialogs.inputAnswers.push_back(QStringLiteral("ppt*"));
     dialogs.folderAnswers.push_back(corpus);
 
-    addFolder(dialogs, settings, list, busy);
+    BackgroundScans scans(list, dialogs);
+    addFolder(dialogs, settings, busy, scans);
+    ASSERT_TRUE(test::waitFor([&] { return scans.idle(); }));
 
     QStringList got = list.paths();
     got.sort();
@@ -67,9 +72,10 @@ TEST_F(CorpusScan, FindsEveryPresentationOnce) {
 
 TEST_F(CorpusScan, ADroppedCorpusGivesEveryFile) {
     test::ScriptedDialogs dialogs;
+    ReportBoxes reports(dialogs);
     MemoryFileList list;
 
-    expandDroppedPaths({corpus}, list, dialogs);
+    expandDroppedPaths({corpus}, list, reports);
 
     QStringList got = list.paths();
     got.sort();

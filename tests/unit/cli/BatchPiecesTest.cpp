@@ -8,6 +8,7 @@
 
 #include "cli/PathListFile.h"
 #include "cli/RunReport.h"
+#include "conversion/FileResult.h"
 #include "cli/Shard.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
@@ -95,23 +96,24 @@ TEST(PathList, LinesOrNulsAndEmptyEntriesSkipped) {
 TEST(RunReport, OneJsonObjectALineAppended) {
     test::TempFolder folder;
     const QString file = folder.file(QStringLiteral("report.jsonl"));
+    FileResult converted;
+    converted.path = QStringLiteral("/d/a \"quoted\".pptx");
+    converted.slides = 2;
+    converted.pictures = {QStringLiteral("/o/a_Slide1.jpg"), QStringLiteral("/o/a_Slide2.jpg")};
+    converted.seconds = 1.5;
+    FileResult failed;
+    failed.path = QStringLiteral("/d/b.pptx");
+    failed.status = FileResult::Status::Failed;
+    failed.seconds = 0.25;
+    const QString place = QStringLiteral("in Here.Procedure ");
+    failed.failures = {{QStringLiteral("Damaged."), place, 122, 0, false},
+                       {QStringLiteral("No presentation is open."), place, 124, 91, true}};
     for (int run = 0; run < 2; ++run) {
         QString why;
         const auto report = RunReport::open(file, &why);
         ASSERT_TRUE(report) << why.toStdString();
-        EXPECT_TRUE(
-            report->write({QStringLiteral("/d/a \"quoted\".pptx"),
-                           FileRecord::Status::Converted,
-                           2,
-                           {QStringLiteral("/o/a_Slide1.jpg"), QStringLiteral("/o/a_Slide2.jpg")},
-                           1.5,
-                           {}}));
-        EXPECT_TRUE(report->write({QStringLiteral("/d/b.pptx"),
-                                   FileRecord::Status::Failed,
-                                   0,
-                                   {},
-                                   0.25,
-                                   {QStringLiteral("Damaged.\nin here at line 122")}}));
+        EXPECT_TRUE(report->write(converted));
+        EXPECT_TRUE(report->write(failed));
     }
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -124,10 +126,18 @@ TEST(RunReport, OneJsonObjectALineAppended) {
     EXPECT_EQ(first.value(QStringLiteral("slides")).toInt(), 2);
     EXPECT_EQ(first.value(QStringLiteral("outputs")).toArray().size(), 2);
     EXPECT_DOUBLE_EQ(first.value(QStringLiteral("seconds")).toDouble(), 1.5);
-    const QJsonObject failed = QJsonDocument::fromJson(lines[3]).object();
-    EXPECT_EQ(failed.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
-    EXPECT_EQ(failed.value(QStringLiteral("reports")).toArray().at(0).toString(),
-              QStringLiteral("Damaged.\nin here at line 122"));
+    const QJsonObject last = QJsonDocument::fromJson(lines[3]).object();
+    EXPECT_EQ(last.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
+    // The causes as standard error tells them; every failed step, consequences marked.
+    EXPECT_EQ(last.value(QStringLiteral("reports")).toArray(),
+              QJsonArray{QStringLiteral("Damaged.")});
+    const QJsonArray steps = last.value(QStringLiteral("failures")).toArray();
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps[0].toObject().value(QStringLiteral("procedure")).toString(),
+              QStringLiteral("Procedure"));
+    EXPECT_EQ(steps[0].toObject().value(QStringLiteral("step")).toInt(), 122);
+    EXPECT_FALSE(steps[0].toObject().value(QStringLiteral("consequence")).toBool());
+    EXPECT_TRUE(steps[1].toObject().value(QStringLiteral("consequence")).toBool());
 }
 
 }  // namespace

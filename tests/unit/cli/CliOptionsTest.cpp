@@ -19,7 +19,7 @@ TEST(CliOptions, ValuesInEveryForm) {
                  "--timeout", "30", "--quiet", "-p", "odp", "deck.pptx", "--", "-m", "--beside"}));
     ASSERT_TRUE(r.options) << r.error.toStdString();
     const CliOptions& o = *r.options;
-    EXPECT_EQ(o.mode, Mode::X);
+    EXPECT_EQ(o.mode, SaveMode::XSlide);
     EXPECT_EQ(o.slide, 7);
     EXPECT_EQ(o.quality, 95);
     EXPECT_EQ(o.direction, 2);
@@ -36,7 +36,7 @@ TEST(CliOptions, ValuesInEveryForm) {
 TEST(CliOptions, DefaultsMatchTheWindow) {
     const ParseResult r = parseArguments(argList({"a.ppt"}));
     ASSERT_TRUE(r.options);
-    EXPECT_EQ(r.options->mode, Mode::Each);
+    EXPECT_EQ(r.options->mode, SaveMode::EachSlide);
     EXPECT_EQ(r.options->quality, 85);
     EXPECT_EQ(r.options->direction, 1);
     EXPECT_EQ(r.options->pattern, QStringLiteral("ppt*"));

@@ -5,7 +5,6 @@
 
 #include "FakePresentationApp.h"
 #include "JpegTestSupport.h"
-#include "conversion/CombineDirection.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/RunPorts.h"
 #include "conversion/SaveModes.h"
@@ -13,6 +12,7 @@
 #include "report/Failure.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 namespace dw {
 namespace {
@@ -69,6 +69,12 @@ class Run : public ::testing::Test {
 
     void SetUp() override { window.folder = out.path() + QLatin1Char('/'); }
 
+    // A click on "Start Saving As JPG", and the run to its end.
+    void startSaving() {
+        run.startSaving();
+        ASSERT_TRUE(test::waitFor([&] { return !run.running(); }));
+    }
+
     QString addDeck(const QString& name, int slides) {
         const QString path = src.file(name);
         apps.addDeck(path, slides);
@@ -83,13 +89,13 @@ class Run : public ::testing::Test {
 };
 
 TEST_F(Run, RefusesAnEmptyListAndAMissingFolder) {
-    run.startSaving();
+    startSaving();
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("No files added.")});
 
     addDeck(QStringLiteral("q3.pptx"), 1);
     window.folder = out.file(QStringLiteral("missing"));
     dialogs.shown.clear();
-    run.startSaving();
+    startSaving();
     EXPECT_EQ(dialogs.messages(),
               QStringList{QStringLiteral("Folder does not exist. Please select another folder.")});
     EXPECT_TRUE(window.values.isEmpty());
@@ -100,7 +106,7 @@ TEST_F(Run, RefusesAnEmptyListAndAMissingFolder) {
     window.option1 = false;
     window.option2 = true;
     dialogs.shown.clear();
-    run.startSaving();
+    startSaving();
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done.")});
     EXPECT_EQ(outputs(src.path()), QStringList{QStringLiteral("q3_Slide1.jpg")});
 }
@@ -114,10 +120,14 @@ TEST_F(Run, ProgressCaptionsAndTheEnd) {
             addDeck(QStringLiteral("deck%1.pptx").arg(i), 1);
         }
         dialogs.shown.clear();
-        run.startSaving();
+        startSaving();
+        // Each file moves the bar from where the one before left it to its own share, its
+        // one slide taking it there.
         QList<double> expected;
         for (int i = 1; i <= files; ++i) {
-            expected << static_cast<double>(i) / files * 100.0;
+            expected << static_cast<double>(i - 1) / files * 100.0
+                     << static_cast<double>(i) / files * 100.0
+                     << static_cast<double>(i) / files * 100.0;
         }
         expected << 0.0;
         EXPECT_EQ(window.values, expected);
@@ -149,7 +159,7 @@ TEST_F(Run, EachModeWritesItsOwnNames) {
         window.folder = folder.path();
         window.mode = c.mode;
         dialogs.shown.clear();
-        run.startSaving();
+        startSaving();
         EXPECT_EQ(outputs(folder.path()), c.names) << c.mode.toStdString();
         EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Done."));
         EXPECT_TRUE(dialogs.errors().isEmpty());
@@ -169,7 +179,6 @@ TEST_F(Run, SlideXIsAskedOnceUntilItIsANumberAndRoundsHalvesToEven) {
          {QStringLiteral("a_Slide3.jpg"), QStringLiteral("b_Slide3.jpg")}},
         {{QStringLiteral("2.5")}, {QStringLiteral("a_Slide2.jpg"), QStringLiteral("b_Slide2.jpg")}},
         {{QStringLiteral("3.5")}, {QStringLiteral("a_Slide4.jpg"), QStringLiteral("b_Slide4.jpg")}},
-        {{QStringLiteral("9")}, {}},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -177,7 +186,7 @@ TEST_F(Run, SlideXIsAskedOnceUntilItIsANumberAndRoundsHalvesToEven) {
         dialogs.shown.clear();
         dialogs.inputCalls.clear();
         dialogs.inputAnswers.assign(c.answers.begin(), c.answers.end());
-        run.startSaving();
+        startSaving();
         EXPECT_EQ(outputs(folder.path()), c.names);
         EXPECT_EQ(dialogs.inputCalls.size(), static_cast<size_t>(c.answers.size()));
         EXPECT_EQ(dialogs.inputCalls.front(),
@@ -186,11 +195,23 @@ TEST_F(Run, SlideXIsAskedOnceUntilItIsANumberAndRoundsHalvesToEven) {
                   c.answers.size() - 1);
     }
 
+    // Past the last slide: each file says so, and nothing is written.
+    TempFolder none;
+    window.folder = none.path();
+    dialogs.shown.clear();
+    dialogs.inputAnswers = {QStringLiteral("9")};
+    startSaving();
+    EXPECT_TRUE(outputs(none.path()).isEmpty());
+    ASSERT_EQ(dialogs.errors().size(), 2);
+    EXPECT_TRUE(dialogs.errors()[0].startsWith(
+        QStringLiteral("The presentation has only 5 slides.\r\nin Tarnwick2021/08/31.Powerpoint1."
+                       "SaveXSlideAsImage at line 124")));
+
     // Outside the 16-bit range: reported for every file at step 164, and the run still ends.
     window.folder = out.path();
     dialogs.shown.clear();
     dialogs.inputAnswers = {QStringLiteral("40000")};
-    run.startSaving();
+    startSaving();
     ASSERT_EQ(dialogs.errors().size(), 2);
     EXPECT_TRUE(dialogs.errors()[0].contains(QStringLiteral("PushButton2_Click at line 164")));
     EXPECT_EQ(dialogs.messages().last(), QStringLiteral("Done."));
@@ -201,7 +222,7 @@ TEST_F(Run, DirectionIsAskedOnceBeforeTheFirstFile) {
     addDeck(QStringLiteral("b.pptx"), 2);
     window.mode = kModeAllSlidesOneImage;
     dialogs.directionAnswers = {qint16{2}};
-    run.startSaving();
+    startSaving();
     EXPECT_EQ(dialogs.kinds().count(QStringLiteral("direction")), 1);
     EXPECT_EQ(dialogs.kinds().first(), QStringLiteral("direction"));
     EXPECT_EQ(test::decodeJpeg(out.file(QStringLiteral("a.jpg"))).size(), QSize(192, 54));
@@ -209,8 +230,7 @@ TEST_F(Run, DirectionIsAskedOnceBeforeTheFirstFile) {
     // Closed without OK: the run's own value, top to bottom.
     dialogs.shown.clear();
     dialogs.directionAnswers = {std::nullopt};
-    run.startSaving();
-    EXPECT_EQ(combineDirection(), 1);
+    startSaving();
     EXPECT_EQ(test::decodeJpeg(out.file(QStringLiteral("b.jpg"))).height(), 108 + 3);
 }
 
@@ -224,8 +244,8 @@ TEST_F(Run, ASecondClickDuringARunDoesNothing) {
             run.startSaving();
         }
     };
-    run.startSaving();
-    EXPECT_EQ(nested, 3);  // both files and the bar's reset, all while running
+    startSaving();
+    EXPECT_GE(nested, 3);  // both files and the bar's reset, all while running
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done.")});
     EXPECT_EQ(outputs(out.path()).size(), 2);
     EXPECT_FALSE(run.running());
@@ -235,14 +255,16 @@ TEST_F(Run, ABadFileCostsOnlyItself) {
     addDeck(QStringLiteral("a.pptx"), 1);
     window.list << src.file(QStringLiteral("broken.pptx"));
     addDeck(QStringLiteral("c.pptx"), 1);
-    run.startSaving();
+    startSaving();
     EXPECT_EQ(outputs(out.path()),
               (QStringList{QStringLiteral("a_Slide1.jpg"), QStringLiteral("c_Slide1.jpg")}));
     EXPECT_EQ(dialogs.errors().size(), 4);
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done.")});
 }
 
-TEST_F(Run, ListShrinkingDuringARunIsReportedNotFatal) {
+// The run converts the list as it stood when it started: an entry that goes meanwhile is
+// still converted, and the bar takes the list as it is now.
+TEST_F(Run, TheListAsItStoodAtTheStartIsConverted) {
     addDeck(QStringLiteral("a.pptx"), 1);
     addDeck(QStringLiteral("b.pptx"), 1);
     window.onProgress = [&] {
@@ -250,9 +272,10 @@ TEST_F(Run, ListShrinkingDuringARunIsReportedNotFatal) {
             window.list.removeLast();
         }
     };
-    run.startSaving();
-    ASSERT_EQ(dialogs.errors().size(), 1);
-    EXPECT_TRUE(dialogs.errors()[0].contains(QStringLiteral("at line 128")));
+    startSaving();
+    EXPECT_TRUE(dialogs.errors().isEmpty());
+    EXPECT_EQ(outputs(out.path()),
+              (QStringList{QStringLiteral("a_Slide1.jpg"), QStringLiteral("b_Slide1.jpg")}));
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done.")});
 }
 
@@ -260,20 +283,20 @@ TEST_F(Run, RunningApplicationWarningDecidesTheRun) {
     addDeck(QStringLiteral("a.pptx"), 1);
     apps.runningDefaultProperty = QStringLiteral("Microsoft PowerPoint");
     dialogs.yesNoAnswers = {false};
-    run.startSaving();
+    startSaving();
     EXPECT_EQ(dialogs.kinds(), QStringList{QStringLiteral("yesno")});
     EXPECT_TRUE(outputs(out.path()).isEmpty());
     EXPECT_TRUE(window.values.isEmpty());
 
     dialogs.shown.clear();
     dialogs.yesNoAnswers = {true};
-    run.startSaving();
+    startSaving();
     EXPECT_EQ(outputs(out.path()), QStringList{QStringLiteral("a_Slide1.jpg")});
 
     // Another program's name is no reason to warn.
     dialogs.shown.clear();
     apps.runningDefaultProperty = QStringLiteral("Microsoft PowerPoint 2");
-    run.startSaving();
+    startSaving();
     EXPECT_EQ(dialogs.kinds(), QStringList{QStringLiteral("message")});
 }
 

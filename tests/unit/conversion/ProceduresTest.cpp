@@ -1,34 +1,25 @@
-// The three conversion procedures and the stitching, against the in-process fake application.
+// The conversion of one presentation in each mode, and the stitching, through the engine's job
+// over the in-process fake application.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "FakePresentationApp.h"
+#include "JobHarness.h"
 #include "JpegTestSupport.h"
-#include "conversion/CombineDirection.h"
 #include "conversion/CombineImages.h"
-#include "conversion/ConversionContext.h"
-#include "conversion/SlideExport.h"
-#include "conversion/WholePresentationImage.h"
-#include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 
 namespace dw {
 namespace {
 
-using test::FakeApps;
-using test::ScriptedDialogs;
 using test::TempFolder;
 
 class Procedures : public ::testing::Test {
   protected:
     TempFolder out;
     TempFolder src;
-    ScriptedDialogs dialogs;
-    FakeApps apps;
-    quint8 quality = 90;
-    ConversionContext context{dialogs, apps, [this] { return quality; }};
+    test::JobHarness job;
 
     QString prefix() const { return out.path() + QLatin1Char('/'); }
     QStringList outputs() const {
@@ -37,14 +28,18 @@ class Procedures : public ::testing::Test {
         return names;
     }
     QImage picture(const QString& name) const { return test::decodeJpeg(out.file(name)); }
-    // The step numbers of the reports shown so far, in order.
-    QList<int> reportedSteps() const {
-        QList<int> steps;
-        for (const QString& e : dialogs.errors()) {
-            const qsizetype at = e.indexOf(QStringLiteral("at line "));
-            steps << e.mid(at + 8, e.indexOf(QLatin1Char('\r'), at) - at - 8).toInt();
+    FileResult convert(SaveMode mode, const QString& deck, qint16 x = 0,
+                       ConversionParams params = {}) {
+        job.failures.clear();
+        params.slide = x;
+        return job.convert(mode, deck, prefix(), std::move(params));
+    }
+    static QStringList causes(const FileResult& result) {
+        QStringList texts;
+        for (const StepFailure& failure : result.causes()) {
+            texts << failure.description;
         }
-        return steps;
+        return texts;
     }
     static bool showsColour(const QImage& image, QPoint at, QRgb colour) {
         const QRgb p = image.pixel(at);
@@ -55,8 +50,8 @@ class Procedures : public ::testing::Test {
 
 TEST_F(Procedures, EachSlideGetsItsOwnPictureShowingThatSlide) {
     const QString deck = src.file(QStringLiteral("q3.pptx"));
-    apps.addDeck(deck, 10, QSize(160, 90));
-    saveEachSlideAsImage(context, deck, prefix() + QLatin1Char('/'));  // doubled separator folds
+    job.apps.addDeck(deck, 10, QSize(160, 90));
+    const FileResult result = convert(SaveMode::EachSlide, deck);
     QStringList expected;
     for (int n = 1; n <= 10; ++n) {
         expected << QStringLiteral("q3_Slide%1.jpg").arg(n);
@@ -68,101 +63,150 @@ TEST_F(Procedures, EachSlideGetsItsOwnPictureShowingThatSlide) {
         EXPECT_EQ(image.size(), QSize(160, 90));
         EXPECT_TRUE(showsColour(image, {80, 45}, test::slideColour(n))) << n;
     }
-    EXPECT_TRUE(dialogs.shown.empty());
-    EXPECT_EQ(apps.log.first(), QStringLiteral("create PowerPoint.Application"));
-    EXPECT_EQ(apps.log.last(), QStringLiteral("quit"));
+    EXPECT_TRUE(job.failures.empty());
+    EXPECT_EQ(result.status, FileResult::Status::Converted);
+    EXPECT_EQ(result.slides, 10);
+    EXPECT_EQ(result.pictures.first(), out.file(QStringLiteral("q3_Slide1.jpg")));
 }
 
 TEST_F(Procedures, SlideXWritesOnlyThatSlide) {
     const QString deck = src.file(QStringLiteral("q3.final.pptx"));
-    apps.addDeck(deck, 7);
+    job.apps.addDeck(deck, 7);
     for (qint16 x : {qint16{2}, qint16{7}}) {
-        saveXSlideAsImage(context, deck, x, prefix());
+        convert(SaveMode::XSlide, deck, x);
     }
     EXPECT_EQ(outputs(), (QStringList{QStringLiteral("q3.final_Slide2.jpg"),
                                       QStringLiteral("q3.final_Slide7.jpg")}));
     EXPECT_TRUE(
         showsColour(picture(QStringLiteral("q3.final_Slide7.jpg")), {5, 5}, test::slideColour(7)));
-
-    // Beyond the last slide: nothing, silently. Zero: the export fails and is reported.
-    saveXSlideAsImage(context, deck, 8, prefix());
-    EXPECT_TRUE(dialogs.errors().isEmpty());
-    saveXSlideAsImage(context, deck, 0, prefix());
-    EXPECT_EQ(reportedSteps(), QList<int>{126});
     EXPECT_EQ(outputs().size(), 2);
 }
 
-TEST_F(Procedures, NamesWithoutExtensionAndDecksWithoutSlides) {
-    const QString notes = src.file(QStringLiteral("notes"));
+// Whatever was asked, a file that gives no picture is a failure that says why, at the step
+// that found it.
+TEST_F(Procedures, NothingToWriteIsAFailureThatSaysWhy) {
+    const QString seven = src.file(QStringLiteral("seven.pptx"));
     const QString empty = src.file(QStringLiteral("empty.pptx"));
-    apps.addDeck(notes, 1);
-    apps.addDeck(empty, 0);
-    saveEachSlideAsImage(context, notes, prefix());
-    saveEachSlideAsImage(context, empty, prefix());
-    saveXSlideAsImage(context, empty, 1, prefix());
-    EXPECT_EQ(outputs(), QStringList{QStringLiteral("_Slide1.jpg")});
-    EXPECT_TRUE(dialogs.errors().isEmpty());
+    const QString one = src.file(QStringLiteral("one.pptx"));
+    job.apps.addDeck(seven, 7);
+    job.apps.addDeck(empty, 0);
+    job.apps.addDeck(one, 1);
+    ConversionParams listed;
+    listed.extras.listed = {9, 12};
+    struct Case {
+        SaveMode mode;
+        QString deck;
+        qint16 x;
+        ConversionParams params;
+        int step;
+        QString why;
+    };
+    const std::vector<Case> cases = {
+        {SaveMode::XSlide, seven, 8, {}, 124, QStringLiteral("The presentation has only 7 slides.")},
+        {SaveMode::SecondSlide, one, 0, {}, 124, QStringLiteral("The presentation has only 1 slide.")},
+        {SaveMode::XSlide, seven, 0, {}, 126,
+         QStringLiteral("Slide 0 does not exist; the presentation has 7 slides.")},
+        {SaveMode::EachSlide, empty, 0, {}, 124, QStringLiteral("The presentation has no slides.")},
+        {SaveMode::FirstSlide, empty, 0, {}, 124, QStringLiteral("The presentation has no slides.")},
+        {SaveMode::AllSlidesOneImage, empty, 0, {}, 124,
+         QStringLiteral("The presentation has no slides.")},
+        {SaveMode::EachSlide, seven, 0, listed, 124,
+         QStringLiteral("None of the slides asked for is in the presentation.")},
+    };
+    for (const Case& c : cases) {
+        const FileResult result = convert(c.mode, c.deck, c.x, c.params);
+        SCOPED_TRACE(c.why.toStdString());
+        EXPECT_EQ(result.status, FileResult::Status::Failed);
+        EXPECT_EQ(causes(result), QStringList{c.why});
+        ASSERT_FALSE(job.failures.empty());
+        EXPECT_EQ(job.failures.front().step, c.step);
+    }
+    EXPECT_TRUE(outputs().isEmpty());
 }
 
-TEST_F(Procedures, UnopenableDeckGivesTheStepSequenceAndStillQuits) {
+TEST_F(Procedures, NamesWithoutExtension) {
+    const QString notes = src.file(QStringLiteral("notes"));
+    job.apps.addDeck(notes, 1);
+    convert(SaveMode::EachSlide, notes);
+    EXPECT_EQ(outputs(), QStringList{QStringLiteral("_Slide1.jpg")});
+    EXPECT_TRUE(job.failures.empty());
+}
+
+// Every step that needs what did not happen is still reported, each marked as following from
+// the first, which alone is a cause.
+TEST_F(Procedures, UnopenableDeckGivesTheStepSequenceWithOneCause) {
     const QString deck = src.file(QStringLiteral("broken.pptx"));
     struct Case {
-        std::function<void()> run;
+        SaveMode mode;
         QList<int> steps;
     };
     const std::vector<Case> cases = {
-        {[&] { saveEachSlideAsImage(context, deck, prefix()); }, {122, 124, 126, 138}},
-        {[&] { saveXSlideAsImage(context, deck, 2, prefix()); }, {122, 124, 126, 136}},
-        {[&] { saveAllSlidesAsOneImage(context, deck, prefix()); },
-         {122, 124, 126, 128, 138, 142, 114}},
+        {SaveMode::EachSlide, {122, 124, 126, 138}},
+        {SaveMode::SecondSlide, {122, 124, 126, 136}},
+        {SaveMode::AllSlidesOneImage, {122, 124, 126, 128, 138, 142, 114}},
     };
     for (const Case& c : cases) {
-        dialogs.shown.clear();
-        apps.log.clear();
-        c.run();
-        EXPECT_EQ(reportedSteps(), c.steps);
-        EXPECT_EQ(apps.log.last(), QStringLiteral("quit"));
-        EXPECT_TRUE(dialogs.errors().first().startsWith(QStringLiteral("Cannot open ") + deck +
-                                                        QStringLiteral("\r\n")));
+        const FileResult result = convert(c.mode, deck);
+        EXPECT_EQ(job.steps(), c.steps);
+        ASSERT_EQ(result.causes().size(), 1u);
+        EXPECT_EQ(result.causes().front().step, 122);
+        EXPECT_TRUE(result.causes().front().description.startsWith(QStringLiteral("Cannot open ") +
+                                                                    deck));
+        EXPECT_EQ(result.status, FileResult::Status::Failed);
     }
     EXPECT_TRUE(outputs().isEmpty());
 }
 
 TEST_F(Procedures, NoApplicationReportsEveryStepThatNeedsIt) {
-    apps.failCreate = true;
-    saveEachSlideAsImage(context, src.file(QStringLiteral("a.pptx")), prefix());
-    EXPECT_EQ(reportedSteps(), (QList<int>{118, 120, 122, 124, 126, 138, 140}));
+    job.apps.failCreate = true;
+    const FileResult result = convert(SaveMode::EachSlide, src.file(QStringLiteral("a.pptx")));
+    EXPECT_EQ(job.steps(), (QList<int>{118, 120, 122, 124, 126, 138, 140}));
+    ASSERT_EQ(result.causes().size(), 1u);
+    EXPECT_EQ(result.causes().front().step, 118);
 }
 
 TEST_F(Procedures, FailedExportCostsOneSlide) {
     const QString deck = src.file(QStringLiteral("d.pptx"));
-    apps.addDeck(deck, 3);
-    apps.decks[deck].failExport = {2};
-    saveEachSlideAsImage(context, deck, prefix());
+    job.apps.addDeck(deck, 3);
+    job.apps.decks[deck].failExport = {2};
+    const FileResult result = convert(SaveMode::EachSlide, deck);
     EXPECT_EQ(outputs(),
               (QStringList{QStringLiteral("d_Slide1.jpg"), QStringLiteral("d_Slide3.jpg")}));
-    EXPECT_EQ(reportedSteps(), QList<int>{126});
+    EXPECT_EQ(job.steps(), QList<int>{126});
+    EXPECT_EQ(result.status, FileResult::Status::Failed);
+    EXPECT_EQ(result.slides, 2);
 }
 
 TEST_F(Procedures, QualityIsReadForEachPicture) {
     const QString deck = src.file(QStringLiteral("q.pptx"));
-    apps.addDeck(deck, 2, QSize(640, 360));
-    int reads = 0;
-    context.quality = [&] { return static_cast<quint8>(++reads == 1 ? 100 : 5); };
-    saveEachSlideAsImage(context, deck, prefix());
-    EXPECT_EQ(reads, 2);
+    job.apps.addDeck(deck, 2, QSize(640, 360));
+    std::atomic<int> quality = 100;
+    ConversionParams params;
+    params.optionsNow = [&] {
+        JobOptions options;
+        options.mode = SaveMode::EachSlide;
+        options.quality = static_cast<quint8>(quality.load());
+        return options;
+    };
+    params.files = {JobFile{deck, prefix(), {}, {}, {}}};
+    ConversionJob conversion(std::move(params), job.scheduler());
+    // Each slide's turn comes before its picture is written: the second is written at 5.
+    QObject::connect(
+        &conversion, &ConversionJob::slideDone, &conversion,
+        [&](int, int done, int) { quality = done == 1 ? 100 : 5; }, Qt::DirectConnection);
+    conversion.run();
     EXPECT_GT(QFileInfo(out.file(QStringLiteral("q_Slide1.jpg"))).size(),
               QFileInfo(out.file(QStringLiteral("q_Slide2.jpg"))).size());
 }
 
 struct LayoutCase {
-    qint16 direction;
+    bool down;
     QList<QSize> slides;
     QSize expected;
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) {
-    *os << (c.direction == 1 ? "down" : "right") << " " << c.slides.size() << " slides -> "
+    *os << (c.down ? "down" : "right") << " " << c.slides.size() << " slides -> "
         << c.expected.width() << "x" << c.expected.height();
 }
 
@@ -173,10 +217,10 @@ TEST_P(Stitching, LayoutToThePixel) {
     const QString deck = src.file(QStringLiteral("q3.pptx"));
     test::FakeDeck fake;
     fake.slides = c.slides;
-    apps.decks[deck] = fake;
-    combineDirection() = c.direction;
-    saveAllSlidesAsOneImage(context, deck, prefix());
-    combineDirection() = 1;
+    job.apps.decks[deck] = fake;
+    ConversionParams params;
+    params.topToBottom = c.down;
+    convert(SaveMode::AllSlidesOneImage, deck, 0, params);
 
     ASSERT_EQ(outputs(), QStringList{QStringLiteral("q3.jpg")});
     const QImage image = picture(QStringLiteral("q3.jpg"));
@@ -185,84 +229,77 @@ TEST_P(Stitching, LayoutToThePixel) {
     for (int n = 1; n <= c.slides.size(); ++n) {
         const QSize s = c.slides[n - 1];
         // Each slide sits on the left (top to bottom) or top (left to right) edge.
-        const QPoint inside = c.direction == 1 ? QPoint(s.width() / 2, offset + s.height() / 2)
-                                               : QPoint(offset + s.width() / 2, s.height() / 2);
+        const QPoint inside = c.down ? QPoint(s.width() / 2, offset + s.height() / 2)
+                                     : QPoint(offset + s.width() / 2, s.height() / 2);
         EXPECT_TRUE(showsColour(image, inside, test::slideColour(n))) << n;
-        if (c.direction == 1 && s.width() < c.expected.width()) {
+        if (c.down && s.width() < c.expected.width()) {
             EXPECT_TRUE(showsColour(image, {c.expected.width() - 2, offset + s.height() / 2},
                                     kCanvasBackground.rgb()));
         }
-        offset += c.direction == 1 ? s.height() : s.width();
+        offset += c.down ? s.height() : s.width();
     }
-    if (c.direction == 1) {
+    if (c.down) {
         EXPECT_TRUE(showsColour(image, {2, c.expected.height() - 1}, kCanvasBackground.rgb()));
     }
-    EXPECT_TRUE(dialogs.errors().isEmpty());
+    EXPECT_TRUE(job.failures.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Directions, Stitching,
     ::testing::Values(
-        LayoutCase{1,
+        LayoutCase{true,
                    {QSize(960, 540), QSize(960, 540), QSize(960, 540)},
                    QSize(960, 1620 + kBottomStripPixels)},
-        LayoutCase{2, {QSize(960, 540), QSize(960, 540), QSize(960, 540)}, QSize(2880, 540)},
-        LayoutCase{1,
+        LayoutCase{false, {QSize(960, 540), QSize(960, 540), QSize(960, 540)}, QSize(2880, 540)},
+        LayoutCase{true,
                    {QSize(300, 100), QSize(500, 80), QSize(200, 60)},
                    QSize(500, 240 + kBottomStripPixels)},
-        LayoutCase{2, {QSize(300, 100), QSize(500, 80), QSize(200, 160)}, QSize(1000, 160)},
-        LayoutCase{1, {QSize(320, 180)}, QSize(320, 180 + kBottomStripPixels)}));
+        LayoutCase{false, {QSize(300, 100), QSize(500, 80), QSize(200, 160)}, QSize(1000, 160)},
+        LayoutCase{true, {QSize(320, 180)}, QSize(320, 180 + kBottomStripPixels)}));
 
 TEST_F(Procedures, StitchingFailuresAreReportedAndWriteNothing) {
     const QString wide = src.file(QStringLiteral("wide.pptx"));
-    apps.addDeck(wide, 5, QSize(13200, 10));  // 66,000 pixels side by side
-    combineDirection() = 2;
-    saveAllSlidesAsOneImage(context, wide, prefix());
-    combineDirection() = 1;
-    ASSERT_EQ(reportedSteps(), QList<int>{148});
-    EXPECT_TRUE(dialogs.errors().first().startsWith(
-        QStringLiteral("Cannot save the image. GDI+ Error:11\r\n")));
+    job.apps.addDeck(wide, 5, QSize(13200, 10));  // 66,000 pixels side by side
+    ConversionParams sideBySide;
+    sideBySide.topToBottom = false;
+    convert(SaveMode::AllSlidesOneImage, wide, 0, sideBySide);
+    ASSERT_EQ(job.steps(), QList<int>{148});
+    EXPECT_TRUE(job.failures.front().description.startsWith(
+        QStringLiteral("Cannot save the image. GDI+ Error:11")));
 
     // Too tall: the same single report, known from the sizes before any slide is rendered.
-    dialogs.shown.clear();
-    apps.log.clear();
+    job.apps.log.clear();
     const QString tall = src.file(QStringLiteral("tall.pptx"));
-    apps.addDeck(tall, 100, QSize(10, 1000));
-    saveAllSlidesAsOneImage(context, tall, prefix());
-    ASSERT_EQ(reportedSteps(), QList<int>{148});
-    EXPECT_TRUE(dialogs.errors().first().startsWith(
-        QStringLiteral("Cannot save the image. GDI+ Error:11\r\n")));
-    EXPECT_EQ(apps.log.filter(QStringLiteral("export")).size(), 0);
-    EXPECT_EQ(apps.log.last(), QStringLiteral("quit"));
+    job.apps.addDeck(tall, 100, QSize(10, 1000));
+    convert(SaveMode::AllSlidesOneImage, tall);
+    ASSERT_EQ(job.steps(), QList<int>{148});
+    EXPECT_TRUE(job.failures.front().description.startsWith(
+        QStringLiteral("Cannot save the image. GDI+ Error:11")));
+    EXPECT_EQ(job.apps.log.filter(QStringLiteral("export")).size(), 0);
 
-    dialogs.shown.clear();
     const QString gap = src.file(QStringLiteral("gap.pptx"));
-    apps.addDeck(gap, 3, QSize(100, 50));
-    apps.decks[gap].failExport = {2};
-    saveAllSlidesAsOneImage(context, gap, prefix());
-    // The missing slide is reported where it is exported and where it is stitched; the rest
-    // are stitched without a gap.
-    EXPECT_EQ(reportedSteps(), (QList<int>{128, 116}));
+    job.apps.addDeck(gap, 3, QSize(100, 50));
+    job.apps.decks[gap].failExport = {2};
+    const FileResult gapped = convert(SaveMode::AllSlidesOneImage, gap);
+    // The missing slide is reported where it is rendered and, as a consequence, where it is
+    // stitched; the rest are stitched without a gap.
+    EXPECT_EQ(job.steps(), (QList<int>{128, 116}));
+    EXPECT_EQ(gapped.causes().size(), 1u);
     EXPECT_EQ(picture(QStringLiteral("gap.jpg")).size(), QSize(100, 100 + kBottomStripPixels));
-
-    dialogs.shown.clear();
-    const QString none = src.file(QStringLiteral("none.pptx"));
-    apps.addDeck(none, 0);
-    saveAllSlidesAsOneImage(context, none, prefix());
-    EXPECT_EQ(reportedSteps(), (QList<int>{124, 114}));
+    EXPECT_EQ(gapped.slides, 2);
     EXPECT_EQ(outputs(), QStringList{QStringLiteral("gap.jpg")});
 }
 
 TEST_F(Procedures, UserFilesNamedLikeSlidePicturesSurviveEveryMode) {
     const QString deck = src.file(QStringLiteral("q3.pptx"));
-    apps.addDeck(deck, 3);
+    job.apps.addDeck(deck, 3);
     const QStringList mine = {QStringLiteral("q3_Slide2.bmp"), QStringLiteral("q3_Slide1.jpg"),
                               QStringLiteral("q3_Slide3.jpg")};
     for (const QString& name : mine) {
         out.write(name, "mine");
     }
-    saveAllSlidesAsOneImage(context, deck, prefix());
-    saveXSlideAsImage(context, deck, 2, prefix());
+    convert(SaveMode::AllSlidesOneImage, deck);
+    convert(SaveMode::XSlide, deck, 2);
     QStringList expected =
         mine + QStringList{QStringLiteral("q3.jpg"), QStringLiteral("q3_Slide2.jpg")};
     expected.sort();

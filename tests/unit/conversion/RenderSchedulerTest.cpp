@@ -128,14 +128,14 @@ TEST_F(Scheduling, PicturesWaitingStayWithinTheBudget) {
     RenderScheduler scheduler(apps, options);
 
     const auto job = scheduler.submit(path, SlideChoice::every());
-    scheduler.waitOpened(job, {});
+    scheduler.waitOpened(job);
     const std::size_t slots =
         scheduler.read(job, [](const RenderJob& j) { return j.slots.size(); });
     ASSERT_EQ(slots, 120u);
     for (std::size_t slot = 0; slot < slots; ++slot) {
         // A slow consumer: the helpers run ahead until the budget stops them.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const SlideResult result = scheduler.take(job, slot, {});
+        const SlideResult result = scheduler.take(job, slot);
         ASSERT_FALSE(result.failure) << result.failure->description().toStdString();
         EXPECT_EQ(result.picture.size(), size);
     }

@@ -5,6 +5,7 @@
 
 #include "filelist/DroppedPaths.h"
 #include "filelist/MemoryFileList.h"
+#include "report/FailureSink.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "unit/filelist/FileListTestSupport.h"
@@ -26,10 +27,11 @@ TEST(DroppedPaths, FilesAsGivenFoldersExpandedInPlaceInTheGivenOrder) {
     const QString vanished = tmp.path() + QStringLiteral("//gone.ppt");
 
     test::ScriptedDialogs dialogs;
+    ReportBoxes reports(dialogs);
     MemoryFileList list;
     expandDroppedPaths(
         {docx, folder + QLatin1Char('/'), vanished, tmp.file(QStringLiteral("G")), docx}, list,
-        dialogs);
+        reports);
 
     EXPECT_TRUE(test::inGroups(list.paths(), {{docx},
                                               {tmp.file(QStringLiteral("F/a.pptx")),

@@ -2,11 +2,13 @@
 
 #include <QFile>
 
+#include "filelist/BackgroundScans.h"
 #include "filelist/BusyState.h"
 #include "filelist/FolderScan.h"
 #include "settings/SettingsStore.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 #include "unit/filelist/FileListTestSupport.h"
 #include "util/ApplicationTitle.h"
 
@@ -67,7 +69,8 @@ class FolderScan : public ::testing::Test {
     void scan(const QString& extension) {
         dialogs.inputAnswers.push_back(extension);
         dialogs.folderAnswers.push_back(top);
-        addFolder(dialogs, settings, list, busy, lister);
+        addFolder(dialogs, settings, busy, scans, lister);
+        ASSERT_TRUE(test::waitFor([&] { return scans.idle(); }));
     }
 
     test::TempFolder tmp;
@@ -77,6 +80,7 @@ class FolderScan : public ::testing::Test {
     BusyWatchingList list;
     test::FaultyLister lister;
     QString top;
+    BackgroundScans scans{list, dialogs};
 };
 
 TEST_F(FolderScan, AppendsMatchingFilesFolderByFolderWhileBusy) {
@@ -157,7 +161,7 @@ TEST_F(FolderScan, ScanningTwiceListsEveryFileTwice) {
 }
 
 TEST_F(FolderScan, CancellingTheExtensionChangesNothing) {
-    addFolder(dialogs, settings, list, busy, lister);
+    addFolder(dialogs, settings, busy, scans, lister);
 
     EXPECT_EQ(dialogs.kinds(), QStringList{QStringLiteral("input")});
     EXPECT_EQ(settings.readSetting(QStringLiteral("Extension"), QStringLiteral("unset")),
@@ -170,7 +174,7 @@ TEST_F(FolderScan, CancellingTheFolderKeepsTheNewExtensionOnly) {
     settings.writeSetting(QStringLiteral("LastFolder"), QStringLiteral("/previous"));
     dialogs.inputAnswers.push_back(QStringLiteral("odp"));
 
-    addFolder(dialogs, settings, list, busy, lister);
+    addFolder(dialogs, settings, busy, scans, lister);
 
     EXPECT_EQ(settings.readSetting(QStringLiteral("Extension")), QStringLiteral("odp"));
     EXPECT_EQ(settings.readSetting(QStringLiteral("LastFolder")), QStringLiteral("/previous"));

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "filelist/FolderWalk.h"
+#include "report/FailureSink.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "unit/filelist/FileListTestSupport.h"
@@ -20,12 +21,13 @@ class FolderWalk : public ::testing::Test {
     QString folder(const QString& relative) const { return tmp.file(relative) + QLatin1Char('/'); }
     QStringList walk(const QString& top) {
         QStringList folders{folder(top)};
-        collectSubfolders(folders, true, dialogs, lister);
+        collectSubfolders(folders, true, reports, lister);
         return folders;
     }
 
     test::TempFolder tmp;
     test::ScriptedDialogs dialogs;
+    ReportBoxes reports{dialogs};
     test::FaultyLister lister;
 };
 

@@ -355,25 +355,13 @@ TEST_F(HelperClientTest, LeavesNoHelperAndNoProfileBehind) {
     EXPECT_TRUE(profileFolders().isEmpty());
 }
 
-TEST_F(HelperClientTest, KeepsTheCallersEventsTurningWhileWaiting) {
-    std::atomic<int> pumped = 0;
-    OfficeOptions options;
-    options.pump = EventPump([&] { ++pumped; });
-    auto f = factory(options);
-    auto app = f->create(kPresentationClassName);
-    app->open(deck(QStringLiteral("slow.pptx"), "delay-open 300\n"));
-    EXPECT_GE(pumped.load(), 5);
-}
-
 TEST_F(HelperClientTest, ThreadsRunTheirOwnFactoriesSideBySide) {
     const QString path = deck(QStringLiteral("d.pptx"), "slides 4\n");
     std::atomic<int> slides = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 3; ++t) {
         threads.emplace_back([&] {
-            OfficeOptions options;
-            options.pump = EventPump();
-            auto f = factory(options);
+            auto f = factory(OfficeOptions());
             for (int file = 0; file < 2; ++file) {
                 auto app = f->create(kPresentationClassName);
                 app->open(path);

@@ -1,4 +1,4 @@
-#include "cli/FinishedOutputs.h"
+#include "conversion/FinishedOutputs.h"
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 #include "conversion/PictureMark.h"
 #include "util/Paths.h"
 
-namespace dw::cli {
+namespace dw {
 
 namespace {
 
@@ -84,4 +84,4 @@ bool FinishedOutputs::finished(const QString& source, const QString& prefix, con
     return true;
 }
 
-}  // namespace dw::cli
+}  // namespace dw

@@ -1,9 +1,8 @@
-#include "cli/TerminalDialogs.h"
+#include "cli/ErrorStream.h"
 
 #include <chrono>
 #include <cstdio>
 
-#include "util/LineBreaks.h"
 
 namespace dw::cli {
 
@@ -46,36 +45,5 @@ void ErrorStream::close() {
         std::fflush(stderr);
     }
 }
-
-void TerminalDialogs::message(const QString& text) {
-    err_.writeBlock(text);
-}
-
-bool TerminalDialogs::askYesNo(const QString&) {
-    return true;
-}
-
-void TerminalDialogs::applicationError(const QString& reportText) {
-    const QString text = withLineBreaks(reportText);
-    reports_ << text.trimmed();
-    err_.writeBlock(QStringLiteral("dapplewick-cli: %1:\n").arg(currentFile_) + text +
-                    QLatin1Char('\n'));
-}
-
-QString TerminalDialogs::inputBox(const QString&, const QString&, const QString& defaultText) {
-    return defaultText;
-}
-
-QString TerminalDialogs::openFiles(const QString&, const QString&) {
-    return {};
-}
-
-QString TerminalDialogs::pickFolder(const QString&, const QString&) {
-    return {};
-}
-
-void TerminalDialogs::showDirectionDialog() {}
-
-void TerminalDialogs::openFolder(const QString&) {}
 
 }  // namespace dw::cli

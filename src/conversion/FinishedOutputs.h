@@ -10,7 +10,7 @@
 #include "conversion/SavePicture.h"
 #include "conversion/render/SlideChoice.h"
 
-namespace dw::cli {
+namespace dw {
 
 // What --skip-existing looks at: whether an earlier run converted a presentation, in the mode
 // and with the slides of this run, to the end. Every picture says which slides of how many
@@ -35,4 +35,4 @@ class FinishedOutputs {
     QHash<QString, QSet<QString>> listings_;
 };
 
-}  // namespace dw::cli
+}  // namespace dw

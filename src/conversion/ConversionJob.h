@@ -1,0 +1,70 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "conversion/ConversionParams.h"
+#include "conversion/FileResult.h"
+
+namespace dw {
+
+class RenderScheduler;
+
+// One conversion: a list of presentations turned into pictures, the way every front end runs
+// it. Parameters in (ConversionParams), signals out, a stop.
+//
+// run() converts the files one after the other in list order, while the scheduler's helpers
+// render ahead; start() does the same on a thread of the job's own. The signals come from that
+// thread: progress per file and per slide, a typed result per file, and finished() last.
+// Failures are also handed to the parameters' onFailure as they happen, so that a window can
+// show each at its moment.
+class ConversionJob : public QObject {
+    Q_OBJECT
+
+  public:
+    ConversionJob(ConversionParams params, RenderScheduler& scheduler);
+    // Stops the run and waits for its thread.
+    ~ConversionJob() override;
+
+    void run();
+    void start();
+    // Waits for the thread start() began.
+    void wait();
+
+    // Any thread: nothing more is converted; the picture being written is finished (or not
+    // written at all), the helpers at work are ended. finished() still comes.
+    void requestStop();
+    bool stopRequested() const { return stopped_; }
+
+    // After finished(): what became of each file, in list order (files not reached have none).
+    const std::vector<FileResult>& results() const { return results_; }
+    // The helpers could not be started at all (with startHelpersFirst).
+    const std::optional<Failure>& startFailure() const { return startFailure_; }
+
+  Q_SIGNALS:
+    // The helpers could not be started; every file fails with it.
+    void helpersUnavailable(const QString& description);
+    void fileStarted(int index, const QString& path);
+    // done of total slides of file index have been taken from the helpers.
+    void slideDone(int index, int done, int total);
+    void fileFinished(const dw::FileResult& result);
+    void finished();
+
+  private:
+    struct Turn;
+    FileResult result(std::size_t index) const;
+
+    ConversionParams params_;
+    RenderScheduler& scheduler_;
+    std::atomic<bool> stopped_{false};
+    std::thread thread_;
+    std::vector<FileResult> results_;
+    std::optional<Failure> startFailure_;
+};
+
+}  // namespace dw

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace dw {
+
+class Dialogs;
+
+// One failed step of a numbered procedure: what the "Application Error" report shows, and
+// what a conversion's result carries for each of its failures.
+struct StepFailure {
+    QString description;
+    QString location;  // the procedure, as the report names it ("in ….SaveEachSlideAsImage ")
+    int step = 0;
+    int number = 0;  // the error number the failure carried
+    // Only follows from an earlier failure of the same file (nothing open, so nothing to count
+    // or close): not a cause of its own.
+    bool consequence = false;
+
+    // The procedure's own name, the last part of the location ("SaveEachSlideAsImage").
+    QString procedure() const;
+};
+
+// Where the step trap sends what failed.
+class FailureSink {
+  public:
+    virtual ~FailureSink() = default;
+    virtual void report(const StepFailure& failure) = 0;
+};
+
+// Shows each failure as the "Application Error" box and returns when it is closed.
+class ReportBoxes : public FailureSink {
+  public:
+    explicit ReportBoxes(Dialogs& dialogs) : dialogs_(dialogs) {}
+    void report(const StepFailure& failure) override;
+
+  private:
+    Dialogs& dialogs_;
+};
+
+}  // namespace dw
