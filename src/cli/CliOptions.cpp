@@ -144,6 +144,12 @@ const std::vector<Flag>& flags() {
          {},
          kRunning},
         {{QStringLiteral("quiet")}, {}, QStringLiteral("no progress line"), {}, kRunning},
+        {{QStringLiteral("v"), QStringLiteral("verbose")},
+         {},
+         QStringLiteral("name each picture written on standard output, and\n"
+                        "say where each failure happened"),
+         {},
+         kRunning},
         {{QStringLiteral("h"), QStringLiteral("help")},
          {},
          QStringLiteral("this text"),
@@ -419,6 +425,7 @@ ParseResult parseArguments(const QStringList& arguments) {
     o.version = parser.isSet(QStringLiteral("version"));
     o.beside = parser.isSet(QStringLiteral("beside"));
     o.quiet = parser.isSet(QStringLiteral("quiet"));
+    o.verbose = parser.isSet(QStringLiteral("verbose"));
     o.skipHidden = parser.isSet(QStringLiteral("skip-hidden"));
     o.nulSeparated = parser.isSet(QStringLiteral("null"));
     o.skipExisting = parser.isSet(QStringLiteral("skip-existing"));

@@ -1,8 +1,10 @@
 #include "cli/CliRunner.h"
 
 #include <chrono>
+#include <cstdio>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -256,6 +258,12 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
                 for (const QString& line : failureLines(result, options.verbose)) {
                     err.writeBlock(line);
                 }
+            }
+            if (options.verbose) {
+                for (const QString& picture : result.pictures) {
+                    std::printf("%s\n", QFile::encodeName(picture).constData());
+                }
+                std::fflush(stdout);
             }
             if (report && !report->write(result) && !reportBroken) {
                 err.writeBlock(QStringLiteral("dapplewick-cli: the report could not be written"));

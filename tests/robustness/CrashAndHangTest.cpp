@@ -16,6 +16,7 @@
 #include "support/RunWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 namespace dw::test {
 namespace {
@@ -73,6 +74,7 @@ class CrashAndHang : public ::testing::Test {
             dialogs.directionAnswers = {std::optional<qint16>(1)};
             const auto start = std::chrono::steady_clock::now();
             run.startSaving();
+            EXPECT_TRUE(test::waitFor([&] { return !run.running(); }));
             seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }

@@ -16,6 +16,7 @@
 #include "support/RunWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 namespace dw::test {
 namespace {
@@ -104,6 +105,7 @@ TEST_F(DiskFull, TheTooLargePictureIsReportedAndTheRunGoesOn) {
         RenderScheduler scheduler(*factory, RenderSchedulerOptions{1});
         ConversionRun run(dialogs, *factory, scheduler, window, window);
         run.startSaving();
+        EXPECT_TRUE(test::waitFor([&] { return !run.running(); }));
 
         const QStringList errors = dialogs.errors();
         ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
@@ -159,6 +161,7 @@ TEST_F(DiskFull, AFullDiskIsReportedOnceForTheFile) {
         RenderScheduler scheduler(*factory, RenderSchedulerOptions{2});
         ConversionRun run(dialogs, *factory, scheduler, window, window);
         run.startSaving();
+        EXPECT_TRUE(test::waitFor([&] { return !run.running(); }));
         EXPECT_EQ(dialogs.errors().size(), 1)
             << dialogs.errors().join(QLatin1Char('\n')).toStdString();
         ASSERT_FALSE(dialogs.errors().isEmpty());

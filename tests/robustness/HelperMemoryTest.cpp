@@ -17,14 +17,13 @@ using namespace Qt::StringLiterals;
 
 TEST(HelperMemory, AHelperPastItsLimitCostsThatFileAndTheRunGoesOn) {
     const QString tooMuch = u"The presentation needs more memory than allowed (200 MB)."_s;
-    const QString notOpen = u"No presentation is open."_s;
     const struct {
         const char* what;
         QByteArray line;
         QStringList reports;
         QStringList bPictures;  // what is left of the greedy deck
     } cases[] = {
-        {"while opening", "allocate-open 400\n", {tooMuch, notOpen, notOpen, notOpen}, {}},
+        {"while opening", "allocate-open 400\n", {tooMuch}, {}},
         {"while rendering slide 2",
          "allocate-export 2 400\n",
          {tooMuch},

@@ -96,7 +96,7 @@ class HostileNames : public ::testing::Test {
                     : QStringList{name.base + u"_Slide1.jpg"_s, name.base + u"_Slide2.jpg"_s};
             const bool fits = mode == u"all"_s || name.fitsEach;
             const QString path = decks + QLatin1Char('/') + name.base + u".pptx"_s;
-            const bool reported = r.err.contains(u"dapplewick-cli: "_s + path + u":\n"_s);
+            const bool reported = r.err.contains(u"dapplewick-cli: "_s + path + u": "_s);
             anyReported = anyReported || reported;
             if (fits) {
                 EXPECT_FALSE(reported) << name.base.toStdString() << "\n" << r.err.toStdString();

@@ -14,6 +14,7 @@
 #include "support/RunWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 namespace dw::test {
 namespace {
@@ -66,6 +67,7 @@ class ParallelRun : public ::testing::Test {
             RenderScheduler scheduler(*factory, RenderSchedulerOptions{helpers});
             ConversionRun conversion(dialogs, *factory, scheduler, window, window);
             conversion.startSaving();
+            EXPECT_TRUE(test::waitFor([&] { return !conversion.running(); }));
         }
         Outcome outcome;
         for (const auto& shown : dialogs.shown) {

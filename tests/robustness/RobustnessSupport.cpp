@@ -91,11 +91,12 @@ QByteArray syntheticDeckText(int slides, const QByteArray& extra, int width, int
 
 QStringList cliReportDescriptions(const QString& err) {
     QStringList descriptions;
-    const QStringList lines = err.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i].startsWith(QStringLiteral("dapplewick-cli: ")) &&
-            lines[i].endsWith(QLatin1Char(':'))) {
-            descriptions << lines[i + 1];
+    for (const QString& line : err.split(QLatin1Char('\n'))) {
+        // "dapplewick-cli: FILE: REASON"; the test's file names hold no ": ".
+        const qsizetype file = line.indexOf(QStringLiteral(": "));
+        const qsizetype reason = line.indexOf(QStringLiteral(": "), file + 2);
+        if (line.startsWith(QStringLiteral("dapplewick-cli: ")) && reason > 0) {
+            descriptions << line.mid(reason + 2);
         }
     }
     return descriptions;

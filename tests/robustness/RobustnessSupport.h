@@ -37,8 +37,7 @@ QString corpusFolder();
 QByteArray syntheticDeckText(int slides, const QByteArray& extra = {}, int width = 64,
                              int height = 36);
 
-// The descriptions of the failure reports dapplewick-cli printed, in order (the line after
-// each "dapplewick-cli: <file>:" line).
+// The reasons dapplewick-cli gave for its failures, in order ("dapplewick-cli: FILE: REASON").
 QStringList cliReportDescriptions(const QString& err);
 
 // Mounts a tmpfs of the given size on folder (needs root); false with the reason when it

@@ -18,6 +18,7 @@
 #include "support/RunWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 namespace dw::test {
 namespace {
@@ -107,6 +108,7 @@ class Untouched : public ::testing::Test {
         RenderScheduler scheduler(*factory, RenderSchedulerOptions{2});
         ConversionRun conversion(dialogs, *factory, scheduler, window, window);
         conversion.startSaving();
+        EXPECT_TRUE(test::waitFor([&] { return !conversion.running(); }));
     }
 };
 

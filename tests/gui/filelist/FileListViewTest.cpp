@@ -7,6 +7,7 @@
 
 #include "gui/filelist/ListViewFixture.h"
 #include "report/Failure.h"
+#include "support/WaitFor.h"
 
 namespace dw {
 namespace {
@@ -160,6 +161,8 @@ TEST_F(FileListViewTest, DroppedFilesAndFoldersAreAppendedInOrder) {
 
     QDropEvent drop(at, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport(), &drop);
+    // The folder is walked off the window's thread; its files come in the drop's order.
+    ASSERT_TRUE(test::waitFor([&] { return list->scans().idle(); }));
     EXPECT_EQ(paths(), QStringList({entry(1), folder + QStringLiteral("/a.pptx"),
                                     folder + QStringLiteral("/sub/b.ppt"), docx}));
 }

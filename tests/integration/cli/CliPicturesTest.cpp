@@ -40,9 +40,9 @@ class CliPictures : public ::testing::Test {
         deck = work.write(u"deck.pptx"_s, text);
     }
 
-    QStringList convert(const QStringList& flags) {
+    QStringList convert(const QStringList& flags, int exitCode = 0) {
         const QString out = work.mkdir(u"out-%1"_s.arg(++runs_));
-        EXPECT_EQ(runCli(flags + QStringList{u"-o"_s, out, deck}), 0);
+        EXPECT_EQ(runCli(flags + QStringList{u"-o"_s, out, deck}), exitCode);
         folder_ = out;
         return QDir(out).entryList(QDir::Files);
     }
@@ -58,6 +58,7 @@ TEST_F(CliPictures, ChosenAndHiddenSlidesInEachAndAllModes) {
         QStringList flags;
         QStringList names;
         std::vector<int> stitched;  // the slides of the one picture, in order
+        int exitCode = 0;
     };
     const std::vector<Case> cases = {
         {{u"--slides"_s, u"2-3,9"_s}, {u"deck_Slide2.jpg"_s, u"deck_Slide3.jpg"_s}, {}},
@@ -69,11 +70,12 @@ TEST_F(CliPictures, ChosenAndHiddenSlidesInEachAndAllModes) {
          {}},
         {{u"-m"_s, u"all"_s, u"--slides"_s, u"4,1"_s}, {u"deck.jpg"_s}, {1, 4}},
         {{u"-m"_s, u"all"_s, u"--skip-hidden"_s}, {u"deck.jpg"_s}, {1, 3, 4}},
-        {{u"-m"_s, u"second"_s, u"--skip-hidden"_s}, {}, {}},  // the second slide is hidden
+        // The second slide is hidden: nothing asked for is written, which is a failure.
+        {{u"-m"_s, u"second"_s, u"--skip-hidden"_s}, {}, {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags.join(u' ').toStdString());
-        const QStringList names = convert(c.flags);
+        const QStringList names = convert(c.flags, c.exitCode);
         EXPECT_EQ(names, c.names);
         if (!c.stitched.empty()) {
             const QImage all = picture(u"deck.jpg"_s);

@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include "support/CliProcess.h"
@@ -20,9 +23,9 @@ using test::TempFolder;
 
 test::ProgramRun runCli(const QStringList& args, const QString& workingDir,
                         const QString& backend = QStringLiteral("synthetic"),
-                        std::map<QString, QString> environment = {}) {
+                        std::map<QString, QString> environment = {}, const QByteArray& input = {}) {
     environment.emplace(QStringLiteral("DW_OFFICE_BACKEND"), backend);
-    return test::runCli(args, workingDir, environment, 120);
+    return test::runCli(args, workingDir, environment, 120, input);
 }
 
 QByteArray deck(int slides, const char* extra = "") {
@@ -55,6 +58,7 @@ TEST_F(Cli, FolderRunInEveryModeAndJobsGiveTheSameFiles) {
          {u"a_Slide1.jpg"_s, u"a_Slide2.jpg"_s, u"a_Slide3.jpg"_s, u"b_Slide1.jpg"_s,
           u"b_Slide2.jpg"_s, u"c_Slide1.jpg"_s}},
         {{u"-m"_s, u"all"_s, u"-d"_s, u"right"_s}, {u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s}},
+        // The decks too short for the slide asked fail (exit 1); the others are written alike.
         {{u"-m"_s, u"second"_s}, {u"a_Slide2.jpg"_s, u"b_Slide2.jpg"_s}},
         {{u"-m"_s, u"x"_s, u"-x"_s, u"3"_s, u"-q"_s, u"40"_s}, {u"a_Slide3.jpg"_s}},
     };
@@ -66,7 +70,7 @@ TEST_F(Cli, FolderRunInEveryModeAndJobsGiveTheSameFiles) {
                 runCli(c.flags + QStringList{u"-j"_s, QString::fromLatin1(jobs), u"-o"_s,
                                              folder.path(), decks.path()},
                        decks.path());
-            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_EQ(r.exitCode, c.names.size() < 3 ? 1 : 0) << r.err.toStdString();
             const std::map<QString, QByteArray> files = fileHashes(folder.path());
             QStringList names;
             for (const auto& [name, hash] : files) {
@@ -81,18 +85,85 @@ TEST_F(Cli, FolderRunInEveryModeAndJobsGiveTheSameFiles) {
     }
 }
 
-TEST_F(Cli, AFailingFileIsReportedAndTheRestAreConverted) {
-    decks.write(QStringLiteral("bad.pptx"), deck(1, "fail-open This file is damaged.\n"));
+// What a run says of each deck it was given, in every mode: one line on standard error for
+// each cause, one line in the report for each input, and the exit status.
+TEST_F(Cli, EveryInputGetsItsOutcomeInEveryMode) {
+    const QString four = decks.write(u"four.odp"_s, deck(4));
+    const QString one = decks.write(u"one.pptx"_s, deck(1));
+    const QString empty = decks.write(u"empty.pptx"_s, deck(0));
+    const QString broken =
+        decks.write(u"broken.pptx"_s, deck(1, "fail-open This file is damaged.\n"));
+    const QString missing = decks.file(u"missing.pptx"_s);
+    const QString fifo = decks.file(u"pipe.pptx"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString damaged = u"This file is damaged."_s;
+    const QString noSlides = u"The presentation has no slides."_s;
+    struct Case {
+        QStringList mode;
+        QString deck;
+        int exitCode;
+        QString why;  // the one line on standard error; empty: none
+        QString status;
+        int pictures;
+    };
+    const std::vector<Case> cases = {
+        {{u"-m"_s, u"x"_s, u"-x"_s, u"9"_s}, four, 1, u"The presentation has only 4 slides."_s,
+         u"failed"_s, 0},
+        {{u"-m"_s, u"x"_s, u"-x"_s, u"4"_s}, four, 0, {}, u"converted"_s, 1},
+        {{u"-m"_s, u"second"_s}, one, 1, u"The presentation has only 1 slide."_s, u"failed"_s, 0},
+        {{u"-m"_s, u"first"_s}, one, 0, {}, u"converted"_s, 1},
+        {{u"-m"_s, u"each"_s}, four, 0, {}, u"converted"_s, 4},
+        {{u"-m"_s, u"all"_s}, four, 0, {}, u"converted"_s, 1},
+        {{u"-m"_s, u"each"_s}, empty, 1, noSlides, u"failed"_s, 0},
+        {{u"-m"_s, u"all"_s}, empty, 1, noSlides, u"failed"_s, 0},
+        {{u"-m"_s, u"first"_s}, empty, 1, noSlides, u"failed"_s, 0},
+        {{u"-m"_s, u"x"_s, u"-x"_s, u"2"_s}, empty, 1, noSlides, u"failed"_s, 0},
+        {{u"-m"_s, u"each"_s}, broken, 1, damaged, u"failed"_s, 0},
+        {{u"-m"_s, u"all"_s}, broken, 1, damaged, u"failed"_s, 0},
+        {{u"-m"_s, u"second"_s}, broken, 1, damaged, u"failed"_s, 0},
+        {{u"-m"_s, u"each"_s}, missing, 1, u"no such file or folder"_s, u"failed"_s, 0},
+        {{u"-m"_s, u"all"_s}, fifo, 1, u"not a regular file"_s, u"failed"_s, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString(c.mode.join(u' ') + u' ' + c.deck).toStdString());
+        TempFolder folder;
+        const QString report = folder.file(u"report.jsonl"_s);
+        const test::ProgramRun r = runCli(
+            c.mode + QStringList{u"--quiet"_s, u"-o"_s, folder.path(), u"--report"_s, report,
+                                 u"--files-from"_s, u"-"_s},
+            decks.path(), QStringLiteral("synthetic"), {}, c.deck.toUtf8() + '\n');
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err, c.why.isEmpty() ? QString() : u"dapplewick-cli: %1: %2\n"_s.arg(c.deck, c.why));
+        QFile lines(report);
+        ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+        const QList<QByteArray> written = lines.readAll().trimmed().split('\n');
+        ASSERT_EQ(written.size(), 1);
+        const QJsonObject line = QJsonDocument::fromJson(written[0]).object();
+        EXPECT_EQ(line.value(u"path"_s).toString(), c.deck);
+        EXPECT_EQ(line.value(u"status"_s).toString(), c.status);
+        EXPECT_EQ(line.value(u"outputs"_s).toArray().size(), c.pictures);
+        EXPECT_EQ(fileHashes(folder.path()).size(), static_cast<std::size_t>(c.pictures + 1));
+        if (!c.why.isEmpty()) {
+            EXPECT_EQ(line.value(u"reports"_s).toArray(), QJsonArray{c.why});
+        }
+    }
+}
+
+// --verbose tells where each failure happened, the failures that only follow from the first
+// too.
+TEST_F(Cli, VerboseTellsWhereEveryFailureHappened) {
+    const QString broken =
+        decks.write(u"broken.pptx"_s, deck(1, "fail-open This file is damaged.\n"));
     const test::ProgramRun r =
-        runCli({u"--quiet"_s, u"-o"_s, out.path(), decks.file(QStringLiteral("bad.pptx")),
-                decks.file(QStringLiteral("a.pptx"))},
-               decks.path());
+        runCli({u"--quiet"_s, u"--verbose"_s, u"-o"_s, out.path(), broken}, decks.path());
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(
-        r.err.contains(QStringLiteral("This file is damaged.\nin Tarnwick2021/08/31.Powerpoint1."
-                                      "SaveEachSlideAsImage at line 122\n")))
-        << r.err.toStdString();
-    EXPECT_EQ(fileHashes(out.path()).size(), 3u);
+    const QString each = u"dapplewick-cli: %1: %2 (SaveEachSlideAsImage, step %3%4)\n"_s;
+    const QString after = u", a consequence"_s;
+    const QString none = u"No presentation is open."_s;
+    EXPECT_EQ(r.err, each.arg(broken, u"This file is damaged."_s, u"122"_s, QString()) +
+                         each.arg(broken, none, u"124"_s, after) +
+                         each.arg(broken, none, u"126"_s, after) +
+                         each.arg(broken, none, u"138"_s, after));
 }
 
 TEST_F(Cli, APathThatIsNoPresentationIsReportedForWhatItIs) {

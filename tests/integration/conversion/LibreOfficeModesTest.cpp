@@ -42,7 +42,8 @@ class LibreOfficeModes : public ::testing::Test {
     }
 
     void convert(const QStringList& flags) { convertInto(flags, out); }
-    void convertInto(const QStringList& flags, const TempFolder& folder, int jobs = 2) {
+    void convertInto(const QStringList& flags, const TempFolder& folder, int jobs = 2,
+                     int exitCode = 0) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DW_OFFICE_BACKEND"_s, u"libreoffice"_s);
@@ -53,7 +54,7 @@ class LibreOfficeModes : public ::testing::Test {
                                 folder.path(), u"--"_s} +
                     decks);
         ASSERT_TRUE(p.waitForFinished(240000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        ASSERT_EQ(p.exitCode(), exitCode) << p.readAllStandardError().toStdString();
     }
     QImage picture(const QString& name, const TempFolder& folder) {
         return test::decodeJpeg(folder.file(name));
@@ -91,8 +92,8 @@ TEST_F(LibreOfficeModes, OneSlideModes) {
     for (const Case& c : {Case{{u"-m"_s, u"first"_s}, 1}, Case{{u"-m"_s, u"second"_s}, 2},
                           Case{{u"-m"_s, u"x"_s, u"-x"_s, u"3"_s}, 3}}) {
         TempFolder folder;
-        convertInto(c.flags, folder);
-        // Slide 3 is in the 16:9 deck only.
+        // Slide 3 is in the 16:9 deck only: the 4:3 decks fail for want of it.
+        convertInto(c.flags, folder, 2, c.slide == 3 ? 1 : 0);
         const QStringList names = QDir(folder.path()).entryList(QDir::Files);
         const QStringList bases = c.slide == 3 ? kForms16x9 : kForms16x9 + kForms4x3;
         EXPECT_EQ(names.size(), bases.size()) << names.join(u' ').toStdString();

@@ -17,6 +17,7 @@
 #include "support/RunWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 namespace dw {
 namespace {
@@ -58,6 +59,7 @@ class Scheduling : public ::testing::Test {
             RenderScheduler scheduler(apps, RenderSchedulerOptions{helpers});
             ConversionRun conversion(dialogs, apps, scheduler, window, window);
             conversion.startSaving();
+            EXPECT_TRUE(test::waitFor([&] { return !conversion.running(); }));
         }
         RunResult result;
         for (const auto& shown : dialogs.shown) {
