@@ -1,21 +1,26 @@
 #include "cli/CliRunner.h"
 
+#include <unistd.h>
+
 #include <chrono>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
+#include "cli/CountedApps.h"
 #include "cli/FinishedOutputs.h"
 #include "cli/InputList.h"
+#include "cli/OutputFolder.h"
+#include "cli/ProgressLine.h"
 #include "cli/RunReport.h"
 #include "cli/TerminalDialogs.h"
+#include "cli/TerminalText.h"
 #include "conversion/CombineDirection.h"
 #include "conversion/ConversionContext.h"
 #include "conversion/OutputClaims.h"
 #include "conversion/SlideExport.h"
 #include "conversion/WholePresentationImage.h"
-#include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
 #include "conversion/render/ScheduledApps.h"
@@ -119,31 +124,14 @@ int helpersFor(const CliOptions& options) {
 
 }  // namespace
 
-QString describePresentationHelper(const CliOptions& options) {
-    const std::unique_ptr<PresentationAppFactory> factory =
-        makeFactory(options, helpersFor(options));
-    try {
-        const std::unique_ptr<PresentationApp> app = factory->create(kPresentationClassName);
-        QString text = QStringLiteral("presentation helper: %1\n").arg(app->defaultProperty());
-        if (auto* helper = dynamic_cast<HelperPresentationApp*>(app.get())) {
-            for (const auto& [key, value] : helper->helperFacts())
-                text += QStringLiteral("  %1: %2\n").arg(key, value);
-        }
-        app->quit();
-        return text;
-    } catch (const Failure& failure) {
-        return QStringLiteral("presentation helper: not available (%1)\n")
-            .arg(failure.description());
-    }
-}
-
 int runConversions(const CliOptions& options, ErrorStream& err, bool showProgress) {
     const QString outFolder = QDir::toNativeSeparators(
         QFileInfo(options.outFolder.isEmpty() ? QDir::currentPath() : options.outFolder)
             .absoluteFilePath());
-    if (!options.beside && !isFolder(outFolder)) {
+    if (const QString problem = options.beside ? QString() : makeOutputFolder(outFolder);
+        !problem.isEmpty()) {
         err.writeBlock(
-            QStringLiteral("dapplewick-cli: the output folder %1 does not exist").arg(outFolder));
+            QStringLiteral("dapplewick-cli: the output folder %1 %2").arg(outFolder, problem));
         return kExitUsage;
     }
     const QString root =
@@ -234,17 +222,17 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
     long slides = 0;
     QString current;
     const Clock::time_point start = Clock::now();
+    std::unique_ptr<CountedApps> counted;
     auto progress = [&] {
-        if (!showProgress) {
+        if (!showProgress || !counted) {
             return;
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const double rate = seconds > 0 ? static_cast<double>(slides) / seconds : 0.0;
-        err.setProgressLine(QStringLiteral("[%1/%2] %3 slides/s  %4")
-                                .arg(done)
-                                .arg(toConvert.size())
-                                .arg(rate, 0, 'f', 1)
-                                .arg(fileNameOfPath(current)));
+        const int columns = terminalColumns(STDERR_FILENO);
+        err.setProgressLine(
+            progressLine({slides, counted->slidesKnown(), counted->filesCounted(), done,
+                          static_cast<int>(toConvert.size()), seconds, fileNameOfPath(current)},
+                         columns > 0 ? columns : 80));
     };
     int slidesOfFile = 0;
     ScheduledApps apps(scheduler, RenderScheduler::Pump(), [&] {
@@ -259,10 +247,16 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
     for (const PlannedFile* file : toConvert) {
         apps.plan(file->path, choice);
     }
-    ConversionContext context{dialogs, apps, [&] { return options.quality; }};
+    counted = std::make_unique<CountedApps>(apps);
+    ConversionContext context{dialogs, *counted, [&] { return options.quality; }};
     context.format = options.format;
     QStringList written;
-    context.written = [&](const QString& name) { written << name; };
+    context.written = [&](const QString& name) {
+        written << name;
+        if (options.verbose) {
+            err.writeOutputLine(name);
+        }
+    };
     for (const PlannedFile* file : toConvert) {
         current = file->path;
         progress();
@@ -290,6 +284,7 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
              dialogs.reports()},
             err);
         ++done;
+        counted->fileEnded();
         progress();
     }
     if (showProgress) {
