@@ -1,6 +1,7 @@
 # The Debian package (./dev package runs cpack in the release build folder). It holds what
-# `cmake --install` puts under /usr; dpkg-shlibdeps finds the shared libraries the programs
-# link, and the rest of what they need at run time is named here.
+# `cmake --install` puts under /usr, and cmake/PackageTree.cmake finishes the tree as Debian
+# wants it (see there). dpkg-shlibdeps finds the shared libraries the programs link, and the
+# rest of what they need at run time is named here.
 if(NOT TARGET dapplewick OR NOT TARGET dapplewick-office)
   message(STATUS "No Debian package: it needs the window and the LibreOffice helper built")
   return()
@@ -26,11 +27,23 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${DW_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The helper loads LibreOffice's own libraries at run time, which dpkg-shlibdeps cannot see.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libreoffice-impress")
 # Fonts with the measures of the ones PowerPoint decks name, so that text keeps its layout.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-crosextra-carlito, fonts-liberation2")
+# Tab completion of dapplewick-cli's flags.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# The style sheet is a configuration file in /etc, which the window's files link to, so that a
+# changed one is kept when the package is upgraded.
+set(CPACK_DW_STYLE_SHEET_INSTALLED ${DW_FILES_INSTALL_FOLDER}/x/o.cjs)
+set(CPACK_DW_STYLE_SHEET_CONFFILE /etc/dapplewick/o.cjs)
+set(CPACK_DW_STRIP ${CMAKE_STRIP})
+file(WRITE ${CMAKE_BINARY_DIR}/debian/conffiles "${CPACK_DW_STYLE_SHEET_CONFFILE}\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/conffiles)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageTree.cmake)
 
 include(CPack)

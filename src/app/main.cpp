@@ -13,8 +13,10 @@
 #include "conversion/ProgramEnd.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
+#include "filelist/StartPaths.h"
 #include "settings/SettingsStore.h"
 #include "util/DesktopFolder.h"
+#include "util/ProgramFiles.h"
 
 int main(int argc, char** argv) {
     // Interrupted, the window leaves no helper, profile or half-written picture behind and
@@ -27,7 +29,7 @@ int main(int argc, char** argv) {
     // The desktop entry's name, so that the desktop shows the window with its entry and icon.
     QApplication::setDesktopFileName(QStringLiteral("org.dapplewick.Dapplewick"));
 
-    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString programFolder = dw::programFilesFolder(QCoreApplication::applicationDirPath());
     dw::SettingsStore settings;
     dw::QtDialogs dialogs(programFolder);
     // One helper per core renders slides; each stays warm between runs.
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
     if (!window.startUp()) {
         return 1;
     }
+    // Files and folders it is started with ("Open with" in a file manager) join the list.
+    dw::addStartPaths(QCoreApplication::arguments(), window.fileList().scans());
     window.show();
     return QApplication::exec();
 }

@@ -64,7 +64,7 @@ const std::vector<Flag>& flags() {
          kWhat},
         {{QStringLiteral("format")},
          QStringLiteral("FORMAT"),
-         QStringLiteral("jpg | png; the names end in .jpg or .png"),
+         QStringLiteral("jpg | png: the pictures' format and ending"),
          QStringLiteral("jpg"),
          kPictures},
         {{QStringLiteral("q"), QStringLiteral("quality")},
@@ -80,12 +80,18 @@ const std::vector<Flag>& flags() {
          kPictures},
         {{QStringLiteral("height")},
          QStringLiteral("N"),
-         QStringLiteral("pictures N pixels high; with --width, exactly that size"),
+         QStringLiteral("pictures N pixels high; with --width, that size"),
          {},
+         kPictures},
+        {{QStringLiteral("dpi")},
+         QStringLiteral("N"),
+         QStringLiteral("pictures of the slide's size at N dots per inch,\n"
+                        "rendered at that size (instead of --width, --height)"),
+         QStringLiteral("96"),
          kPictures},
         {{QStringLiteral("o"), QStringLiteral("out")},
          QStringLiteral("DIR"),
-         QStringLiteral("output folder, must exist"),
+         QStringLiteral("output folder, made if it does not exist"),
          QStringLiteral("the current folder"),
          kWhere},
         {{QStringLiteral("beside")},
@@ -106,7 +112,7 @@ const std::vector<Flag>& flags() {
          kWhich},
         {{QStringLiteral("files-from")},
          QStringLiteral("FILE"),
-         QStringLiteral("more PATHs from FILE, one a line (- for standard input)"),
+         QStringLiteral("more PATHs from FILE, one a line (-: standard input)"),
          {},
          kWhich},
         {{QStringLiteral("0"), QStringLiteral("null")},
@@ -116,8 +122,9 @@ const std::vector<Flag>& flags() {
          kWhich},
         {{QStringLiteral("shard")},
          QStringLiteral("K/N"),
-         QStringLiteral("convert only the K-th of N shares of the presentations;\n"
-                        "N processes (on N machines) with K = 1..N convert each once"),
+         QStringLiteral("convert only the K-th of N shares of the\n"
+                        "presentations: N processes (on N machines) with\n"
+                        "K = 1..N convert each presentation once"),
          {},
          kWhich},
         {{QStringLiteral("skip-existing")},
@@ -133,31 +140,32 @@ const std::vector<Flag>& flags() {
          kRunning},
         {{QStringLiteral("timeout")},
          QStringLiteral("SECONDS"),
-         QStringLiteral("deadline for each request to LibreOffice:\n"
-                        "opening a file, rendering a slide"),
+         QStringLiteral("deadline for each request to LibreOffice: opening a\n"
+                        "file, rendering a slide"),
          QStringLiteral("120"),
          kRunning},
         {{QStringLiteral("report")},
          QStringLiteral("FILE"),
-         QStringLiteral("add one JSON line for every presentation to FILE as it\n"
-                        "finishes (- for standard output)"),
+         QStringLiteral("add one JSON line for every presentation to FILE as\n"
+                        "it finishes (- for standard output)"),
+         {},
+         kRunning},
+        {{QStringLiteral("v"), QStringLiteral("verbose")},
+         {},
+         QStringLiteral("each picture written, one a line, on standard output;\n"
+                        "where each failure happened, on standard error"),
          {},
          kRunning},
         {{QStringLiteral("quiet")}, {}, QStringLiteral("no progress line"), {}, kRunning},
-        {{QStringLiteral("v"), QStringLiteral("verbose")},
-         {},
-         QStringLiteral("name each picture written on standard output, and\n"
-                        "say where each failure happened"),
-         {},
-         kRunning},
         {{QStringLiteral("h"), QStringLiteral("help")},
          {},
          QStringLiteral("this text"),
          {},
          kRunning},
-        {{QStringLiteral("version")},
+        {{QStringLiteral("V"), QStringLiteral("version")},
          {},
-         QStringLiteral("the program's version, and its LibreOffice helper's\nprotections here"),
+         QStringLiteral("the version, the LibreOffice found, and what its\n"
+                        "helper has here; exit status 1 without LibreOffice"),
          {},
          kRunning},
     };
@@ -314,6 +322,12 @@ std::optional<QString> takeValues(const QCommandLineParser& parser, CliOptions& 
             return error;
         }
     }
+    if (given("dpi")) {
+        if (auto error = wholeNumber(QStringLiteral("--dpi"), value("dpi"), 1, kMaxDpi,
+                                     [&](long long n) { o.dpi = static_cast<int>(n); })) {
+            return error;
+        }
+    }
     if (given("keep-tree")) {
         o.keepTree = value("keep-tree");
         if (o.keepTree.isEmpty()) {
@@ -345,13 +359,15 @@ std::optional<QString> takeValues(const QCommandLineParser& parser, CliOptions& 
 }  // namespace
 
 QString usageText() {
+    // Every line fits a terminal of 80 columns.
+    constexpr qsizetype kHelpColumn = 26;
+    constexpr qsizetype kWidth = 79;
     QString text = QStringLiteral(
         "Usage: dapplewick-cli [OPTIONS] PATH...\n"
         "Turns presentations (.ppt, .pptx, .odp ...) into pictures, JPG or PNG.\n"
         "\n"
-        "  PATH                      a presentation file, or a folder scanned with its "
-        "subfolders\n");
-    constexpr qsizetype kHelpColumn = 28;
+        "  PATH                    a presentation file, or a folder scanned with its\n"
+        "                          subfolders\n");
     QString group;
     for (const Flag& flag : flags()) {
         if (flag.group != group) {
@@ -368,41 +384,40 @@ QString usageText() {
         QStringList lines = flag.help.split(QLatin1Char('\n'));
         if (!flag.byDefault.isEmpty()) {
             // Beside the last line of the help where there is room, else on a line of its own.
-            constexpr qsizetype kDefaultColumn = 38;
-            const QString byDefault = QStringLiteral(" (default %1)").arg(flag.byDefault);
-            const bool fits = lines.last().size() <= kDefaultColumn &&
-                              kHelpColumn + kDefaultColumn + byDefault.size() <= 92;
-            if (fits) {
-                lines.last() = lines.last().leftJustified(kDefaultColumn) + byDefault;
+            const QString byDefault = QStringLiteral("(default %1)").arg(flag.byDefault);
+            if (kHelpColumn + lines.last().size() + 1 + byDefault.size() <= kWidth) {
+                lines.last() += QLatin1Char(' ') + byDefault;
             } else {
-                lines << byDefault.trimmed();
+                lines << byDefault;
             }
         }
         text += QStringLiteral("  ") + left.leftJustified(kHelpColumn - 3) + QLatin1Char(' ') +
                 lines.first() + QLatin1Char('\n');
         for (qsizetype i = 1; i < lines.size(); ++i) {
-            text += QString(kHelpColumn + 2, QLatin1Char(' ')) + lines.at(i) + QLatin1Char('\n');
+            text += QString(kHelpColumn, QLatin1Char(' ')) + lines.at(i) + QLatin1Char('\n');
         }
     }
     text += QStringLiteral(
-        "  --                        every argument after it is a PATH\n"
+        "      --                  every argument after it is a PATH\n"
         "\n"
-        "A presentation whose pictures would take the names of an earlier one's in the same\n"
-        "run is told apart: \"talk (pptx)_Slide1.jpg\". For runs over several machines, see\n"
-        "--shard, --keep-tree, --skip-existing and --report in dapplewick-cli(1).\n"
+        "A presentation whose pictures would take the names of an earlier one's in the\n"
+        "same run is told apart: \"talk (pptx)_Slide1.jpg\". For runs over several\n"
+        "machines, see --shard, --keep-tree, --skip-existing and --report in\n"
+        "dapplewick-cli(1).\n"
         "\n"
-        "Existing pictures of the same name are replaced, unless they are read-only; nothing\n"
-        "else in the output folder is touched. Each failure is reported on standard error and\n"
-        "the run goes on. Interrupted (Ctrl+C, SIGTERM, SIGHUP), it removes the picture it was\n"
-        "writing and ends its helpers.\n"
-        "Exit status: 0 every file converted, 1 some file failed, 2 bad usage, 128 + N ended\n"
-        "by signal N.\n"
+        "Existing pictures of the same name are replaced, unless they are read-only;\n"
+        "nothing else in the output folder is touched. Each failure is reported on\n"
+        "standard error and the run goes on. Interrupted (Ctrl+C, SIGTERM, SIGHUP), it\n"
+        "removes the picture it was writing and ends its helpers.\n"
+        "Exit status: 0 every file converted, 1 some file failed, 2 bad usage, 128 + N\n"
+        "ended by signal N.\n"
         "\n"
         "Examples:\n"
         "  dapplewick-cli -o ~/pictures talk.pptx\n"
         "  dapplewick-cli --mode all --direction right --beside ~/decks\n"
         "  dapplewick-cli --mode x --slide 3 -q 95 -o out -- -odd-name.ppt\n"
         "  dapplewick-cli --width 1920 --format png --slides 2-5 --skip-hidden talk.pptx\n"
+        "  dapplewick-cli --dpi 300 -v -o out talk.pptx\n"
         "  find decks -name '*.pptx' -print0 | dapplewick-cli --files-from - -0 -o out\n");
     return text;
 }
@@ -457,6 +472,15 @@ ParseResult parseArguments(const QStringList& arguments) {
     if (o.nulSeparated && o.filesFrom.isEmpty()) {
         return fail(QStringLiteral("-0 goes with --files-from"));
     }
+    if (o.dpi > 0 && (o.size.width() > 0 || o.size.height() > 0)) {
+        return fail(
+            QStringLiteral("--dpi and --%1 exclude each other")
+                .arg(o.size.width() > 0 ? QStringLiteral("width") : QStringLiteral("height")));
+    }
+    if (o.verbose && o.reportFile == QStringLiteral("-")) {
+        return fail(QStringLiteral(
+            "--verbose and --report - both write to standard output; give --report a file"));
+    }
     if (o.format == PictureFormat::Png && parser.isSet(QStringLiteral("quality"))) {
         return fail(
             QStringLiteral("--quality goes with JPG pictures; a PNG picture keeps every pixel"));
@@ -474,6 +498,7 @@ SlideChoice slideExtrasOf(const CliOptions& options) {
     }
     extras.skipHidden = options.skipHidden;
     extras.size = options.size;
+    extras.dpi = options.dpi;
     return extras;
 }
 

@@ -26,7 +26,8 @@ struct CliOptions {
     int jobs = 0;  // 0: one per core
     int timeoutSeconds = 120;
     bool quiet = false;
-    bool verbose = false;  // every failure with where it happened
+    // Each picture written on standard output, and where each failure happened.
+    bool verbose = false;
     bool help = false;
     bool version = false;
     QStringList paths;
@@ -34,6 +35,7 @@ struct CliOptions {
     // The pictures.
     PictureFormat format = PictureFormat::Jpeg;
     QSize size{0, 0};  // a side of 0 follows the slide's proportions; both 0: the default size
+    int dpi = 0;       // with no size: the slide's size at this many dots per inch (0: 96)
     std::vector<int> slides;  // --slides, sorted; empty with slidesGiven: none in range
     bool slidesGiven = false;
     bool skipHidden = false;
@@ -47,8 +49,9 @@ struct CliOptions {
     QString reportFile;  // "-": standard output
 };
 
-// The most pixels a side asked for with --width or --height.
+// The most pixels a side asked for with --width or --height, and the most dots per inch.
 inline constexpr int kMaxPictureSideAsked = 32767;
+inline constexpr int kMaxDpi = 2400;
 
 // The options, or an error message for bad usage. Everything after "--" is a path, so a file
 // whose name starts with a dash can always be given.

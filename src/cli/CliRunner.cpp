@@ -1,19 +1,21 @@
 #include "cli/CliRunner.h"
 
+#include <unistd.h>
+
 #include <chrono>
-#include <cstdio>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
 #include "cli/ErrorStream.h"
 #include "cli/InputList.h"
+#include "cli/OutputFolder.h"
+#include "cli/ProgressLine.h"
 #include "cli/RunReport.h"
+#include "cli/TerminalText.h"
 #include "conversion/ConversionJob.h"
 #include "conversion/OutputClaims.h"
-#include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
 #include "report/Failure.h"
@@ -99,31 +101,14 @@ QStringList failureLines(const FileResult& result, bool verbose) {
 
 }  // namespace
 
-QString describePresentationHelper(const CliOptions& options) {
-    const std::unique_ptr<PresentationAppFactory> factory =
-        makeFactory(options, helpersFor(options));
-    try {
-        const std::unique_ptr<PresentationApp> app = factory->create(kPresentationClassName);
-        QString text = QStringLiteral("presentation helper: %1\n").arg(app->defaultProperty());
-        if (auto* helper = dynamic_cast<HelperPresentationApp*>(app.get())) {
-            for (const auto& [key, value] : helper->helperFacts())
-                text += QStringLiteral("  %1: %2\n").arg(key, value);
-        }
-        app->quit();
-        return text;
-    } catch (const Failure& failure) {
-        return QStringLiteral("presentation helper: not available (%1)\n")
-            .arg(failure.description());
-    }
-}
-
 int runConversions(const CliOptions& options, ErrorStream& err, bool showProgress) {
     const QString outFolder = QDir::toNativeSeparators(
         QFileInfo(options.outFolder.isEmpty() ? QDir::currentPath() : options.outFolder)
             .absoluteFilePath());
-    if (!options.beside && !isFolder(outFolder)) {
+    if (const QString problem = options.beside ? QString() : makeOutputFolder(outFolder);
+        !problem.isEmpty()) {
         err.writeBlock(
-            QStringLiteral("dapplewick-cli: the output folder %1 does not exist").arg(outFolder));
+            QStringLiteral("dapplewick-cli: the output folder %1 %2").arg(outFolder, problem));
         return kExitUsage;
     }
     const QString root =
@@ -205,26 +190,19 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
     RenderScheduler scheduler(*factory, RenderSchedulerOptions::withHelpers(helpers));
     ConversionJob job(std::move(params), scheduler);
 
-    int files = 0;
-    int done = 0;
+    ProgressCounts counts;
     int converted = 0;
     int failed = 0;
-    long slides = 0;
     bool reportBroken = false;
-    QString current;
     int currentIndex = -1;
     const Clock::time_point start = Clock::now();
     const auto progress = [&] {
         if (!showProgress) {
             return;
         }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const double rate = seconds > 0 ? static_cast<double>(slides) / seconds : 0.0;
-        err.setProgressLine(QStringLiteral("[%1/%2] %3 slides/s  %4")
-                                .arg(done)
-                                .arg(files)
-                                .arg(rate, 0, 'f', 1)
-                                .arg(fileNameOfPath(current)));
+        counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const int columns = terminalColumns(STDERR_FILENO);
+        err.setProgressLine(progressLine(counts, columns > 0 ? columns : 80));
     };
     QObject::connect(
         &job, &ConversionJob::helpersUnavailable, &job,
@@ -236,15 +214,25 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
         &job, &ConversionJob::fileStarted, &job,
         [&](int index, const QString& path) {
             currentIndex = index;
-            current = path;
-            ++files;
+            counts.current = fileNameOfPath(path);
+            progress();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &job, &ConversionJob::filesPlanned, &job, [&](int files) { counts.filesTotal = files; },
+        Qt::DirectConnection);
+    QObject::connect(
+        &job, &ConversionJob::fileCounted, &job,
+        [&](int, int slides) {
+            counts.slidesKnown += slides;
+            ++counts.filesCounted;
             progress();
         },
         Qt::DirectConnection);
     QObject::connect(
         &job, &ConversionJob::slideDone, &job,
         [&](int, int, int) {
-            ++slides;
+            ++counts.slidesDone;
             progress();
         },
         Qt::DirectConnection);
@@ -261,9 +249,8 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
             }
             if (options.verbose) {
                 for (const QString& picture : result.pictures) {
-                    std::printf("%s\n", QFile::encodeName(picture).constData());
+                    err.writeOutputLine(picture);
                 }
-                std::fflush(stdout);
             }
             if (report && !report->write(result) && !reportBroken) {
                 err.writeBlock(QStringLiteral("dapplewick-cli: the report could not be written"));
@@ -271,7 +258,7 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
             }
             failed += result.status == FileResult::Status::Failed ? 1 : 0;
             if (result.index == currentIndex) {  // one that was converted, not decided before
-                ++done;
+                ++counts.filesDone;
                 converted += result.status == FileResult::Status::Converted ? 1 : 0;
             }
             progress();
@@ -283,12 +270,12 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
     }
 
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (showProgress && files > 0) {
+    if (showProgress && counts.filesDone > 0) {
         err.writeBlock(
             QStringLiteral("dapplewick-cli: %1 of %2 presentations converted, %3 slides in %4 s")
                 .arg(converted)
-                .arg(files)
-                .arg(slides)
+                .arg(counts.filesDone)
+                .arg(counts.slidesDone)
                 .arg(seconds, 0, 'f', 1));
     }
     return failed + walkFailures.count() > 0 ? kExitFailed : kExitOk;

@@ -15,9 +15,4 @@ inline constexpr int kExitUsage = 2;
 // jobs > 1, one helper each) and returns the exit status.
 int runConversions(const CliOptions& options, ErrorStream& err, bool showProgress);
 
-// What the presentation helper is on this system, as a run with these options would have it:
-// "presentation helper: NAME", then each fact it reports (how it renders, its protections,
-// its memory limit) indented on a line of its own; or why it cannot be started.
-QString describePresentationHelper(const CliOptions& options);
-
 }  // namespace dw::cli

@@ -38,6 +38,20 @@ void ErrorStream::setProgressLine(const QString& text) {
     std::fflush(stderr);
 }
 
+void ErrorStream::writeOutputLine(const QString& text) {
+    const std::lock_guard lock(mutex_);
+    const QString line = progress_;
+    clearProgressLocked();
+    std::fflush(stderr);
+    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    if (!line.isEmpty()) {
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+        progress_ = line;
+        std::fflush(stderr);
+    }
+}
+
 void ErrorStream::close() {
     // A writer stuck on a full pipe must not keep the program from ending.
     if (mutex_.try_lock_for(std::chrono::milliseconds(500))) {

@@ -12,6 +12,9 @@ class ErrorStream {
     void writeBlock(const QString& text);
     // Rewrites the progress line (terminals only); empty text clears it.
     void setProgressLine(const QString& text);
+    // One line on standard output, which may be the same terminal: the progress line steps
+    // aside for it.
+    void writeOutputLine(const QString& text);
     // For a program that is ending: clears the progress line, and nothing more is written
     // (a later write waits for good).
     void close();

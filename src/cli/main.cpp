@@ -8,6 +8,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliRunner.h"
 #include "cli/ErrorStream.h"
+#include "cli/VersionReport.h"
 #include "conversion/ProgramEnd.h"
 
 int main(int argc, char** argv) {
@@ -34,11 +35,10 @@ int main(int argc, char** argv) {
         return dw::cli::kExitOk;
     }
     if (options.version) {
-        // The version first, on a line of its own, for scripts; then what a user gets here.
-        std::printf("dapplewick-cli %s\n", DW_VERSION);
-        std::fflush(stdout);
-        std::fputs(dw::cli::describePresentationHelper(options).toLocal8Bit().constData(), stdout);
-        return dw::cli::kExitOk;
+        const dw::cli::VersionReport report =
+            dw::cli::versionReport(options, QStringLiteral(DW_VERSION));
+        std::fputs(report.text.toLocal8Bit().constData(), stdout);
+        return report.exitStatus;
     }
     const bool showProgress = !options.quiet && ::isatty(STDERR_FILENO) != 0;
     return dw::cli::runConversions(options, err, showProgress);

@@ -127,6 +127,7 @@ void ConversionJob::run() {
         if (const std::optional<Failure> failure = scheduler_.warmUp(toConvert)) {
             startFailure_ = failure;
             Q_EMIT helpersUnavailable(failure->description());
+            toConvert = 0;
             for (std::size_t i = 0; i < count; ++i) {
                 if (!turns[i].decided) {
                     FileResult r = result(i);
@@ -138,6 +139,8 @@ void ConversionJob::run() {
             }
         }
     }
+
+    Q_EMIT filesPlanned(toConvert);
 
     // The helpers render ahead on every file; the files are converted one after the other.
     RenderPlan plan(scheduler_);
@@ -211,6 +214,8 @@ void ConversionJob::run() {
             if (!foreseen) {
                 planFrom(i + 1, mode);  // the options changed while the run went on
             }
+            deck.waitOpened();
+            Q_EMIT fileCounted(static_cast<int>(i), static_cast<int>(deck.renderedCount()));
             int taken = 0;
             int rendered = 0;
             ConversionContext context{failures, deck};

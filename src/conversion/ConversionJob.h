@@ -49,7 +49,11 @@ class ConversionJob : public QObject {
   Q_SIGNALS:
     // The helpers could not be started; every file fails with it.
     void helpersUnavailable(const QString& description);
+    // How many files are to be converted (not refused, not finished before), before the first.
+    void filesPlanned(int files);
     void fileStarted(int index, const QString& path);
+    // File index was opened (or failed to be): this many of its slides are to be rendered.
+    void fileCounted(int index, int slides);
     // done of total slides of file index have been taken from the helpers.
     void slideDone(int index, int done, int total);
     void fileFinished(const dw::FileResult& result);

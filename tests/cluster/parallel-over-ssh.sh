@@ -1,47 +1,54 @@
 #!/usr/bin/env bash
-# The GNU Parallel recipe of docs/batches.md over two ssh logins on this machine: an sshd of the
-# test's own on a free local port, with a throw-away host key, user key and configuration in a
-# temporary folder, stopped at the end. The pictures equal a one-machine run's. Skipped (77)
-# where GNU Parallel or sshd is missing or sshd cannot start.
-#   parallel-over-ssh.sh DAPPLEWICK-CLI
+# The GNU Parallel recipe of docs/batches.md over two ssh logins on this machine: an ssh server
+# of the test's own, dropbear (from dropbear-bin, which installs no service), on a free port of
+# 127.0.0.1 with a throw-away host key, user key and home, stopped at the end. The server reads
+# the test's authorized_keys through a home folder that FAKE-HOME (a preload library) gives
+# every user, so no real ~/.ssh is read or written. The pictures equal a one-machine run's.
+# Skipped (77) where GNU Parallel, dropbear or the ssh client is missing, or the server cannot
+# start.
+#   parallel-over-ssh.sh DAPPLEWICK-CLI FAKE-HOME
 set -euo pipefail
 cli=$(realpath "$1")
+fake_home=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
-command -v parallel >/dev/null || { echo "SKIP: GNU Parallel is not installed"; exit 77; }
-sshd=$(command -v sshd || echo /usr/sbin/sshd)
-[ -x "$sshd" ] || { echo "SKIP: sshd is not installed"; exit 77; }
+command -v parallel >/dev/null || { echo "SKIP: GNU Parallel is not installed (parallel)"; exit 77; }
+command -v ssh >/dev/null || { echo "SKIP: no ssh client (openssh-client)"; exit 77; }
+dropbear=$(command -v dropbear || echo /usr/sbin/dropbear)
+if [ ! -x "$dropbear" ] || ! command -v dropbearkey >/dev/null; then
+  echo "SKIP: no dropbear ssh server (dropbear-bin)"
+  exit 77
+fi
 
 work=$(mktemp -d)
-sshd_pid=
+server=
 cleanup() {
-  [ -n "$sshd_pid" ] && kill "$sshd_pid" 2>/dev/null
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
-export HOME=$work/home DW_OFFICE_BACKEND=synthetic
-mkdir -p "$HOME"
+export HOME=$work/home DW_OFFICE_BACKEND=synthetic TMPDIR=$work
+mkdir -p "$HOME/.ssh"
+chmod 700 "$HOME" "$HOME/.ssh"
 
-ssh-keygen -q -t ed25519 -N '' -f "$work/host_key"
+dropbearkey -t ed25519 -f "$work/host_key" >/dev/null 2>&1
 ssh-keygen -q -t ed25519 -N '' -f "$work/user_key"
-cp "$work/user_key.pub" "$work/authorized_keys"
-chmod 600 "$work/authorized_keys"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$work/sshd_config" <<CONFIG
-Port $port
-ListenAddress 127.0.0.1
-HostKey $work/host_key
-AuthorizedKeysFile $work/authorized_keys
-PubkeyAuthentication yes
-PasswordAuthentication no
-KbdInteractiveAuthentication no
-PermitRootLogin prohibit-password
-StrictModes no
-UsePAM no
-PidFile $work/sshd.pid
-CONFIG
-cat >"$work/ssh_config" <<CONFIG
+cp "$work/user_key.pub" "$HOME/.ssh/authorized_keys"
+chmod 600 "$HOME/.ssh/authorized_keys"
+
+# A port that is free, tried until the server holds one.
+port=
+for _ in 1 2 3 4 5; do
+  candidate=$((20000 + RANDOM % 40000))
+  DW_TEST_HOME=$HOME LD_PRELOAD=$fake_home "$dropbear" -F -E -s -j -k \
+    -p "127.0.0.1:$candidate" -r "$work/host_key" -P "$work/dropbear.pid" \
+    2>>"$work/server.log" &
+  server=$!
+  cat >"$work/ssh_config" <<CONFIG
 Host *
-  Port $port
+  Port $candidate
   User $(id -un)
   IdentityFile $work/user_key
   IdentitiesOnly yes
@@ -50,23 +57,27 @@ Host *
   UserKnownHostsFile /dev/null
   LogLevel ERROR
 CONFIG
-mkdir -p /run/sshd 2>/dev/null || true
-"$sshd" -D -f "$work/sshd_config" -E "$work/sshd.log" &
-sshd_pid=$!
-for _ in $(seq 50); do
-  ssh -F "$work/ssh_config" 127.0.0.1 true 2>/dev/null && break
-  kill -0 "$sshd_pid" 2>/dev/null || { echo "SKIP: sshd did not start: $(cat "$work/sshd.log")"; exit 77; }
-  sleep 0.1
+  for _ in $(seq 50); do
+    ssh -F "$work/ssh_config" 127.0.0.1 true 2>/dev/null && { port=$candidate; break; }
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$port" ] && break
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  server=
 done
-ssh -F "$work/ssh_config" 127.0.0.1 true || { echo "SKIP: no ssh login: $(cat "$work/sshd.log")"; exit 77; }
+[ -n "$port" ] || { echo "SKIP: the ssh server did not start: $(tail -5 "$work/server.log")"; exit 77; }
 
 decks=$work/decks
 "$here/make-tree.sh" "$decks"
-"$cli" --quiet --keep-tree "$decks" -o "$(mkdir -p "$work/one" && echo "$work/one")" "$decks"
+mkdir -p "$work/one"
+"$cli" --quiet --keep-tree "$decks" -p '*' -o "$work/one" "$decks"
 
 # The recipe, with the shared folder here and the program by its path.
 mkdir -p "$work/pictures" "$work/reports"
-find "$decks" -type f -iname '*.ppt*' -print0 |
+find "$decks" -mindepth 1 -regextype posix-extended \( -name '.*' -o -name '~*' \) -prune \
+  -o -type f -iregex '.*\.(pp[st][xm]?|pot[xm]?|f?odp|otp)' -print0 |
   parallel --will-cite --pipe --recend '\0' -N 3 --ssh "ssh -F $work/ssh_config" \
     -S 1/127.0.0.1,1/localhost --env DW_OFFICE_BACKEND \
     "$cli" --files-from - -0 --keep-tree "$decks" -o "$work/pictures" \
@@ -75,5 +86,7 @@ find "$decks" -type f -iname '*.ppt*' -print0 |
 diff -r "$work/one" "$work/pictures"
 lines=$(cat "$work/reports"/*.jsonl | grep -c '"status":"converted"')
 [ "$lines" -eq 12 ] || { echo "FAIL: $lines presentations reported converted, not 12"; exit 1; }
-hosts=$(grep -c 'Accepted publickey' "$work/sshd.log" || true)
-echo "ok: 12 presentations over ssh ($hosts logins), the same pictures as one machine's"
+logins=$(grep -c 'auth succeeded' "$work/server.log" || true)
+[ "$logins" -gt 0 ] || { echo "FAIL: no job went over ssh: $(tail -5 "$work/server.log")"; exit 1; }
+echo "ok: 12 presentations of every type over ssh ($logins logins), the same pictures as one" \
+  "machine's"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Slurm script and the Kubernetes command line of docs/batches.md, run here once per index
-# with the index variables set: together their pictures equal a one-machine run's, and their
-# reports name every presentation once.
+# with the index variables set: together their pictures equal a one-machine run's over every
+# presentation type, and their reports name every presentation once.
 #   scheduler-recipes.sh DAPPLEWICK-CLI SOURCE-FOLDER
 set -euo pipefail
 cli=$(realpath "$1")
@@ -9,12 +9,20 @@ source_folder=$(realpath "$2")
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export DW_OFFICE_BACKEND=synthetic
+export DW_OFFICE_BACKEND=synthetic TMPDIR=$work
+
+# The guide shows the recipes as they are.
+for recipe in slurm-convert.sh kubernetes-job.yaml; do
+  while IFS= read -r line; do
+    grep -Fxq -- "$line" "$source_folder/docs/batches.md" ||
+      { echo "FAIL: docs/batches.md does not show $recipe as it is: $line"; exit 1; }
+  done <"$source_folder/docs/batches/$recipe"
+done
 
 decks=$work/decks
 "$here/make-tree.sh" "$decks"
 mkdir -p "$work/one"
-"$cli" --quiet --keep-tree "$decks" -o "$work/one" "$decks"
+"$cli" --quiet --keep-tree "$decks" -p '*' -o "$work/one" "$decks"
 
 check() {
   local name=$1 pictures=$2 reports=$3
@@ -23,8 +31,10 @@ check() {
   count=$(cat "$reports"/*.jsonl | sed -n 's/.*"path":"\([^"]*\)".*/\1/p' | sort | uniq | wc -l)
   local total
   total=$(cat "$reports"/*.jsonl | wc -l)
-  [ "$count" -eq 12 ] && [ "$total" -eq 12 ] ||
-    { echo "FAIL: $name reported $total lines for $count presentations, not 12 once each"; exit 1; }
+  if [ "$count" -ne 12 ] || [ "$total" -ne 12 ]; then
+    echo "FAIL: $name reported $total lines for $count presentations, not 12 once each"
+    exit 1
+  fi
   echo "ok: $name"
 }
 
@@ -48,6 +58,6 @@ command=${command//\/data\/reports/$work/k8s/reports}
 command=${command//dapplewick-cli/$cli}
 mkdir -p "$work/k8s/pictures" "$work/k8s/reports"
 for ((index = 0; index < shares; index++)); do
-  JOB_COMPLETION_INDEX=$index SHARES=$shares sh -c "$command"
+  JOB_COMPLETION_INDEX=$index SHARES=$shares CPUS=1 sh -c "$command"
 done
 check "the Kubernetes Indexed Job ($shares pods)" "$work/k8s/pictures" "$work/k8s/reports"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks an installed Dapplewick: every file is where the desktop, man(1) and bash look for it;
 # dapplewick-cli, started through its link in bin/, finds its LibreOffice helper and turns a
-# presentation into pictures; and the window finds the sample decks in its program folder.
+# presentation into pictures; and the window finds the sample decks in share/dapplewick.
 #   check-installed.sh PREFIX                  what is installed under PREFIX (/usr: the package)
 #   check-installed.sh --install-from BUILD    installs BUILD into a scratch prefix first
 set -euo pipefail
@@ -14,24 +14,33 @@ else
   prefix=$1
 fi
 fixture=$(cd "$(dirname "$0")/../fixtures" && pwd)/deck-4x3.pptx
-folder=$prefix/lib/dapplewick
+folder=$prefix/libexec/dapplewick
+files=$prefix/share/dapplewick
 failures=0
 fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
 
-for file in lib/dapplewick/{dapplewick,dapplewick-cli,dapplewick-office} \
-  lib/dapplewick/{HAND-M.CUR,drag.ico,x/o.cjs} \
+for file in libexec/dapplewick/{dapplewick,dapplewick-cli,dapplewick-office} \
+  share/dapplewick/{HAND-M.CUR,drag.ico,x/o.cjs} \
   share/applications/org.dapplewick.Dapplewick.desktop \
   share/metainfo/org.dapplewick.Dapplewick.metainfo.xml \
   share/icons/hicolor/{48x48,256x256}/apps/dapplewick.png \
   share/man/man1/{dapplewick,dapplewick-cli}.1.gz \
   share/bash-completion/completions/dapplewick-cli \
-  share/doc/dapplewick/{copyright,changelog.gz}; do
+  share/doc/dapplewick/{copyright,changelog.gz,user-guide.md.gz,batches.md.gz} \
+  share/doc/dapplewick/examples/{slurm-convert.sh,kubernetes-job.yaml}; do
   [ -f "$prefix/$file" ] || fail "$prefix/$file is missing"
 done
-compgen -G "$folder/Samples/*.pptx" >/dev/null || fail "$folder/Samples holds no sample deck"
+compgen -G "$files/Samples/*.pptx" >/dev/null || fail "$files/Samples holds no sample deck"
+# Nothing but programs in the program folder.
+for file in "$folder"/*; do
+  case $(basename "$file") in
+    dapplewick | dapplewick-cli | dapplewick-office | dapplewick-office-fast.so) ;;
+    *) fail "$file is no program of Dapplewick's" ;;
+  esac
+done
 [ ! -e "$folder/dapplewick-office-synthetic" ] || fail "the tests' helper is installed"
 for program in dapplewick dapplewick-cli; do
   [ "$(readlink -f "$prefix/bin/$program")" = "$(readlink -f "$folder/$program")" ] ||
@@ -60,8 +69,8 @@ if [ "$(head -c 3 "$picture" 2>/dev/null | od -An -tx1 | tr -d ' ')" != ffd8ff ]
   fail "no JPG picture $picture after the conversion"
 fi
 
-# The window, started through its link, finds its program folder: on its first start it records
-# the sample decks there in its settings (an empty list when it finds none).
+# The window, started through its link, finds its files: on its first start it records the
+# sample decks in share/dapplewick in its settings (an empty list when it finds none).
 settings=$scratch/home/.config/Morvane/Dapplewick.ini
 "${as_user[@]}" QT_QPA_PLATFORM=offscreen "$prefix/bin/dapplewick" >/dev/null 2>&1 &
 window=$!
@@ -72,7 +81,7 @@ done
 kill "$window" 2>/dev/null || true
 wait "$window" 2>/dev/null || true
 grep -q '^Snapshot=.' "$settings" 2>/dev/null ||
-  fail "$prefix/bin/dapplewick found no sample decks beside itself"
+  fail "$prefix/bin/dapplewick found no sample decks in $files"
 
 if [ "$failures" -gt 0 ]; then
   exit 1

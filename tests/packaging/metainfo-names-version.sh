@@ -3,8 +3,9 @@
 # that a new version does not go out without its release entry.
 #   metainfo-names-version.sh DAPPLEWICK-CLI METAINFO
 set -euo pipefail
-# The first line: "dapplewick-cli VERSION" (what the helper has follows it).
-version=$("$1" --version)
+# The first line: "dapplewick-cli VERSION" (what LibreOffice and the helper have follows it;
+# the status says whether they could convert here, which does not matter for this).
+version=$("$1" --version || true)
 version=${version%%$'\n'*}
 version=${version##* }
 newest=$(grep -o -m 1 '<release version="[^"]*"' "$2" | cut -d '"' -f 2)

@@ -148,15 +148,22 @@ TEST_F(HostileNames, FoundInAFolder) {
     }
 }
 
-// Before "--", a dashed name is an option (here "-o" with ".pptx" stuck to it, or one that
-// does not exist): bad usage, nothing converted, never a guess at a file.
-TEST_F(HostileNames, ADashedNameBeforeTheDoubleDashIsBadUsage) {
-    for (const QString& dashed : {u"-o.pptx"_s, u"--help.pptx"_s, u"-m all.pptx"_s}) {
+// Before "--", a dashed name is an option, never a guess at a file: one that does not exist,
+// or takes no such value, is bad usage and converts nothing; "-o.pptx" is "-o" with ".pptx"
+// stuck to it, an output folder that is made like any other.
+TEST_F(HostileNames, ADashedNameBeforeTheDoubleDashIsAnOption) {
+    for (const QString& dashed : {u"--help.pptx"_s, u"-m all.pptx"_s}) {
         const ProgramRun r = run({u"-o"_s, out, decks + u"/with space.pptx"_s, dashed});
         EXPECT_EQ(r.exitCode, 2) << dashed.toStdString() << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.startsWith(u"dapplewick-cli: "_s)) << r.err.toStdString();
         EXPECT_TRUE(entriesBelow(out).isEmpty());
     }
+    const ProgramRun r =
+        run({u"--quiet"_s, u"-o"_s, out, decks + u"/with space.pptx"_s, u"-o.pptx"_s});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(entriesBelow(out).isEmpty());
+    EXPECT_EQ(entriesBelow(cwd), QStringList({u".pptx"_s, u".pptx/with space_Slide1.jpg"_s,
+                                              u".pptx/with space_Slide2.jpg"_s}));
 }
 
 }  // namespace

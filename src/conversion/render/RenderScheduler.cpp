@@ -457,7 +457,10 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
     SlideResult result;
     const Clock::time_point start = Clock::now();
     try {
-        result.picture = worker.app->exportSlideAtSize(static_cast<qint16>(n), job->choice.size);
+        const auto slide = static_cast<qint16>(n);
+        result.picture = worker.app->exportSlideAtSize(
+            slide, job->choice.dpi > 0 ? job->choice.sizeToAsk(worker.app->slideSize(slide))
+                                       : job->choice.size);
     } catch (...) {
         result.failure = failureOf(std::current_exception());
     }

@@ -50,15 +50,23 @@ std::vector<qint32> SlideChoice::toRender(const std::vector<qint32>& chosen,
     return stitchedSizeFits(chosenSizes, topToBottom, maxSide) ? chosen : std::vector<qint32>();
 }
 
+QSize SlideChoice::sizeToAsk(QSize defaultSize) const {
+    if (dpi > 0 && size.width() <= 0 && size.height() <= 0 && defaultSize.width() > 0) {
+        return {scaled(defaultSize.width(), dpi, 96), 0};
+    }
+    return size;
+}
+
 QSize SlideChoice::pictureSize(QSize defaultSize) const {
-    if (size.width() > 0 && size.height() > 0) {
-        return size;
+    const QSize asked = sizeToAsk(defaultSize);
+    if (asked.width() > 0 && asked.height() > 0) {
+        return asked;
     }
-    if (size.width() > 0) {
-        return {size.width(), scaled(size.width(), defaultSize.height(), defaultSize.width())};
+    if (asked.width() > 0) {
+        return {asked.width(), scaled(asked.width(), defaultSize.height(), defaultSize.width())};
     }
-    if (size.height() > 0) {
-        return {scaled(size.height(), defaultSize.width(), defaultSize.height()), size.height()};
+    if (asked.height() > 0) {
+        return {scaled(asked.height(), defaultSize.width(), defaultSize.height()), asked.height()};
     }
     return defaultSize;
 }

@@ -22,6 +22,8 @@ struct SlideChoice {
     bool skipHidden = false;  // leave out the slides hidden in a slide show
     QSize size;               // the pictures' size; 0 for a side that follows the slide's
                               // proportions, both 0 for the default size
+    int dpi = 0;              // with no size: the slide's size at this many dots per inch
+                              // (the default size is at 96)
     int maxSide = 65500;      // stitched: the largest side a picture may have
 
     static SlideChoice every() { return {}; }
@@ -49,6 +51,10 @@ struct SlideChoice {
 
     // The size a slide's picture gets, from its size at the default export size.
     QSize pictureSize(QSize defaultSize) const;
+
+    // The size to ask the application for, from the slide's default export size: size, or
+    // with dpi the width at that resolution (the height follows the slide's proportions).
+    QSize sizeToAsk(QSize defaultSize) const;
 
     bool operator==(const SlideChoice&) const = default;
 };

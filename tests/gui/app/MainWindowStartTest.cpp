@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -6,6 +7,8 @@
 #include "app/MainWindowFixture.h"
 #include "conversion/SaveModes.h"
 #include "dialogs/Twips.h"
+#include "filelist/StartPaths.h"
+#include "support/WaitFor.h"
 #include "settings/Scramble.h"
 
 namespace dw::test {
@@ -236,6 +239,40 @@ TEST_F(MainWindowStart, ClosingTheWindowEndsTheProgram) {
     window->show();
     window->close();
     EXPECT_EQ(endProgramCalls, 1);
+}
+
+TEST_F(MainWindowStart, StartedWithFilesAndAFolderListsThemAsADropWould) {
+    // What a file manager's "Open with" passes: files and folders, after the program's name.
+    TempFolder given;
+    const QString deck = given.write(QStringLiteral("talk.pptx"));
+    const QString report = given.write(QStringLiteral("report.docx"));
+    const QString folder = given.mkdir(QStringLiteral("decks"));
+    given.write(QStringLiteral("decks/b.ppt"));
+    given.write(QStringLiteral("decks/A.pptx"));
+    given.write(QStringLiteral("decks/notes.txt"));
+    given.write(QStringLiteral("decks/~$A.pptx"));        // PowerPoint's owner file
+    given.write(QStringLiteral("decks/.~lock.A.pptx#"));  // LibreOffice's lock file
+    given.write(QStringLiteral("decks/sub/c.odp"));
+    given.write(QStringLiteral("decks/.hidden/d.pptx"));  // a hidden folder
+    ASSERT_TRUE(load());
+
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(given.path());
+    addStartPaths({QStringLiteral("dapplewick"), deck, folder, QStringLiteral("report.docx")},
+                  window->fileList().scans());
+    QDir::setCurrent(before);
+    ASSERT_TRUE(waitFor([&] { return window->fileList().scans().idle(); }));
+
+    QStringList listed;
+    for (int i = 1; i <= window->listCount(); ++i) {
+        listed << window->listPathAt(i);
+    }
+    EXPECT_EQ(listed,
+              QStringList({deck, folder + QStringLiteral("/A.pptx"),
+                           folder + QStringLiteral("/b.ppt"), folder + QStringLiteral("/notes.txt"),
+                           folder + QStringLiteral("/sub/c.odp"), report}));
+    EXPECT_EQ(control<QTreeWidget>("ListView1")->topLevelItemCount(), 6);
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 }  // namespace

@@ -95,6 +95,10 @@ TEST_F(CliPictures, SizeAskedForAndPng) {
     EXPECT_EQ(picture(convert({u"--height"_s, u"18"_s}).first()).size(), QSize(32, 18));
     EXPECT_EQ(picture(convert({u"--width"_s, u"100"_s, u"--height"_s, u"50"_s}).first()).size(),
               QSize(100, 50));
+    // The slide's 96 dpi size at another resolution, alone and stitched.
+    EXPECT_EQ(picture(convert({u"--dpi"_s, u"192"_s}).first()).size(), QSize(128, 72));
+    EXPECT_EQ(picture(convert({u"--dpi"_s, u"48"_s, u"-m"_s, u"all"_s}).first()).size(),
+              QSize(32, 4 * 18 + 3));
 
     // PNG keeps every pixel: exactly the slide's colour, where a JPG comes close.
     const QStringList png = convert({u"--format"_s, u"png"_s});

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -216,18 +217,32 @@ TEST_F(Cli, BesideWritesNextToEachSourceAndKeepsOtherFiles) {
 }
 
 TEST_F(Cli, UsageErrorsConvertNothing) {
+    const QString aFile = out.write(u"a-file"_s, "not a folder");
     for (const QStringList& args :
-         {QStringList{u"-q"_s, u"101"_s, decks.path()},
-          QStringList{u"-o"_s, out.file(QStringLiteral("missing")), decks.path()},
+         {QStringList{u"-q"_s, u"101"_s, decks.path()}, QStringList{u"-o"_s, aFile, decks.path()},
+          QStringList{u"-o"_s, aFile + u"/below"_s, decks.path()},
           QStringList{u"--bogus"_s, decks.path()}, QStringList{}}) {
         const test::ProgramRun r = runCli(args, out.path());
         EXPECT_EQ(r.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("dapplewick-cli: "))) << r.err.toStdString();
     }
-    EXPECT_TRUE(fileHashes(out.path()).empty());
+    EXPECT_EQ(fileHashes(out.path()).size(), 1u);  // the file alone
     const test::ProgramRun help = runCli({u"--help"_s}, out.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: dapplewick-cli")));
+}
+
+TEST_F(Cli, AnOutputFolderThatIsNotThereIsMadeAndVerboseNamesEachPicture) {
+    const QString folder = out.file(u"new/deeper"_s);
+    const test::ProgramRun r =
+        runCli({u"-o"_s, folder, u"-v"_s, decks.file(u"a.pptx"_s)}, decks.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList pictures = {folder + u"/a_Slide1.jpg"_s, folder + u"/a_Slide2.jpg"_s,
+                                  folder + u"/a_Slide3.jpg"_s};
+    EXPECT_EQ(r.out.split(u'\n', Qt::SkipEmptyParts), pictures);
+    for (const QString& picture : pictures) {
+        EXPECT_TRUE(QFileInfo(picture).isFile()) << picture.toStdString();
+    }
 }
 
 TEST_F(Cli, SameNamedDecksNeverReplaceEachOthersPictures) {
@@ -297,26 +312,45 @@ TEST_F(Cli, VersionTellsWhatTheHelperHasOnThisSystem) {
                                       {{u"DW_OFFICE_MEMORY_MB"_s, u"300"_s}});
     EXPECT_EQ(r.exitCode, 0);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 8) << r.out.toStdString();
+    ASSERT_EQ(lines.size(), 9) << r.out.toStdString();
     EXPECT_TRUE(lines[0].startsWith(u"dapplewick-cli "_s));
-    EXPECT_EQ(lines[1], u"presentation helper: Synthetic Presentation Application"_s);
-    EXPECT_EQ(lines[2], u"  render: synthetic"_s);
+    // The LibreOffice found, or none (this helper does without).
+    EXPECT_TRUE(lines[1].startsWith(u"LibreOffice "_s)) << r.out.toStdString();
+    EXPECT_EQ(lines[2], u"presentation helper: Synthetic Presentation Application"_s);
+    EXPECT_EQ(lines[3], u"  render: synthetic"_s);
     // Each protection in force, or why not on this system.
-    int line = 3;
+    int line = 4;
     for (const QString& key :
          {u"no-new-privileges"_s, u"network"_s, u"filesystem"_s, u"syscalls"_s}) {
         EXPECT_TRUE(lines[line++].startsWith(u"  "_s + key + u": "_s)) << r.out.toStdString();
     }
-    EXPECT_EQ(lines[7], u"  memory: 300 MB"_s);
+    EXPECT_EQ(lines[8], u"  memory: 300 MB"_s);
 
-    // Without a helper the version still comes, with why there is none.
-    const test::ProgramRun lone = runCli({u"--version"_s}, out.path(), u"synthetic"_s,
+    // Without a helper the version still comes, with why there is none, and the status says
+    // that nothing could be converted.
+    const test::ProgramRun lone = runCli({u"-V"_s}, out.path(), u"synthetic"_s,
                                          {{u"DW_OFFICE_HELPER"_s, out.file(u"no-such-helper"_s)}});
-    EXPECT_EQ(lone.exitCode, 0);
+    EXPECT_EQ(lone.exitCode, 1);
+    EXPECT_TRUE(lone.out.startsWith(u"dapplewick-cli "_s)) << lone.out.toStdString();
     EXPECT_TRUE(
         lone.out.contains(u"\npresentation helper: not available (The presentation "
                           "application could not be started"_s))
         << lone.out.toStdString();
+}
+
+TEST_F(Cli, VersionWithoutLibreOfficeSaysSoAndFails) {
+    // A LibreOffice folder that holds none: the LibreOffice helper has nothing to load.
+    const test::ProgramRun r = runCli({u"--version"_s}, out.path(), u"libreoffice"_s,
+                                      {{u"DW_LIBREOFFICE_PROGRAM"_s, out.path()}});
+    EXPECT_EQ(r.exitCode, 1);
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"dapplewick-cli "_s));
+    EXPECT_EQ(lines[1], u"LibreOffice: none found"_s);
+    EXPECT_TRUE(
+        lines[2].startsWith(u"presentation helper: not available (LibreOffice was "
+                            "not found"_s))
+        << r.out.toStdString();
 }
 
 }  // namespace

@@ -70,6 +70,10 @@ TEST(CliOptions, BadUsageSaysWhat) {
         {{"--shard", "4/3", "a.ppt"}, "--shard takes K/N with 1 <= K <= N"},
         {{"--beside", "--keep-tree", "x", "a.ppt"}, "--beside and --keep-tree exclude each other"},
         {{"-0", "a.ppt"}, "-0 goes with --files-from"},
+        {{"--dpi", "0", "a.ppt"}, "--dpi takes a whole number from 1 to 2400"},
+        {{"--dpi", "300", "--width", "800", "a.ppt"}, "--dpi and --width exclude each other"},
+        {{"--height", "600", "--dpi", "300", "a.ppt"}, "--dpi and --height exclude each other"},
+        {{"-v", "--report", "-", "a.ppt"}, "--verbose and --report - both write to standard"},
     };
     for (const Case& c : cases) {
         const ParseResult r = parseArguments(argList(c.args));
@@ -99,6 +103,29 @@ TEST(CliOptions, PictureAndBatchFlags) {
     EXPECT_EQ(o.reportFile, QStringLiteral("r.jsonl"));
 }
 
+TEST(CliOptions, ShortAndLongNamesOfTheSameFlag) {
+    for (const auto& args : {argList({"-v", "-V", "--dpi", "300", "a.ppt"}),
+                             argList({"--verbose", "--version", "--dpi=300", "a.ppt"})}) {
+        const ParseResult r = parseArguments(args);
+        ASSERT_TRUE(r.options) << r.error.toStdString();
+        EXPECT_TRUE(r.options->verbose);
+        EXPECT_TRUE(r.options->version);
+        EXPECT_EQ(r.options->dpi, 300);
+        EXPECT_EQ(slideExtrasOf(*r.options).dpi, 300);
+    }
+    // Verbose with a report in a file, and no dpi: the default size.
+    const ParseResult r = parseArguments(argList({"-v", "--report", "r.jsonl", "a.ppt"}));
+    ASSERT_TRUE(r.options) << r.error.toStdString();
+    EXPECT_EQ(r.options->dpi, 0);
+}
+
+TEST(CliOptions, HelpFitsEightyColumns) {
+    const QStringList lines = usageText().split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+    }
+}
+
 TEST(CliOptions, HelpNamesEveryFlag) {
     EXPECT_TRUE(parseArguments(argList({"--help"})).options->help);
     const QString usage = usageText();
@@ -107,7 +134,8 @@ TEST(CliOptions, HelpNamesEveryFlag) {
           "--quality", "--pattern", "--jobs",          "--timeout",   "--quiet",
           "--help",    "--version", "Exit status",     "--slides",    "--skip-hidden",
           "--format",  "--width",   "--height",        "--keep-tree", "--files-from",
-          "--null",    "--shard",   "--skip-existing", "--report"}) {
+          "--null",    "--shard",   "--skip-existing", "--report",    "--verbose",
+          "--dpi",     "-V"}) {
         EXPECT_TRUE(usage.contains(QString::fromUtf8(flag))) << flag;
     }
 }
