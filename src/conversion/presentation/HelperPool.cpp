@@ -1,5 +1,7 @@
 #include "conversion/presentation/HelperPool.h"
 
+#include "conversion/presentation/ApplicationLoss.h"
+
 namespace dw {
 
 HelperPool::HelperPool(HelperPoolSettings settings) : settings_(std::move(settings)) {}
@@ -27,7 +29,13 @@ std::unique_ptr<HelperProcess> HelperPool::take() {
         if (helper->usable())
             return helper;
     }
-    return HelperProcess::start(settings_.launch, settings_.startDeadline, settings_.pump);
+    try {
+        return HelperProcess::start(settings_.launch, settings_.startDeadline, settings_.pump);
+    } catch (const ApplicationLost&) {
+        // Killed or stopped as it started: bad luck more often than a helper that never
+        // starts, so a fresh one gets its chance.
+        return HelperProcess::start(settings_.launch, settings_.startDeadline, settings_.pump);
+    }
 }
 
 void HelperPool::giveBack(std::unique_ptr<HelperProcess> helper) {

@@ -28,7 +28,8 @@ class HelperPool {
     HelperPool(const HelperPool&) = delete;
     HelperPool& operator=(const HelperPool&) = delete;
 
-    // A usable helper. Throws Failure when none can be started.
+    // A usable helper: a warm one, or a new one, started a second time when the first was lost
+    // as it started (ApplicationLost). Throws Failure when none can be started.
     std::unique_ptr<HelperProcess> take();
     void giveBack(std::unique_ptr<HelperProcess> helper);
 

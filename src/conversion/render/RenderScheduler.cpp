@@ -5,6 +5,7 @@
 
 #include <QThread>
 
+#include "conversion/presentation/ApplicationLoss.h"
 #include "conversion/presentation/PresentationApp.h"
 
 namespace dw {
@@ -34,6 +35,33 @@ Failure failureOf(std::exception_ptr error) {
 
 qint64 bytesOf(const QImage& picture) {
     return picture.isNull() ? 0 : picture.sizeInBytes();
+}
+
+template <typename Loss>
+bool is(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Loss&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The slides a presentation loses from slot at on, for the one line that says so.
+QString slidesFrom(const RenderJob& job, std::size_t at) {
+    const std::size_t count = job.slots.size() - at;
+    if (count == 1) {
+        return QStringLiteral("slide %1").arg(job.slides[at]);
+    }
+    return QStringLiteral("%1 slides from slide %2 on").arg(count).arg(job.slides[at]);
+}
+
+QString withoutFullStop(QString text) {
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text;
 }
 
 }  // namespace
@@ -354,9 +382,12 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
         }
     }
     // Only opening counts towards the cost of another helper joining: the helpers are warm by
-    // the time they would.
-    const Clock::time_point start = Clock::now();
-    if (app) {
+    // the time they would. A helper lost while it opens (killed, stopped, hung) gets one fresh
+    // successor before the presentation fails; a presentation that fails by itself, or needs
+    // more memory than allowed, does not. A helper that joins only helps: it does not retry.
+    Clock::duration took{};
+    for (int attempt = 1; app && attempt <= (join ? 1 : 2); ++attempt) {
+        const Clock::time_point start = Clock::now();
         try {
             app->setVisible(true);
             name = app->defaultProperty();
@@ -364,7 +395,7 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
             if (!join) {
                 count = app->slideCount();
                 if (job->choice.stitched) {
-                    sizes.resize(static_cast<std::size_t>(std::max(0, count)));
+                    sizes.assign(static_cast<std::size_t>(std::max(0, count)), QSize());
                     for (qint32 n = 1; n <= count && n <= 32767; ++n) {
                         sizes[static_cast<std::size_t>(n - 1)] =
                             job->choice.pictureSize(app->slideSize(static_cast<qint16>(n)));
@@ -375,11 +406,17 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
                     hidden.assign(list.begin(), list.end());
                 }
             }
+            openFailure.reset();
+            took = Clock::now() - start;
+            break;
         } catch (...) {
-            openFailure = failureOf(std::current_exception());
+            const std::exception_ptr error = std::current_exception();
+            openFailure = failureOf(error);
+            if (!is<ApplicationLost>(error)) {
+                break;
+            }
         }
     }
-    const auto took = Clock::now() - start;
 
     lock.lock();
     const bool ok = app && !createFailure && !openFailure;
@@ -426,14 +463,18 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
     lock.unlock();
 
     SlideResult result;
+    bool outgrown = false;
     const Clock::time_point start = Clock::now();
     try {
         result.picture = worker.app->exportSlideAtSize(static_cast<qint16>(n), job->choice.size);
     } catch (...) {
-        result.failure = failureOf(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        result.failure = failureOf(error);
+        outgrown = is<ApplicationOutgrown>(error);
     }
     const auto took = Clock::now() - start;
     const bool lost = result.failure && !worker.app->hasPresentation();
+    const Failure outgrownBecause = outgrown ? *result.failure : Failure(QString());
 
     lock.lock();
     RenderJob::Slot& cell = job->slots[slot];
@@ -454,11 +495,45 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
         job->renderTime += took;
         ++job->rendered;
     }
+    if (outgrown && wanted) {
+        // The presentation needs more memory than a helper may have: every later slide would
+        // cost a fresh helper and end the same way.
+        giveUp(*job, slot,
+               Failure(outgrownBecause.description() +
+                           QStringLiteral(" The rest of the presentation is given up (%1).")
+                               .arg(slidesFrom(*job, slot)),
+                       outgrownBecause.number()));
+    }
     lock.unlock();
     changed_.notify_all();
     lock.lock();
-    if (lost) {
+    if (outgrown) {
+        leave(worker, lock);
+    } else if (lost) {
         reopenAfterLoss(worker, job, slot, lock);
+    }
+}
+
+void RenderScheduler::giveUp(RenderJob& job, std::size_t at, const Failure& why) {
+    if (at >= job.slots.size() || (job.givenUpAt && *job.givenUpAt <= at)) {
+        return;
+    }
+    // That slot carries the reason, nothing after it comes.
+    RenderJob::Slot& cell = job.slots[at];
+    held_ -= cell.heldBytes;
+    cell.heldBytes = 0;
+    cell.result = {QImage(), why};
+    cell.state = RenderJob::SlotState::Ready;
+    job.givenUpAt = at;
+    job.givenUpBecause = why;
+    for (std::size_t i = at + 1; i < job.slots.size(); ++i) {
+        RenderJob::Slot& later = job.slots[i];
+        if (later.state == RenderJob::SlotState::Ready) {
+            held_ -= later.heldBytes;
+            later.heldBytes = 0;
+            later.result = {};
+            later.state = RenderJob::SlotState::Taken;
+        }
     }
 }
 
@@ -469,35 +544,36 @@ void RenderScheduler::reopenAfterLoss(Worker& worker, const std::shared_ptr<Rend
         return;
     }
     lock.unlock();
+    // A fresh helper takes over; one lost while it opens gets a successor of its own.
     std::optional<Failure> failure;
-    try {
-        worker.app->open(job->path);  // a fresh helper takes over
-    } catch (...) {
-        failure = failureOf(std::current_exception());
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        try {
+            worker.app->open(job->path);
+            failure.reset();
+            break;
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            failure = failureOf(error);
+            if (!is<ApplicationLost>(error)) {
+                break;
+            }
+        }
     }
     lock.lock();
     if (!failure) {
         return;
     }
-    // Given up from the next slide on: that slide carries the reason, nothing after it comes.
-    const std::size_t at = slot + 1;
-    if (at < job->slots.size() && !(job->givenUpAt && *job->givenUpAt <= at)) {
-        RenderJob::Slot& cell = job->slots[at];
-        held_ -= cell.heldBytes;
-        cell.heldBytes = 0;
-        cell.result = {QImage(), failure};
-        cell.state = RenderJob::SlotState::Ready;
-        job->givenUpAt = at;
-        job->givenUpBecause = failure;
-        for (std::size_t i = at + 1; i < job->slots.size(); ++i) {
-            RenderJob::Slot& later = job->slots[i];
-            if (later.state == RenderJob::SlotState::Ready) {
-                held_ -= later.heldBytes;
-                later.heldBytes = 0;
-                later.result = {};
-                later.state = RenderJob::SlotState::Taken;
-            }
-        }
+    // Other helpers that have it open go on with it; the last one gives up the rest, from the
+    // slide after the one that was lost, in one line that says why.
+    if (job->holders <= 1) {
+        giveUp(
+            *job, slot + 1,
+            Failure(QStringLiteral("The presentation could not be opened again after the "
+                                   "presentation application was lost (%1). The rest of it "
+                                   "is given up (%2).")
+                        .arg(withoutFullStop(failure->description()),
+                             slot + 1 < job->slots.size() ? slidesFrom(*job, slot + 1) : QString()),
+                    failure->number()));
     }
     leave(worker, lock);
     lock.unlock();
