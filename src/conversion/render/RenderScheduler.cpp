@@ -57,6 +57,11 @@ QString slidesFrom(const RenderJob& job, std::size_t at) {
     return QStringLiteral("%1 slides from slide %2 on").arg(count).arg(job.slides[at]);
 }
 
+Failure changedWhileConverted(const QString& path) {
+    return Failure(
+        QStringLiteral("The file \"%1\" changed while it was being converted.").arg(path));
+}
+
 QString withoutFullStop(QString text) {
     if (text.endsWith(QLatin1Char('.'))) {
         text.chop(1);
@@ -366,10 +371,20 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
     } else {
         leave(worker, lock);
     }
+    std::shared_ptr<const DeckSnapshot> deck = job->deck;
     lock.unlock();
 
     std::optional<Failure> createFailure;
     std::optional<Failure> openFailure;
+    // The first helper opens the file for every helper of the presentation; one that joins
+    // reads what the first one read, and does not join a file that has changed since.
+    if (!deck) {
+        deck = std::make_shared<DeckSnapshot>(job->path);
+    }
+    const bool changedBefore = join && deck->changed();
+    if (changedBefore) {
+        openFailure = changedWhileConverted(job->path);
+    }
     qint32 count = 0;
     std::vector<QSize> sizes;
     std::vector<qint32> hidden;
@@ -386,12 +401,12 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
     // successor before the presentation fails; a presentation that fails by itself, or needs
     // more memory than allowed, does not. A helper that joins only helps: it does not retry.
     Clock::duration took{};
-    for (int attempt = 1; app && attempt <= (join ? 1 : 2); ++attempt) {
+    for (int attempt = 1; app && !changedBefore && attempt <= (join ? 1 : 2); ++attempt) {
         const Clock::time_point start = Clock::now();
         try {
             app->setVisible(true);
             name = app->defaultProperty();
-            app->open(job->path);
+            app->openFrom(job->path, deck->descriptor());
             if (!join) {
                 count = app->slideCount();
                 if (job->choice.stitched) {
@@ -408,6 +423,10 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
             }
             openFailure.reset();
             took = Clock::now() - start;
+            // Rewritten since the first helper read it: this one may have read another deck.
+            if (join && deck->changed()) {
+                openFailure = changedWhileConverted(job->path);
+            }
             break;
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
@@ -420,6 +439,9 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
 
     lock.lock();
     const bool ok = app && !createFailure && !openFailure;
+    if (!join) {
+        job->deck = deck;
+    }
     if (ok) {
         worker.app = std::move(app);
         worker.job = job;
@@ -543,13 +565,18 @@ void RenderScheduler::reopenAfterLoss(Worker& worker, const std::shared_ptr<Rend
         leave(worker, lock);  // nothing left for this helper here
         return;
     }
+    const std::shared_ptr<const DeckSnapshot> deck = job->deck;
     lock.unlock();
-    // A fresh helper takes over; one lost while it opens gets a successor of its own.
-    std::optional<Failure> failure;
-    for (int attempt = 1; attempt <= 2; ++attempt) {
+    // A fresh helper takes over, with the file the others read, unless it has changed since;
+    // one lost while it opens gets a successor of its own.
+    std::optional<Failure> failure = changedWhileConverted(job->path);  // until it opens
+    for (int attempt = 1; !deck->changed() && attempt <= 2; ++attempt) {
         try {
-            worker.app->open(job->path);
+            worker.app->openFrom(job->path, deck->descriptor());
             failure.reset();
+            if (deck->changed()) {
+                failure = changedWhileConverted(job->path);
+            }
             break;
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
