@@ -4,13 +4,13 @@
 #include <memory>
 
 #include <QApplication>
-#include <QThread>
 
 #include "app/MainWindow.h"
 #include "app/QtDialogs.h"
 #include "conversion/ApplicationChecks.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/ProgramEnd.h"
+#include "conversion/presentation/MachineShare.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
 #include "settings/SettingsStore.h"
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     dw::SettingsStore settings;
     dw::QtDialogs dialogs(programFolder);
     // One helper per core renders slides; each stays warm between runs.
-    const int helpers = std::max(1, QThread::idealThreadCount());
+    const int helpers = dw::defaultHelperCount();
     dw::OfficeOptions office;
     office.maxIdle = helpers;
     std::unique_ptr<dw::PresentationAppFactory> apps = dw::makePresentationAppFactory(office);

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include "cli/FinishedOutputs.h"
 #include "cli/InputList.h"
@@ -16,6 +15,7 @@
 #include "conversion/SlideExport.h"
 #include "conversion/WholePresentationImage.h"
 #include "conversion/presentation/HelperPresentationApp.h"
+#include "conversion/presentation/MachineShare.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
 #include "conversion/render/ScheduledApps.h"
@@ -114,7 +114,7 @@ class Recorder {
 };
 
 int helpersFor(const CliOptions& options) {
-    return options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+    return options.jobs > 0 ? options.jobs : defaultHelperCount();
 }
 
 }  // namespace

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include <QThread>
-
 #include "conversion/presentation/ApplicationLoss.h"
+#include "conversion/presentation/MachineShare.h"
 #include "conversion/presentation/PresentationApp.h"
 
 namespace dw {
@@ -99,7 +98,7 @@ struct RenderScheduler::Task {
 RenderScheduler::RenderScheduler(PresentationAppFactory& apps, RenderSchedulerOptions options)
     : apps_(apps), budget_(options.memoryBudget) {
     const int count =
-        options.helpers > 0 ? options.helpers : std::max(1, QThread::idealThreadCount());
+        options.helpers > 0 ? options.helpers : defaultHelperCount();
     for (int i = 0; i < count; ++i) {
         workers_.push_back(std::make_unique<Worker>());
     }
