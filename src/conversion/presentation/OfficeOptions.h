@@ -42,6 +42,8 @@ struct OfficeOptions {
     int recycleAfter = 25;
     // Warm helpers kept between documents: as many as run at once.
     int maxIdle = 1;
+    // A warm helper without work for this long is ended.
+    std::chrono::milliseconds idleFor{60000};
     std::optional<qint64> helperMemoryMB;
     std::optional<QString> runningInstance;
     std::optional<bool> showHelperErrors;
