@@ -226,17 +226,17 @@ TEST_F(Cli, VersionTellsWhatTheHelperHasOnThisSystem) {
                                       {{u"DW_OFFICE_MEMORY_MB"_s, u"300"_s}});
     EXPECT_EQ(r.exitCode, 0);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 8) << r.out.toStdString();
+    ASSERT_EQ(lines.size(), 9) << r.out.toStdString();
     EXPECT_TRUE(lines[0].startsWith(u"dapplewick-cli "_s));
     EXPECT_EQ(lines[1], u"presentation helper: Synthetic Presentation Application"_s);
     EXPECT_EQ(lines[2], u"  render: synthetic"_s);
     // Each protection in force, or why not on this system.
     int line = 3;
-    for (const QString& key :
-         {u"no-new-privileges"_s, u"network"_s, u"filesystem"_s, u"syscalls"_s}) {
+    for (const QString& key : {u"no-new-privileges"_s, u"network"_s, u"capabilities"_s,
+                               u"filesystem"_s, u"syscalls"_s}) {
         EXPECT_TRUE(lines[line++].startsWith(u"  "_s + key + u": "_s)) << r.out.toStdString();
     }
-    EXPECT_EQ(lines[7], u"  memory: 300 MB"_s);
+    EXPECT_EQ(lines[8], u"  memory: 300 MB"_s);
 
     // Without a helper the version still comes, with why there is none.
     const test::ProgramRun lone = runCli({u"--version"_s}, out.path(), u"synthetic"_s,
