@@ -97,8 +97,7 @@ struct RenderScheduler::Task {
 
 RenderScheduler::RenderScheduler(PresentationAppFactory& apps, RenderSchedulerOptions options)
     : apps_(apps), budget_(options.memoryBudget) {
-    const int count =
-        options.helpers > 0 ? options.helpers : defaultHelperCount();
+    const int count = options.helpers > 0 ? options.helpers : defaultHelperCount();
     for (int i = 0; i < count; ++i) {
         workers_.push_back(std::make_unique<Worker>());
     }
@@ -396,9 +395,10 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
         }
     }
     // Only opening counts towards the cost of another helper joining: the helpers are warm by
-    // the time they would. A helper lost while it opens (killed, stopped, hung) gets one fresh
-    // successor before the presentation fails; a presentation that fails by itself, or needs
-    // more memory than allowed, does not. A helper that joins only helps: it does not retry.
+    // the time they would. A helper lost while it opens (killed, crashed, found stopped) gets
+    // one fresh successor before the presentation fails; a presentation that fails by itself,
+    // keeps its helper stuck, or needs more memory than allowed, does not. A helper that joins
+    // only helps: it does not retry.
     Clock::duration took{};
     for (int attempt = 1; app && !changedBefore && attempt <= (join ? 1 : 2); ++attempt) {
         const Clock::time_point start = Clock::now();
