@@ -9,12 +9,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include "BenchDialogs.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/SaveModes.h"
+#include "conversion/presentation/MachineShare.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
 #include "support/RunWindow.h"
@@ -22,7 +22,7 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
-    int helpers = std::max(1, QThread::idealThreadCount());
+    int helpers = dw::defaultHelperCount();
     dw::test::RunWindow inputs;
     QTemporaryDir out;
     inputs.folder = out.path() + QLatin1Char('/');

@@ -1,16 +1,18 @@
 // dapplewick: the window.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <QApplication>
-#include <QThread>
+#include <QFileInfo>
 
 #include "app/MainWindow.h"
 #include "app/QtDialogs.h"
 #include "conversion/ApplicationChecks.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/ProgramEnd.h"
+#include "conversion/presentation/MachineShare.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
 #include "filelist/StartPaths.h"
@@ -18,12 +20,41 @@
 #include "util/DesktopFolder.h"
 #include "util/ProgramFiles.h"
 
+namespace {
+
+// While the window's application starts: Qt's words are kept, and when it cannot start for
+// want of a display (a fatal message, then an abort), one line says so instead, and where the
+// command line is, and the program ends with 2.
+QStringList gStartMessages;
+
+void onStartMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) {
+        const QString cli = QFileInfo(QStringLiteral("/proc/self/exe"))
+                                .canonicalFilePath()
+                                .section(QLatin1Char('/'), 0, -2) +
+                            QStringLiteral("/dapplewick-cli");
+        std::fprintf(stderr,
+                     "dapplewick: the window needs a display and none could be reached; %s "
+                     "converts presentations without one.\n",
+                     qUtf8Printable(cli));
+        std::_Exit(2);
+    }
+    gStartMessages << message;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // Interrupted, the window leaves no helper, profile or half-written picture behind and
     // ends with 128 + the signal's number.
     dw::endProgramOnSignals();
 
+    const QtMessageHandler messages = qInstallMessageHandler(onStartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(messages);
+    for (const QString& message : std::as_const(gStartMessages)) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+    }
     QApplication::setOrganizationName(QStringLiteral("Morvane"));
     QApplication::setApplicationName(QStringLiteral("Dapplewick"));
     // The desktop entry's name, so that the desktop shows the window with its entry and icon.
@@ -33,7 +64,7 @@ int main(int argc, char** argv) {
     dw::SettingsStore settings;
     dw::QtDialogs dialogs(programFolder);
     // One helper per core renders slides; each stays warm between runs.
-    const int helpers = std::max(1, QThread::idealThreadCount());
+    const int helpers = dw::defaultHelperCount();
     dw::OfficeOptions office;
     office.maxIdle = helpers;
     std::unique_ptr<dw::PresentationAppFactory> apps = dw::makePresentationAppFactory(office);

@@ -136,7 +136,7 @@ const std::vector<Flag>& flags() {
         {{QStringLiteral("j"), QStringLiteral("jobs")},
          QStringLiteral("N"),
          QStringLiteral("helpers rendering slides at once"),
-         QStringLiteral("number of cores"),
+         QStringLiteral("one per processor"),
          kRunning},
         {{QStringLiteral("timeout")},
          QStringLiteral("SECONDS"),

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 
 #include "cli/ErrorStream.h"
 #include "cli/InputList.h"
@@ -16,6 +15,7 @@
 #include "cli/TerminalText.h"
 #include "conversion/ConversionJob.h"
 #include "conversion/OutputClaims.h"
+#include "conversion/presentation/MachineShare.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/render/RenderScheduler.h"
 #include "report/Failure.h"
@@ -76,7 +76,7 @@ class WalkFailures : public FailureSink {
 };
 
 int helpersFor(const CliOptions& options) {
-    return options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+    return options.jobs > 0 ? options.jobs : defaultHelperCount();
 }
 
 // "dapplewick-cli: FILE: REASON", and with --verbose where it happened, also for the

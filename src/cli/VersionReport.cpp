@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
-#include <QThread>
 
 #include "cli/CliOptions.h"
 #include "cli/LibreOfficeVersion.h"
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/LibreOfficeLocation.h"
+#include "conversion/presentation/MachineShare.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "conversion/presentation/OfficeOptions.h"
 #include "report/Failure.h"
@@ -22,7 +22,7 @@ QString describeHelper(const CliOptions& options, bool* available) {
     OfficeOptions office;
     office.openDeadline = std::chrono::seconds(options.timeoutSeconds);
     office.renderDeadline = office.openDeadline;
-    office.maxIdle = options.jobs > 0 ? options.jobs : std::max(1, QThread::idealThreadCount());
+    office.maxIdle = options.jobs > 0 ? options.jobs : defaultHelperCount();
     const std::unique_ptr<PresentationAppFactory> factory = makePresentationAppFactory(office);
     try {
         const std::unique_ptr<PresentationApp> app = factory->create(kPresentationClassName);

@@ -57,8 +57,10 @@ ConversionJob::ConversionJob(ConversionParams params, RenderScheduler& scheduler
 }
 
 ConversionJob::~ConversionJob() {
-    requestStop();
-    wait();
+    if (thread_.joinable()) {
+        requestStop();
+        thread_.join();
+    }
 }
 
 void ConversionJob::start() {

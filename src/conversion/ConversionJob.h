@@ -28,7 +28,7 @@ class ConversionJob : public QObject {
 
   public:
     ConversionJob(ConversionParams params, RenderScheduler& scheduler);
-    // Stops the run and waits for its thread.
+    // Stops a run that start() began and waits for its thread.
     ~ConversionJob() override;
 
     void run();

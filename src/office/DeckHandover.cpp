@@ -43,8 +43,22 @@ void DeckHandover::release() {
 
 std::string DeckHandover::prepare(const std::string& path, UniqueFd descriptor) {
     release();
-    if (folder_.empty())
+    if (folder_.empty()) {
+        // Opened where it is: the path must still name the file the client handed over, or
+        // this helper would read another deck than the helpers before it.
+        struct stat handed {};
+        struct stat named {};
+        if (descriptor.valid() && fstat(descriptor.get(), &handed) == 0) {
+            if (const auto problem = deckFileProblem(path))
+                throw BackendFailure(*problem);
+            if (stat(path.c_str(), &named) != 0 || named.st_dev != handed.st_dev ||
+                named.st_ino != handed.st_ino) {
+                throw BackendFailure("The file \"" + path +
+                                     "\" was replaced while it was being converted.");
+            }
+        }
         return path;
+    }
     // What the path is, in the words the helper would use had it opened the path itself.
     if (const auto problem = deckFileProblem(path))
         throw BackendFailure(*problem);
@@ -67,6 +81,14 @@ std::string DeckHandover::prepare(const std::string& path, UniqueFd descriptor) 
         throw BackendFailure("The presentation \"" + name +
                              "\" could not be copied for the presentation application (" +
                              std::strerror(error) + ").");
+    }
+    // Written to while it was copied: the copy may hold half of each version.
+    struct stat after {};
+    if (fstat(descriptor.get(), &after) != 0 || after.st_size != info.st_size ||
+        after.st_mtim.tv_sec != info.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != info.st_mtim.tv_nsec) {
+        release();
+        throw BackendFailure("The file \"" + path + "\" changed while it was being read.");
     }
     return copy_;
 }

@@ -11,7 +11,8 @@ namespace dw::office {
 // it opened for reading, and the helper copies it into a folder of its profile, under its own
 // name, for LibreOffice to open (LibreOffice opens documents by name, and the jail refuses
 // the descriptor's name in /proc). One copy at a time: the next one, or the object's end,
-// removes it. Without a copy folder documents are opened where they are.
+// removes it. Without a copy folder documents are opened where they are, once the path is
+// found to name the file that was handed over (not another one renamed over it).
 class DeckHandover {
   public:
     explicit DeckHandover(std::string copyFolder);

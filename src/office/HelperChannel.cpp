@@ -56,7 +56,10 @@ ProtocolChannel takeProtocolChannel() {
 
 void endWithParent() {
     const pid_t parent = getppid();
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // SIGKILL, which also ends a helper that is stopped (SIGSTOP, a debugger): a handled
+    // signal would wait for it to go on, and it would live on under PID 1. Its profile folder
+    // is left to the next start of the program to sweep away (LiveHelpers.h).
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent)
         std::_Exit(0);
 }

@@ -17,8 +17,8 @@ struct ProtocolChannel {
 };
 ProtocolChannel takeProtocolChannel();
 
-// Ends the helper when its parent goes: the parent-death signal, checked against a parent
-// that died before it was set.
+// Ends the helper when its parent goes, even while it is stopped: the parent-death signal
+// (SIGKILL), checked against a parent that died before it was set.
 void endWithParent();
 
 // The private profile folder: the one named by "--profile DIR" (made by the client, which

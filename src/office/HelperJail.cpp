@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "office/Capabilities.h"
 #include "office/Landlock.h"
 #include "office/NetworkIsolation.h"
 #include "office/SyscallFilter.h"
@@ -22,8 +23,9 @@ std::string environmentOr(const char* name, const std::string& fallback) {
     return value && *value == '/' ? std::string(value) : fallback;
 }
 
-// What every helper reads, wherever it is: the system's libraries and configuration, the
-// fonts (the system's and the user's, with fontconfig's caches), /proc/self and a few devices.
+// What every helper reads, wherever it is: the system's libraries, the parts of its
+// configuration LibreOffice reads, the fonts (the system's and the user's, with fontconfig's
+// caches), /proc/self and a few devices.
 std::vector<std::string> systemReadableFolders() {
     const std::string home = environmentOr("HOME", "");
     const std::string data = environmentOr("XDG_DATA_HOME", home + "/.local/share");
@@ -31,7 +33,18 @@ std::vector<std::string> systemReadableFolders() {
     const std::string cache = environmentOr("XDG_CACHE_HOME", home + "/.cache");
     std::vector<std::string> folders = {
         "/usr",
-        "/etc",
+        // Of /etc only what LibreOffice was seen to read (and the few files of the same kind
+        // its libraries ask for), never the rest: /etc/shadow and the like are readable by a
+        // root that has given up its capabilities.
+        "/etc/fonts",
+        "/etc/libreoffice",
+        "/etc/ld.so.cache",
+        "/etc/localtime",
+        "/etc/timezone",
+        "/etc/nsswitch.conf",
+        "/etc/passwd",
+        "/etc/group",
+        "/etc/papersize",
         "/lib",
         "/lib32",
         "/lib64",
@@ -59,8 +72,9 @@ std::vector<std::string> systemReadableFolders() {
 }  // namespace
 
 HelperJail::HelperJail() {
+    // Only the documented word lifts the rules: a stray value ("0", "no", a typo) keeps them.
     const char* jail = std::getenv(kJailSwitch);
-    enabled_ = !(jail && (std::strcmp(jail, "off") == 0 || std::strcmp(jail, "0") == 0));
+    enabled_ = !(jail && std::strcmp(jail, "off") == 0);
 }
 
 void HelperJail::record(const std::string& key, const std::string& inForce,
@@ -81,6 +95,10 @@ void HelperJail::forbidNewPrivileges() {
 
 void HelperJail::cutOffNetwork() {
     record("network", "own namespace", office::cutOffNetwork());
+}
+
+void HelperJail::dropCapabilities() {
+    record("capabilities", "none", office::dropCapabilities());
 }
 
 void HelperJail::lockFiles(const std::string& profileFolder,

@@ -12,8 +12,10 @@ namespace dw::office {
 // the helper starts, each recorded as a fact of its start-up report:
 //   no-new-privileges  no program it could start gains rights (set-user-ID and the like)
 //   network            a network namespace of its own, with no way out
+//   capabilities       none, also for root (Capabilities.h)
 //   filesystem         Landlock: it reads the system's and LibreOffice's folders, fonts and
-//                      its own program folder, and reads and writes its profile folder only
+//                      its own program folder, and reads and writes its profile folder only;
+//                      from Landlock ABI 6 on it signals no process outside itself
 //   syscalls           a seccomp filter (SyscallFilter.h)
 // A protection the system does not offer is reported as "not available, because ..." and
 // the helper carries on without it. DW_OFFICE_JAIL=off leaves out the file and system-call
@@ -27,6 +29,8 @@ class HelperJail {
     // First of all, while the process has one thread.
     void forbidNewPrivileges();
     void cutOffNetwork();
+    // Once the namespaces are made, which takes capabilities.
+    void dropCapabilities();
     // Before any thread starts: the kernel restricts only the thread that asks and the
     // threads it starts afterwards, and LibreOffice starts threads as it starts.
     // readable: folders (or files) the helper reads besides the system's own.

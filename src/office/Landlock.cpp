@@ -28,6 +28,16 @@ namespace {
 
 using Rights = std::uint64_t;
 
+// The rule set's attributes as Linux 6.12 has them (the system's headers may be older); a
+// kernel of an older ABI is handed only the part it knows.
+struct RulesetAttributes {
+    std::uint64_t handledAccessFs = 0;
+    std::uint64_t handledAccessNet = 0;  // ABI 4
+    std::uint64_t scoped = 0;            // ABI 6
+};
+constexpr std::uint64_t kScopeAbstractUnixSocket = 1ULL << 0;
+constexpr std::uint64_t kScopeSignal = 1ULL << 1;
+
 constexpr Rights kRead = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
 // The rights that make sense on a file rather than a folder.
 constexpr Rights kFileRights = LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE |
@@ -79,10 +89,15 @@ std::optional<std::string> restrictPaths(const std::vector<PathRule>& rules) {
     if (abi == 0)
         return why;
     const Rights handled = handledRights(abi);
-    landlock_ruleset_attr attributes{};
-    attributes.handled_access_fs = handled;
+    RulesetAttributes attributes;
+    attributes.handledAccessFs = handled;
+    std::size_t size = sizeof attributes.handledAccessFs;
+    if (abi >= 6) {
+        attributes.scoped = kScopeAbstractUnixSocket | kScopeSignal;
+        size = sizeof attributes;
+    }
     const UniqueFd ruleset(
-        static_cast<int>(syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0)));
+        static_cast<int>(syscall(SYS_landlock_create_ruleset, &attributes, size, 0)));
     if (!ruleset.valid())
         return systemError("no Landlock rule set could be made", errno);
 

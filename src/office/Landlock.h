@@ -25,8 +25,10 @@ int landlockAbi(std::string* why = nullptr);
 // rules: every other path can be neither read, written, made, removed nor executed. Paths that
 // do not exist are skipped. Threads that are already running are not restricted (the kernel
 // restricts only the thread that asks), so call it while the process has one thread. The
-// process must have no new privileges (PR_SET_NO_NEW_PRIVS) first. Nothing when the
-// restriction is in force, else why not.
+// process must have no new privileges (PR_SET_NO_NEW_PRIVS) first. Where the kernel offers
+// Landlock ABI 6 (Linux 6.12), signals to processes outside the restriction and connections to
+// abstract Unix sockets made outside it are refused too. Nothing when the restriction is in
+// force, else why not.
 std::optional<std::string> restrictPaths(const std::vector<PathRule>& rules);
 
 }  // namespace dw::office

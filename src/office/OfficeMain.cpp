@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     HelperJail jail;
     jail.forbidNewPrivileges();
     jail.cutOffNetwork();
+    jail.dropCapabilities();
     const ProtocolChannel channel = takeProtocolChannel();
     ProfileFolder profile(profileArgument(argc, argv));
     const std::string program = LibreOfficeBackend::findProgramFolder();

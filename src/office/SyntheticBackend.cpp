@@ -41,6 +41,10 @@ void delay(std::int64_t ms) {
 
 void SyntheticBackend::open(const std::string& path) {
     close();
+    if (fate_.when == SyntheticFate::When::AtFirstOpen) {
+        fate_.meet();
+        fate_ = {};
+    }
     if (const auto problem = deckFileProblem(path))
         throw BackendFailure(*problem);
     const auto text = readRegularFile(path);

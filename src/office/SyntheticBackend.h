@@ -4,6 +4,7 @@
 
 #include "office/OfficeBackend.h"
 #include "office/SyntheticDeck.h"
+#include "office/SyntheticFate.h"
 
 namespace dw::office {
 
@@ -11,6 +12,7 @@ namespace dw::office {
 // failures, crashes, hangs and delays the description asks for.
 class SyntheticBackend : public OfficeBackend {
   public:
+    explicit SyntheticBackend(SyntheticFate fate = {}) : fate_(fate) {}
     HelperIntroduction introduction() const override {
         return {"Synthetic Presentation Application", {{"render", "synthetic"}}};
     }
@@ -25,6 +27,7 @@ class SyntheticBackend : public OfficeBackend {
 
   private:
     std::optional<SyntheticDeck> deck_;
+    SyntheticFate fate_;  // met at the first open, when that is when
 };
 
 }  // namespace dw::office

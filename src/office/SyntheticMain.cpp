@@ -6,20 +6,25 @@
 #include "office/HelperJail.h"
 #include "office/ServeProtocol.h"
 #include "office/SyntheticBackend.h"
+#include "office/SyntheticFate.h"
 
 int main(int argc, char** argv) {
     using namespace dw::office;
     endWithParent();
+    const SyntheticFate fate = takeSyntheticFate();
+    if (fate.when == SyntheticFate::When::AtStart)
+        fate.meet();
     // The LibreOffice helper's protections, in its order, so that the engine's tests meet them.
     HelperJail jail;
     jail.forbidNewPrivileges();
     jail.cutOffNetwork();
+    jail.dropCapabilities();
     const ProtocolChannel channel = takeProtocolChannel();
     ProfileFolder profile(profileArgument(argc, argv));
     jail.lockFiles(profile.path(), {});
     profile.removeOnSignals();
     jail.filterSystemCalls();
-    SyntheticBackend backend;
+    SyntheticBackend backend(fate);
     const std::string copies = jail.documentCopyFolder(profile.path());
     const int status =
         serveProtocol(channel, backend, {jail.facts(), copies, [&] { profile.remove(); }});

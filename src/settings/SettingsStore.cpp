@@ -1,5 +1,8 @@
 #include "settings/SettingsStore.h"
 
+#include <algorithm>
+
+#include <QByteArrayView>
 #include <QFile>
 #include <QSettings>
 #include <QtGlobal>
@@ -15,6 +18,41 @@ QString defaultFile() {
     const QSettings user(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Morvane"),
                          QStringLiteral("Dapplewick"));
     return user.fileName();
+}
+
+// Whether Qt would find the file's text malformed: a section header without its "]", or a line
+// that is neither a section header, a key with its "=", nor a comment. Asked of the bytes
+// themselves, because Qt keeps a file it has parsed once in the process and reads it again only
+// when its size or time changes, saying nothing then of what was wrong with it (an earlier
+// reader of the same file, such as the one that found its name, has used up the report). A
+// line that ends in a backslash goes on in the next, as for Qt.
+bool malformed(QByteArrayView text) {
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = at;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') {
+            const bool escape = text[end] == '\\';
+            end += escape ? 2 : 1;
+            if (escape && end < text.size() && text[end - 1] == '\r' && text[end] == '\n') {
+                ++end;  // a backslash before "\r\n" goes on in the next line too
+            }
+        }
+        end = std::min(end, text.size());
+        QByteArrayView line = text.sliced(at, end - at).trimmed();
+        at = end + 1;
+        if (line.isEmpty() || line.front() == ';') {
+            continue;
+        }
+        if (line.front() == '[' ? !line.contains(']') : !line.contains('=')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool damagedOnDisk(const QString& file) {
+    QFile settings(file);
+    return settings.open(QIODevice::ReadOnly) && malformed(settings.readAll());
 }
 
 // Moves a damaged file to "<name>.damaged" (or ".damaged.2" and on, when an earlier one is
@@ -51,7 +89,7 @@ std::unique_ptr<QSettings> SettingsStore::open() const {
     // QSettings reads lazily and says nothing of a file it cannot parse until a write fails,
     // and that write replaces the file: look at the whole file first.
     settings->allKeys();
-    if (settings->status() != QSettings::FormatError) {
+    if (settings->status() != QSettings::FormatError && !damagedOnDisk(file_)) {
         return settings;
     }
     settings.reset();

@@ -2,7 +2,8 @@
 // middle of a list, through dapplewick-cli with the synthetic helper: that helper is ended, the
 // file's report says so, and the next file converts in a fresh helper. Past the limit while
 // opening, the file fails as any presentation that cannot be opened does (the steps after
-// the open are reported too); past it while rendering a slide, that slide alone.
+// the open are reported too); past it while rendering a slide, the rest of the file is given
+// up in that one report (every later slide would cost a fresh helper and end the same way).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -26,8 +27,9 @@ TEST(HelperMemory, AHelperPastItsLimitCostsThatFileAndTheRunGoesOn) {
         {"while opening", "allocate-open 400\n", {tooMuch}, {}},
         {"while rendering slide 2",
          "allocate-export 2 400\n",
-         {tooMuch},
-         {u"b_Slide1.jpg"_s, u"b_Slide3.jpg"_s}},
+         {u"The presentation needs more memory than allowed (200 MB). The rest of the "
+          u"presentation is given up (2 slides from slide 2 on)."_s},
+         {u"b_Slide1.jpg"_s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,7 +6,10 @@
 // so the signal lands while the temporary file is on disk, every time.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -18,6 +21,7 @@
 
 #include "RobustnessSupport.h"
 #include "support/TempFolder.h"
+#include "util/UniqueFd.h"
 
 namespace dw::test {
 namespace {
@@ -192,6 +196,72 @@ TEST_F(Interrupt, TheCommandLineEndsAStoppedHelper) {
 
     interruptAndExpectACleanEnd(SIGTERM);
     EXPECT_EQ(entriesBelow(out), QStringList{QStringLiteral("talk_Slide1.jpg")});
+}
+
+// SIGKILL leaves the program no time to end its helpers: a stopped one dies with it all the
+// same, and the profile folders left behind go at the next start, but only folders of this
+// user's whose owner has gone.
+TEST_F(Interrupt, AfterSigkillAStoppedHelperDiesAndTheNextStartSweepsItsFolder) {
+    const QString deck =
+        work.write(QStringLiteral("talk.pptx"), syntheticDeckText(3, "hang-export 2\n"));
+    const QString cli = qEnvironmentVariable("DW_BIN_DIR") + QStringLiteral("/dapplewick-cli");
+    start(cli, {QStringLiteral("--quiet"), QStringLiteral("-j"), QStringLiteral("1"),
+                QStringLiteral("-o"), out, QStringLiteral("--"), deck});
+    ASSERT_TRUE(
+        waitFor([&] { return QFileInfo::exists(out + QStringLiteral("/talk_Slide1.jpg")); }));
+    ASSERT_NO_FATAL_FAILURE(stopTheHelper());
+    ASSERT_NO_FATAL_FAILURE(signalProgram(SIGKILL));
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_TRUE(waitFor([&] { return helpers().isEmpty(); })) << "the stopped helper lives on";
+    const QStringList left = QDir(tmp).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(left.first().startsWith(QStringLiteral("dapplewick-office-")));
+
+    // What the next start must leave alone.
+    struct Folder {
+        const char* name;
+        bool ownerFile;
+        bool ownerAlive;
+        bool otherUser;
+    };
+    const std::vector<Folder> others = [] {
+        std::vector<Folder> folders = {{"dapplewick-office-owner-alive", true, true, false},
+                                       {"dapplewick-office-unmarked", false, false, false},
+                                       {"not-dapplewick-office-abc", true, false, false}};
+        if (geteuid() == 0)
+            folders.push_back({"dapplewick-office-other-user", true, false, true});
+        return folders;
+    }();
+    std::vector<UniqueFd> aliveOwners;
+    for (const Folder& folder : others) {
+        const QString path = work.mkdir(QStringLiteral("tmp/") + QLatin1String(folder.name));
+        work.write(QStringLiteral("tmp/%1/user/registrymodifications.xcu")
+                       .arg(QLatin1String(folder.name)));
+        if (folder.ownerFile) {
+            const QByteArray owner = QFile::encodeName(path + QStringLiteral("/owner.lock"));
+            UniqueFd fd(::open(owner.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+            ASSERT_TRUE(fd.valid());
+            if (folder.ownerAlive) {
+                ASSERT_EQ(flock(fd.get(), LOCK_EX), 0);
+                aliveOwners.push_back(std::move(fd));
+            }
+        }
+        if (folder.otherUser) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        }
+    }
+
+    const QString next = work.write(QStringLiteral("next.pptx"), syntheticDeckText(1));
+    const ProgramRun run =
+        runCli({QStringLiteral("--quiet"), QStringLiteral("-o"), out, next}, work.path(),
+               {{QStringLiteral("DW_OFFICE_BACKEND"), QStringLiteral("synthetic")},
+                {QStringLiteral("TMPDIR"), tmp}});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QStringList kept;
+    for (const Folder& folder : others)
+        kept << QLatin1String(folder.name);
+    kept.sort();
+    EXPECT_EQ(QDir(tmp).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), kept);
 }
 
 TEST_F(Interrupt, TheWindowEndsItsHelpers) {

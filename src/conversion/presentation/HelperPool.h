@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "conversion/presentation/HelperProcess.h"
@@ -14,11 +16,15 @@ struct HelperPoolSettings {
     std::chrono::milliseconds startDeadline{120000};
     int recycleAfter = 25;  // documents a helper opens before it is replaced
     int maxIdle = 1;        // warm helpers kept between documents
+    // A warm helper left without work this long is ended: a program at rest holds next to
+    // nothing, and the next run starts its helpers again.
+    std::chrono::milliseconds idleFor{60000};
 };
 
 // Warm helpers between documents. "Create" takes one (or starts one), "quit" hands it back;
 // a helper that has opened recycleAfter documents, has outgrown half its memory limit, or is no
-// longer usable, is ended instead.
+// longer usable, is ended instead, and so is one that waits longer than idleFor (a thread of
+// the pool's ends it).
 // The pool's destructor ends the helpers it holds.
 class HelperPool {
   public:
@@ -27,10 +33,11 @@ class HelperPool {
     HelperPool(const HelperPool&) = delete;
     HelperPool& operator=(const HelperPool&) = delete;
 
-    // A usable helper. Throws Failure when none can be started.
+    // A usable helper: a warm one, or a new one, started a second time when the first was lost
+    // as it started (ApplicationLost). Throws Failure when none can be started.
     std::unique_ptr<HelperProcess> take();
     void giveBack(std::unique_ptr<HelperProcess> helper);
-    // Ends every helper waiting in the pool.
+    // Ends every helper waiting in the pool now.
     void endIdle();
 
     const HelperPoolSettings& settings() const { return settings_; }
@@ -38,9 +45,19 @@ class HelperPool {
     std::vector<pid_t> idlePids() const;
 
   private:
+    using Clock = std::chrono::steady_clock;
+    struct Idle {
+        std::unique_ptr<HelperProcess> helper;
+        Clock::time_point since;
+    };
+    void endIdleHelpers();
+
     HelperPoolSettings settings_;
     mutable std::mutex mutex_;
-    std::vector<std::unique_ptr<HelperProcess>> idle_;
+    std::condition_variable changed_;
+    std::vector<Idle> idle_;  // the most recently given back last
+    bool stopping_ = false;
+    std::thread ender_;  // started with the first helper given back
 };
 
 }  // namespace dw

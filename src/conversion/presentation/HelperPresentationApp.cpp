@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include "conversion/presentation/DeckSnapshot.h"
 #include "conversion/presentation/SlideImage.h"
 #include "report/Failure.h"
 #include "util/UniqueFd.h"
@@ -21,19 +22,6 @@ QString payloadText(const office::Message& reply) {
 
 [[noreturn]] void unexpected() {
     throw Failure(QStringLiteral("The presentation application sent an unexpected reply."));
-}
-
-// The presentation opened for reading, to be handed to the helper, which may open no file
-// of the user's itself. Only a regular file is opened (opening a device or a named pipe can
-// have effects of its own); for anything else the helper says what the path is.
-UniqueFd openForHelper(const QByteArray& path) {
-    struct stat info {};
-    if (stat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return {};
-    UniqueFd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valid() || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return {};
-    return fd;
 }
 
 }  // namespace
@@ -123,15 +111,19 @@ void HelperPresentationApp::requireOpen() const {
 }
 
 void HelperPresentationApp::open(const QString& path) {
+    // The helper may open no file of the user's itself: it is handed the presentation.
+    const DeckSnapshot deck(path);
+    openFrom(path, deck.descriptor());
+}
+
+void HelperPresentationApp::openFrom(const QString& path, int file) {
     if (open_)
         close();
     open_ = false;
     HelperProcess& h = helper();
     ++h.documents;
-    const QByteArray name = QFile::encodeName(path);
-    const UniqueFd deck = openForHelper(name);
-    const office::Message reply =
-        ask(office::encodeWithText("OPEN", name.toStdString()), openDeadline_, deck.get());
+    const office::Message reply = ask(
+        office::encodeWithText("OPEN", QFile::encodeName(path).toStdString()), openDeadline_, file);
     if (reply.verb != "DONE")
         unexpected();
     open_ = true;

@@ -27,6 +27,7 @@ class HelperPresentationApp : public PresentationApp {
 
     void setVisible(bool visible) override;
     void open(const QString& path) override;
+    void openFrom(const QString& path, int file) override;
     qint32 slideCount() override;
     QImage exportSlide(qint16 index) override;
     QSize slideSize(qint16 index) override;

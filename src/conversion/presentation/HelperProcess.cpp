@@ -17,6 +17,7 @@
 
 #include <QFile>
 
+#include "conversion/presentation/ApplicationLoss.h"
 #include "conversion/presentation/DescriptorPassing.h"
 #include "conversion/presentation/LiveHelpers.h"
 #include "conversion/presentation/ProcessMemory.h"
@@ -197,7 +198,7 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
         throw Failure(
             QString::fromUtf8(ready.payload.data(), static_cast<qsizetype>(ready.payload.size())));
     }
-    throw Failure(garbled());
+    throw ApplicationLost(garbled());
 }
 
 HelperProcess::~HelperProcess() {
@@ -213,7 +214,7 @@ void HelperProcess::send(std::string_view bytes, int descriptor) {
             continue;
         if (n <= 0) {
             kill();
-            throw Failure(stoppedDescription());
+            throw ApplicationLost(stoppedDescription());
         }
         descriptor = -1;  // it went with the first bytes
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -225,11 +226,12 @@ void HelperProcess::checkMemory() {
         kill();
         if (name_.isEmpty()) {
             // Still starting: no presentation is to blame.
-            throw Failure(QStringLiteral("The presentation application needs more memory than "
-                                         "allowed (%1 MB) to start.")
-                              .arg(memoryLimitMB_));
+            throw ApplicationOutgrown(
+                QStringLiteral("The presentation application needs more memory than "
+                               "allowed (%1 MB) to start.")
+                    .arg(memoryLimitMB_));
         }
-        throw Failure(memoryDescription(memoryLimitMB_));
+        throw ApplicationOutgrown(memoryDescription(memoryLimitMB_));
     }
 }
 
@@ -240,7 +242,7 @@ bool HelperProcess::outgrown() const {
 office::Message HelperProcess::request(std::string_view bytes, milliseconds deadline,
                                        int descriptor) {
     if (dead())
-        throw Failure(stoppedDescription());
+        throw ApplicationLost(stoppedDescription());
     send(bytes, descriptor);
 
     const auto end = Clock::now() + deadline;
@@ -253,11 +255,16 @@ office::Message HelperProcess::request(std::string_view bytes, milliseconds dead
         }
         if (decoder_.malformed()) {
             kill();
-            throw Failure(garbled());
+            throw ApplicationLost(garbled());
         }
         const auto now = Clock::now();
         if (now >= end) {
+            // Stopped, the helper was lost to whoever stopped it; running, it is stuck on what
+            // it was asked, and a fresh one would only be stuck again.
+            const bool stopped = processStopped(pid_);
             kill();
+            if (stopped)
+                throw ApplicationLost(deadlineDescription(deadline));
             throw Failure(deadlineDescription(deadline));
         }
         auto wait = std::chrono::duration_cast<milliseconds>(end - now) + milliseconds(1);
@@ -271,11 +278,11 @@ office::Message HelperProcess::request(std::string_view bytes, milliseconds dead
                 decoder_.feed(std::string_view(chunk_.data(), static_cast<std::size_t>(n)));
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 kill();
-                throw Failure(stoppedDescription());
+                throw ApplicationLost(stoppedDescription());
             }
         } else if (ready < 0 && errno != EINTR) {
             kill();
-            throw Failure(stoppedDescription());
+            throw ApplicationLost(stoppedDescription());
         }
         if (Clock::now() - lastMemoryCheck >= kMemoryCheckEvery) {
             checkMemory();

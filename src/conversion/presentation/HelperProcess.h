@@ -44,17 +44,20 @@ struct HelperLaunch {
 class HelperProcess {
   public:
     // Starts the helper and waits for its READY. Throws Failure when it cannot start, says why
-    // it cannot serve, or does not answer in time.
+    // it cannot serve or does not answer in time; ApplicationLost when it dies or was stopped,
+    // ApplicationOutgrown when it needs more memory than allowed (ApplicationLoss.h).
     static std::unique_ptr<HelperProcess> start(const HelperLaunch& launch,
                                                 std::chrono::milliseconds deadline);
     ~HelperProcess();
     HelperProcess(const HelperProcess&) = delete;
     HelperProcess& operator=(const HelperProcess&) = delete;
 
-    // Sends one request and returns the reply (FAILED replies included). When the helper does
-    // not answer within the deadline, dies, outgrows its memory limit, or sends something
-    // unreadable, it is killed and Failure is thrown with a description of that; the object
-    // is then dead. A descriptor given goes with the request (an open presentation for OPEN).
+    // Sends one request and returns the reply (FAILED replies included). When the helper dies,
+    // is found stopped at the deadline, or sends something unreadable, it is killed and
+    // ApplicationLost is thrown with a description of that; when it outgrows its memory limit,
+    // ApplicationOutgrown; when it is still at work at the deadline (stuck on the request),
+    // Failure. The object is then dead. A descriptor given goes with the request (an open
+    // presentation for OPEN).
     office::Message request(std::string_view bytes, std::chrono::milliseconds deadline,
                             int descriptor = -1);
 

@@ -13,12 +13,15 @@
 #include <system_error>
 #include <thread>
 
+#include "conversion/presentation/ProfileOwnership.h"
+
 namespace dw {
 
 namespace {
 
 struct Helper {
     std::string profile;
+    UniqueFd owner;  // the folder's owner lock (ProfileOwnership.h)
     pid_t pid = -1;
 };
 
@@ -40,13 +43,21 @@ constexpr auto kWaitForRegistry = std::chrono::seconds(2);
 }  // namespace
 
 int makeHelperProfile(std::string& pattern) {
+    // Once a process, before its first helper: the folders of programs that were killed.
+    static std::once_flag swept;
+    std::call_once(swept, [&] {
+        sweepAbandonedProfiles(std::filesystem::path(pattern).parent_path().string());
+    });
     Registry& r = registry();
     const std::lock_guard lock(r.lock);
     if (::mkdtemp(pattern.data()) == nullptr) {
         return -1;
     }
     const int record = r.next++;
-    r.helpers[record].profile = pattern;
+    Helper& helper = r.helpers[record];
+    helper.profile = pattern;
+    // Unmarked, the folder is only never swept by another start: nothing worse.
+    helper.owner = claimProfileFolder(pattern);
     return record;
 }
 

@@ -12,7 +12,9 @@ namespace dw {
 // it ends itself. Safe to use from any thread. Folders and processes are made under the
 // registry's lock, so an interruption never finds one made but not recorded.
 
-// Makes a profile folder from pattern (mkdtemp; "XXXXXX" filled in place) and records it.
+// Makes a profile folder from pattern (mkdtemp; "XXXXXX" filled in place), marked as this
+// process's until the record is done (ProfileOwnership.h), and records it. The first call of
+// a process first removes the folders beside it that programs killed before left behind.
 // Returns the record's number, or -1 with errno set.
 int makeHelperProfile(std::string& pattern);
 

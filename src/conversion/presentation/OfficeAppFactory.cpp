@@ -45,6 +45,7 @@ OfficeAppFactory::OfficeAppFactory(OfficeOptions options)
     settings.startDeadline = *options_.openDeadline;
     settings.recycleAfter = options_.recycleAfter;
     settings.maxIdle = options_.maxIdle;
+    settings.idleFor = options_.idleFor;
     if (options_.backend == kLibreOfficeBackend) {
         const LibreOfficeLocation found = findLibreOffice(
             options_.libreOfficeSearch.value_or(LibreOfficeSearch::fromEnvironment()));

@@ -1,4 +1,5 @@
 #include "conversion/presentation/OfficeOptions.h"
+#include "conversion/presentation/MachineShare.h"
 #include "conversion/presentation/ProcessMemory.h"
 
 #include <algorithm>
@@ -31,9 +32,19 @@ QString helperFolder() {
 
 }  // namespace
 
-qint64 defaultHelperMemoryMB(int helpers) {
-    const qint64 share = physicalMemoryBytes() / 4 * 3 / std::max(1, helpers) / (1024 * 1024);
+qint64 defaultHelperMemoryMB(int helpers, const MachineShare& machine, qint64 physical) {
+    const qint64 usable = usableMemoryBytes(machine, physical);
+    const qint64 share = usable / 4 * 3 / std::max(1, helpers) / (1024 * 1024);
+    if (usable < physical) {
+        // A container's limit: past it the kernel ends a process, maybe the program itself,
+        // so no helper may have more than its share, however little that is.
+        return std::max<qint64>(share, 1);
+    }
     return std::max(share, kLeastHelperMemoryMB);
+}
+
+qint64 defaultHelperMemoryMB(int helpers) {
+    return defaultHelperMemoryMB(helpers, MachineShare::ofThisProcess(), physicalMemoryBytes());
 }
 
 OfficeOptions resolveOfficeOptions(OfficeOptions options) {

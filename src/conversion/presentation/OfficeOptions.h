@@ -22,8 +22,9 @@ namespace dw {
 //                              report this text as its default property
 //   DW_OFFICE_HELPER_ERRORS=1  the helper's standard error goes to ours (diagnosis)
 //   DW_OFFICE_MEMORY_MB        the most memory of its own one helper may use, in MB (0: no
-//                              limit); default: three quarters of the machine's memory shared
-//                              among the helpers that run at once (maxIdle), at least 512 MB
+//                              limit); default: three quarters of the machine's memory (or of
+//                              the control group's limit, where lower) shared among the
+//                              helpers that run at once (maxIdle)
 //   DW_LIBREOFFICE_PROGRAM     LibreOffice's program folder; default: found as
 //                              LibreOfficeLocation.h says, and handed to the helper in this
 //                              variable
@@ -41,6 +42,8 @@ struct OfficeOptions {
     int recycleAfter = 25;
     // Warm helpers kept between documents: as many as run at once.
     int maxIdle = 1;
+    // A warm helper without work for this long is ended.
+    std::chrono::milliseconds idleFor{60000};
     std::optional<qint64> helperMemoryMB;
     std::optional<QString> runningInstance;
     std::optional<bool> showHelperErrors;
@@ -56,8 +59,12 @@ OfficeOptions resolveOfficeOptions(OfficeOptions options);
 // they may use at once leaves room for the program, its pictures and the desktop, so that the
 // machine never has to swap. At least kLeastHelperMemoryMB, which LibreOffice needs to start
 // and to read an ordinary deck: on a machine with less than that for each helper, fewer
-// helpers (--jobs) keep it from swapping.
+// helpers (--jobs) keep it from swapping. In a control group whose memory limit is lower than
+// the machine's (a container), three quarters of that limit, and no more, however little:
+// past the limit the kernel ends processes (MachineShare.h).
 inline constexpr qint64 kLeastHelperMemoryMB = 512;
 qint64 defaultHelperMemoryMB(int helpers);
+struct MachineShare;
+qint64 defaultHelperMemoryMB(int helpers, const MachineShare& machine, qint64 physical);
 
 }  // namespace dw

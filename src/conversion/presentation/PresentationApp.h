@@ -22,6 +22,11 @@ class PresentationApp {
     // Presentations.Open(full path, read-only false, untitled false, with window true).
     virtual void open(const QString& path) = 0;
 
+    // open(path), its bytes read from file, a descriptor of it the caller opened (or -1), so
+    // that several applications of one conversion read the same file whatever becomes of the
+    // path meanwhile. An application that cannot take a descriptor opens the path.
+    virtual void openFrom(const QString& path, int /*file*/) { open(path); }
+
     // Slides.Count of the open presentation; throws when none is open.
     virtual qint32 slideCount() = 0;
 

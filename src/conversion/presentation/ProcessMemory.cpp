@@ -27,16 +27,31 @@ qint64 kilobytesOf(std::string_view status, std::string_view field) {
     return value;
 }
 
-}  // namespace
-
-qint64 ownMemoryBytesOf(pid_t pid) {
+// The start of /proc/<pid>/status; empty when it cannot be read.
+std::string statusOf(pid_t pid) {
     const std::string path = "/proc/" + std::to_string(pid) + "/status";
     const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     char text[4096];
     const ssize_t n = fd.valid() ? read(fd.get(), text, sizeof text) : -1;
-    if (n <= 0)
+    return n > 0 ? std::string(text, static_cast<std::size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+bool processStopped(pid_t pid) {
+    const std::string status = statusOf(pid);
+    const std::size_t at = status.find("\nState:");
+    if (at == std::string::npos)
+        return false;
+    const std::size_t state = status.find_first_not_of(" \t", at + 7);
+    return state != std::string::npos && (status[state] == 'T' || status[state] == 't');
+}
+
+qint64 ownMemoryBytesOf(pid_t pid) {
+    const std::string text = statusOf(pid);
+    if (text.empty())
         return -1;
-    const std::string_view status(text, static_cast<std::size_t>(n));
+    const std::string_view status(text);
     const qint64 anonymous = kilobytesOf(status, "\nRssAnon:");
     const qint64 shared = kilobytesOf(status, "\nRssShmem:");
     if (anonymous < 0 || shared < 0)

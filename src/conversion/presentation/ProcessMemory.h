@@ -12,6 +12,9 @@ namespace dw {
 // them. -1 when it cannot be read (the process has gone).
 qint64 ownMemoryBytesOf(pid_t pid);
 
+// Whether the process is stopped (SIGSTOP, a debugger) rather than running or waiting.
+bool processStopped(pid_t pid);
+
 // The machine's physical memory, in bytes.
 qint64 physicalMemoryBytes();
 

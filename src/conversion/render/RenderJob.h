@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+#include "conversion/presentation/DeckSnapshot.h"
 #include "conversion/render/SlideChoice.h"
 #include "report/Failure.h"
 
@@ -41,6 +43,8 @@ struct RenderJob {
     const SlideChoice choice;
 
     Stage stage = Stage::Waiting;
+    // The file as the first helper opened it: every helper of the presentation is handed it.
+    std::shared_ptr<const DeckSnapshot> deck;
     std::optional<Failure> createFailure;  // no application could be had
     std::optional<Failure> openFailure;    // the presentation did not open
     qint32 count = 0;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include <QThread>
-
+#include "conversion/presentation/ApplicationLoss.h"
+#include "conversion/presentation/MachineShare.h"
 #include "conversion/presentation/PresentationApp.h"
 
 namespace dw {
@@ -32,6 +32,38 @@ Failure failureOf(std::exception_ptr error) {
 
 qint64 bytesOf(const QImage& picture) {
     return picture.isNull() ? 0 : picture.sizeInBytes();
+}
+
+template <typename Loss>
+bool is(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Loss&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The slides a presentation loses from slot at on, for the one line that says so.
+QString slidesFrom(const RenderJob& job, std::size_t at) {
+    const std::size_t count = job.slots.size() - at;
+    if (count == 1) {
+        return QStringLiteral("slide %1").arg(job.slides[at]);
+    }
+    return QStringLiteral("%1 slides from slide %2 on").arg(count).arg(job.slides[at]);
+}
+
+Failure changedWhileConverted(const QString& path) {
+    return Failure(
+        QStringLiteral("The file \"%1\" changed while it was being converted.").arg(path));
+}
+
+QString withoutFullStop(QString text) {
+    if (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    return text;
 }
 
 }  // namespace
@@ -66,8 +98,7 @@ struct RenderScheduler::Task {
 
 RenderScheduler::RenderScheduler(PresentationAppFactory& apps, RenderSchedulerOptions options)
     : apps_(apps), budget_(options.memoryBudget) {
-    const int count =
-        options.helpers > 0 ? options.helpers : std::max(1, QThread::idealThreadCount());
+    const int count = options.helpers > 0 ? options.helpers : defaultHelperCount();
     for (int i = 0; i < count; ++i) {
         workers_.push_back(std::make_unique<Worker>());
     }
@@ -336,9 +367,11 @@ void RenderScheduler::leave(Worker& worker, std::unique_lock<std::mutex>& lock) 
     } catch (...) {
         // The application goes either way.
     }
+    lock.lock();
+    setInFlight(worker, nullptr);  // before it goes: a cancel may reach for it until then
+    lock.unlock();
     app.reset();
     lock.lock();
-    setInFlight(worker, nullptr);
     changed_.notify_all();
 }
 
@@ -358,10 +391,20 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
     } else {
         leave(worker, lock);
     }
+    std::shared_ptr<const DeckSnapshot> deck = job->deck;
     lock.unlock();
 
     std::optional<Failure> createFailure;
     std::optional<Failure> openFailure;
+    // The first helper opens the file for every helper of the presentation; one that joins
+    // reads what the first one read, and does not join a file that has changed since.
+    if (!deck) {
+        deck = std::make_shared<DeckSnapshot>(job->path);
+    }
+    const bool changedBefore = join && deck->changed();
+    if (changedBefore) {
+        openFailure = changedWhileConverted(job->path);
+    }
     qint32 count = 0;
     std::vector<QSize> sizes;
     std::vector<qint32> hidden;
@@ -374,8 +417,10 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
         }
     }
     // Only opening counts towards the cost of another helper joining: the helpers are warm by
-    // the time they would.
-    const Clock::time_point start = Clock::now();
+    // the time they would. A helper lost while it opens (killed, crashed, found stopped) gets
+    // one fresh successor before the presentation fails; a presentation that fails by itself,
+    // keeps its helper stuck, or needs more memory than allowed, does not. A helper that joins
+    // only helps: it does not retry.
     if (app) {
         lock.lock();
         setInFlight(worker, app.get());
@@ -384,14 +429,18 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
         if (cancelled) {
             app->abort();
         }
+    }
+    Clock::duration took{};
+    for (int attempt = 1; app && !changedBefore && attempt <= (join ? 1 : 2); ++attempt) {
+        const Clock::time_point start = Clock::now();
         try {
             app->setVisible(true);
             name = app->defaultProperty();
-            app->open(job->path);
+            app->openFrom(job->path, deck->descriptor());
             if (!join) {
                 count = app->slideCount();
                 if (job->choice.stitched) {
-                    sizes.resize(static_cast<std::size_t>(std::max(0, count)));
+                    sizes.assign(static_cast<std::size_t>(std::max(0, count)), QSize());
                     for (qint32 n = 1; n <= count && n <= 32767; ++n) {
                         sizes[static_cast<std::size_t>(n - 1)] =
                             job->choice.pictureSize(app->slideSize(static_cast<qint16>(n)));
@@ -402,15 +451,28 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
                     hidden.assign(list.begin(), list.end());
                 }
             }
+            openFailure.reset();
+            took = Clock::now() - start;
+            // Rewritten since the first helper read it: this one may have read another deck.
+            if (join && deck->changed()) {
+                openFailure = changedWhileConverted(job->path);
+            }
+            break;
         } catch (...) {
-            openFailure = failureOf(std::current_exception());
+            const std::exception_ptr error = std::current_exception();
+            openFailure = failureOf(error);
+            if (!is<ApplicationLost>(error)) {
+                break;
+            }
         }
     }
-    const auto took = Clock::now() - start;
 
     lock.lock();
     setInFlight(worker, nullptr);
     const bool ok = app && !createFailure && !openFailure;
+    if (!join) {
+        job->deck = deck;
+    }
     if (ok) {
         worker.app = std::move(app);
         worker.job = job;
@@ -455,6 +517,7 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
     lock.unlock();
 
     SlideResult result;
+    bool outgrown = false;
     const Clock::time_point start = Clock::now();
     try {
         const auto slide = static_cast<qint16>(n);
@@ -462,10 +525,13 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
             slide, job->choice.dpi > 0 ? job->choice.sizeToAsk(worker.app->slideSize(slide))
                                        : job->choice.size);
     } catch (...) {
-        result.failure = failureOf(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        result.failure = failureOf(error);
+        outgrown = is<ApplicationOutgrown>(error);
     }
     const auto took = Clock::now() - start;
     const bool lost = result.failure && !worker.app->hasPresentation();
+    const Failure outgrownBecause = outgrown ? *result.failure : Failure(QString());
 
     lock.lock();
     setInFlight(worker, nullptr);
@@ -487,11 +553,45 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
         job->renderTime += took;
         ++job->rendered;
     }
+    if (outgrown && wanted) {
+        // The presentation needs more memory than a helper may have: every later slide would
+        // cost a fresh helper and end the same way.
+        giveUp(*job, slot,
+               Failure(outgrownBecause.description() +
+                           QStringLiteral(" The rest of the presentation is given up (%1).")
+                               .arg(slidesFrom(*job, slot)),
+                       outgrownBecause.number()));
+    }
     lock.unlock();
     changed_.notify_all();
     lock.lock();
-    if (lost) {
+    if (outgrown) {
+        leave(worker, lock);
+    } else if (lost) {
         reopenAfterLoss(worker, job, slot, lock);
+    }
+}
+
+void RenderScheduler::giveUp(RenderJob& job, std::size_t at, const Failure& why) {
+    if (at >= job.slots.size() || (job.givenUpAt && *job.givenUpAt <= at)) {
+        return;
+    }
+    // That slot carries the reason, nothing after it comes.
+    RenderJob::Slot& cell = job.slots[at];
+    held_ -= cell.heldBytes;
+    cell.heldBytes = 0;
+    cell.result = {QImage(), why};
+    cell.state = RenderJob::SlotState::Ready;
+    job.givenUpAt = at;
+    job.givenUpBecause = why;
+    for (std::size_t i = at + 1; i < job.slots.size(); ++i) {
+        RenderJob::Slot& later = job.slots[i];
+        if (later.state == RenderJob::SlotState::Ready) {
+            held_ -= later.heldBytes;
+            later.heldBytes = 0;
+            later.result = {};
+            later.state = RenderJob::SlotState::Taken;
+        }
     }
 }
 
@@ -501,38 +601,44 @@ void RenderScheduler::reopenAfterLoss(Worker& worker, const std::shared_ptr<Rend
         leave(worker, lock);  // nothing left for this helper here
         return;
     }
+    const std::shared_ptr<const DeckSnapshot> deck = job->deck;
     setInFlight(worker, worker.app.get());
     lock.unlock();
-    std::optional<Failure> failure;
-    try {
-        worker.app->open(job->path);  // a fresh helper takes over
-    } catch (...) {
-        failure = failureOf(std::current_exception());
+    // A fresh helper takes over, with the file the others read, unless it has changed since;
+    // one lost while it opens gets a successor of its own.
+    std::optional<Failure> failure = changedWhileConverted(job->path);  // until it opens
+    for (int attempt = 1; !deck->changed() && attempt <= 2; ++attempt) {
+        try {
+            worker.app->openFrom(job->path, deck->descriptor());
+            failure.reset();
+            if (deck->changed()) {
+                failure = changedWhileConverted(job->path);
+            }
+            break;
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            failure = failureOf(error);
+            if (!is<ApplicationLost>(error)) {
+                break;
+            }
+        }
     }
     lock.lock();
     setInFlight(worker, nullptr);
     if (!failure) {
         return;
     }
-    // Given up from the next slide on: that slide carries the reason, nothing after it comes.
-    const std::size_t at = slot + 1;
-    if (at < job->slots.size() && !(job->givenUpAt && *job->givenUpAt <= at)) {
-        RenderJob::Slot& cell = job->slots[at];
-        held_ -= cell.heldBytes;
-        cell.heldBytes = 0;
-        cell.result = {QImage(), failure};
-        cell.state = RenderJob::SlotState::Ready;
-        job->givenUpAt = at;
-        job->givenUpBecause = failure;
-        for (std::size_t i = at + 1; i < job->slots.size(); ++i) {
-            RenderJob::Slot& later = job->slots[i];
-            if (later.state == RenderJob::SlotState::Ready) {
-                held_ -= later.heldBytes;
-                later.heldBytes = 0;
-                later.result = {};
-                later.state = RenderJob::SlotState::Taken;
-            }
-        }
+    // Other helpers that have it open go on with it; the last one gives up the rest, from the
+    // slide after the one that was lost, in one line that says why.
+    if (job->holders <= 1) {
+        giveUp(
+            *job, slot + 1,
+            Failure(QStringLiteral("The presentation could not be opened again after the "
+                                   "presentation application was lost (%1). The rest of it "
+                                   "is given up (%2).")
+                        .arg(withoutFullStop(failure->description()),
+                             slot + 1 < job->slots.size() ? slidesFrom(*job, slot + 1) : QString()),
+                    failure->number()));
     }
     leave(worker, lock);
     lock.unlock();

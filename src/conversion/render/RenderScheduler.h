@@ -32,10 +32,13 @@ struct RenderSchedulerOptions {
 // by slide: a helper keeps to the presentation it has open; when that has no slide left to
 // start it opens the next presentation nobody has opened, or, when there is none, joins a
 // presentation others are rendering if the slides left there outweigh the cost of opening it
-// again. A helper that dies while rendering costs that slide; the helper's thread opens the
-// presentation again in a fresh helper and goes on, and when that fails the presentation is
-// given up from the next slide on. Pictures waiting to be taken stay within the memory
-// budget.
+// again. A helper lost while it starts or opens a presentation (killed, stopped) gets one
+// fresh successor before the presentation fails. A helper that dies while rendering costs
+// that slide; the helper's thread opens the presentation again in a fresh helper (with the
+// same one retry) and goes on; when that fails and no other helper has it open, the rest of
+// the presentation is given up from the next slide on, in one report that says so. A slide
+// that needs more memory than a helper may have gives the rest up at once. Pictures waiting
+// to be taken stay within the memory budget.
 //
 // The conversion side (submit, waitOpened, take, finish, cancel) runs on one thread.
 class RenderScheduler {
@@ -98,6 +101,8 @@ class RenderScheduler {
                 std::unique_lock<std::mutex>& lock);
     void reopenAfterLoss(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
                          std::unique_lock<std::mutex>& lock);
+    // The presentation is lost from slot at on: that slot carries why, nothing after it comes.
+    void giveUp(RenderJob& job, std::size_t at, const Failure& why);
 
     bool budgetAllows(const RenderJob& job) const;
     bool worthJoining(const RenderJob& job) const;

@@ -312,7 +312,7 @@ TEST_F(Cli, VersionTellsWhatTheHelperHasOnThisSystem) {
                                       {{u"DW_OFFICE_MEMORY_MB"_s, u"300"_s}});
     EXPECT_EQ(r.exitCode, 0);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 9) << r.out.toStdString();
+    ASSERT_EQ(lines.size(), 10) << r.out.toStdString();
     EXPECT_TRUE(lines[0].startsWith(u"dapplewick-cli "_s));
     // The LibreOffice found, or none (this helper does without).
     EXPECT_TRUE(lines[1].startsWith(u"LibreOffice "_s)) << r.out.toStdString();
@@ -320,11 +320,11 @@ TEST_F(Cli, VersionTellsWhatTheHelperHasOnThisSystem) {
     EXPECT_EQ(lines[3], u"  render: synthetic"_s);
     // Each protection in force, or why not on this system.
     int line = 4;
-    for (const QString& key :
-         {u"no-new-privileges"_s, u"network"_s, u"filesystem"_s, u"syscalls"_s}) {
+    for (const QString& key : {u"no-new-privileges"_s, u"network"_s, u"capabilities"_s,
+                               u"filesystem"_s, u"syscalls"_s}) {
         EXPECT_TRUE(lines[line++].startsWith(u"  "_s + key + u": "_s)) << r.out.toStdString();
     }
-    EXPECT_EQ(lines[8], u"  memory: 300 MB"_s);
+    EXPECT_EQ(lines[9], u"  memory: 300 MB"_s);
 
     // Without a helper the version still comes, with why there is none, and the status says
     // that nothing could be converted.

@@ -1,7 +1,9 @@
 // The LibreOffice helper in its jail while it renders: what the kernel here offers is in
-// force, as the helper reports it and as the kernel shows it in /proc/<pid>/status, and it
-// renders a deck from a folder it could not open itself.
+// force, as the helper reports it and as the kernel shows it in /proc/<pid>/status (no
+// capability, root's included), and it renders a deck from a folder it could not open itself.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -44,7 +46,16 @@ TEST(LibreOfficeJailTest, AHelperRendersWithItsProtectionsInForce) {
             std::printf("note: %s %s\n", qPrintable(key), qPrintable(value));
         return value.startsWith(inForce);
     };
-    inForceOrWhyNot(u"network"_s, u"own namespace"_s);
+    const bool ownNamespace = inForceOrWhyNot(u"network"_s, u"own namespace"_s);
+    // No capability, root's or the namespace's; the bounding set goes where it may be changed.
+    EXPECT_EQ(facts.at(u"capabilities"_s), u"none"_s);
+    for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapAmb"}) {
+        EXPECT_TRUE(text.contains(u"\n%1:\t0000000000000000\n"_s.arg(QLatin1String(set))))
+            << set << " in " << text.toStdString();
+    }
+    if (ownNamespace || geteuid() == 0) {
+        EXPECT_TRUE(text.contains(u"\nCapBnd:\t0000000000000000\n"_s)) << text.toStdString();
+    }
     inForceOrWhyNot(u"filesystem"_s, u"landlock ABI "_s);
     if (inForceOrWhyNot(u"syscalls"_s, u"seccomp filter"_s)) {
         EXPECT_TRUE(text.contains(u"\nSeccomp:\t2\n"_s)) << text.toStdString();

@@ -5,9 +5,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "office/DeckFile.h"
 #include "office/DeckHandover.h"
@@ -75,11 +77,23 @@ TEST_F(DeckHandoverTest, SaysWhyAPresentationCannotBeReached) {
     EXPECT_TRUE(copiesThere().isEmpty());
 }
 
-TEST_F(DeckHandoverTest, WithoutACopyFolderThePresentationIsOpenedWhereItIs) {
+TEST_F(DeckHandoverTest, WithoutACopyFolderThePresentationIsOpenedWhereItIsIfStillTheSame) {
     DeckHandover decks("");
     EXPECT_EQ(decks.prepare(first, opened(first)), first);
     EXPECT_EQ(decks.prepare(first, UniqueFd()), first);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(copies)));
+
+    // The file handed over, then another renamed over its name, or its name gone: the helper
+    // would read another deck than the one handed over, or none.
+    const std::string third = test::nativePath(temp.write(u"decks/third.pptx"_s, "third"));
+    const std::string newer = test::nativePath(temp.write(u"decks/newer.pptx"_s, "newer"));
+    UniqueFd handed = opened(third);
+    ASSERT_EQ(rename(newer.c_str(), third.c_str()), 0);
+    EXPECT_EQ(failureOf(decks, third, std::move(handed)),
+              "The file \"" + third + "\" was replaced while it was being converted.");
+    handed = opened(third);
+    ASSERT_EQ(unlink(third.c_str()), 0);
+    EXPECT_EQ(failureOf(decks, third, std::move(handed)), *deckFileProblem(third));
 }
 
 }  // namespace

@@ -136,6 +136,7 @@ TEST_F(HelperClientTest, HelperReportsFactsBesideItsUnchangedName) {
         {QStringLiteral("render"), QStringLiteral("synthetic")},
         {QStringLiteral("no-new-privileges"), QStringLiteral("yes")},
         {QStringLiteral("network"), QStringLiteral("own namespace")},
+        {QStringLiteral("capabilities"), QStringLiteral("none")},
         {QStringLiteral("filesystem"), QStringLiteral("landlock ABI ")},
         {QStringLiteral("syscalls"), QStringLiteral("seccomp filter")},
         {QStringLiteral("memory"), QStringLiteral("512 MB")},
@@ -317,6 +318,41 @@ TEST_F(HelperClientTest, PoolReusesAWarmHelperAndRecyclesIt) {
     }
     EXPECT_TRUE(f->pool().idlePids().empty());
     EXPECT_TRUE(processGone(pids[2]));
+}
+
+TEST_F(HelperClientTest, AWarmHelperWithoutWorkForItsTimeIsEndedAndStartedAgainWhenWanted) {
+    OfficeOptions options;
+    options.maxIdle = 2;
+    options.idleFor = 300ms;
+    auto f = factory(options);
+    const QString path = deck(QStringLiteral("d.pptx"), "slides 1\n");
+    std::vector<pid_t> pids;
+    {
+        auto first = f->create(kPresentationClassName);
+        auto second = f->create(kPresentationClassName);
+        for (auto* app : {&first, &second}) {
+            pids.push_back(helperApp(*app).helperPid());
+            (*app)->open(path);
+            (*app)->quit();
+        }
+    }
+    EXPECT_EQ(f->pool().idlePids().size(), 2u);
+    const auto ended = [&] {
+        return f->pool().idlePids().empty() && processGone(pids[0]) && processGone(pids[1]) &&
+               profileFolders().isEmpty();
+    };
+    for (int i = 0; i < 250 && !ended(); ++i)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(f->pool().idlePids().empty()) << "idle helpers are kept";
+    for (const pid_t pid : pids)
+        EXPECT_TRUE(processGone(pid));
+    EXPECT_TRUE(profileFolders().isEmpty());
+
+    auto again = f->create(kPresentationClassName);
+    again->open(path);
+    EXPECT_EQ(again->slideCount(), 1);
+    EXPECT_NE(helperApp(again).helperPid(), pids[0]);
+    EXPECT_NE(helperApp(again).helperPid(), pids[1]);
 }
 
 TEST_F(HelperClientTest, ObjectDroppedWithoutQuitStillHandsItsHelperBack) {

@@ -28,6 +28,7 @@
 
 #include <QFile>
 
+#include "JailedChild.h"
 #include "office/HelperJail.h"
 #include "support/TempFolder.h"
 
@@ -35,11 +36,6 @@ namespace dw::office {
 namespace {
 
 using namespace Qt::StringLiterals;
-
-// 0 when the call succeeded, else its errno.
-int errorOf(long result) {
-    return result < 0 ? errno : 0;
-}
 
 int opening(const std::string& path, int flags) {
     const int fd = open(path.c_str(), flags | O_CLOEXEC, 0600);
@@ -49,99 +45,17 @@ int opening(const std::string& path, int flags) {
     return error;
 }
 
-struct Attempt {
-    const char* what;
-    std::function<int()> attempt;  // 0 or the errno it failed with
-    int expected;
-};
-
-// The jail's facts and each attempt's outcome, from a child process that set up the jail
-// and then tried everything.
-struct ChildReport {
-    HelperJail::Facts facts;
-    std::vector<int> outcomes;
-};
-
-// A kernel without Landlock, or with it turned off, as far as the jail can tell: asking for
-// Landlock's version fails with that errno. A filter of the test's own, in the child only.
-void pretendLandlockFails(int error) {
-    sock_filter program[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_landlock_create_ruleset, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(error)),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
-        _exit(4);
-    }
+JailSteps filesOnly(std::vector<std::string> readable) {
+    JailSteps steps;
+    steps.filter = false;
+    steps.readable = std::move(readable);
+    return steps;
 }
 
-ChildReport jailedChild(const std::string& profile, const std::vector<std::string>& readable,
-                        bool filterCalls, const std::vector<Attempt>& attempts,
-                        int landlockError = 0) {
-    int pipeEnds[2];
-    EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        // Whatever happens here ends here: the child must never return into the test runner.
-        try {
-            close(pipeEnds[0]);
-            if (landlockError != 0)
-                pretendLandlockFails(landlockError);
-            HelperJail jail;
-            jail.forbidNewPrivileges();
-            jail.lockFiles(profile, readable);
-            if (filterCalls)
-                jail.filterSystemCalls();
-            std::string text;
-            for (const auto& [key, value] : jail.facts())
-                text += key + ": " + value + '\n';
-            text += '\n';
-            for (const Attempt& a : attempts)
-                text += std::to_string(a.attempt()) + '\n';
-            [[maybe_unused]] const auto written = write(pipeEnds[1], text.data(), text.size());
-        } catch (...) {
-            _exit(3);
-        }
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    std::string text;
-    char chunk[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
-        text.append(chunk, static_cast<std::size_t>(n));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-
-    ChildReport report;
-    std::size_t at = 0;
-    bool inFacts = true;
-    while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
-        const std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (inFacts && line.empty()) {
-            inFacts = false;
-        } else if (inFacts) {
-            const std::size_t colon = line.find(": ");
-            report.facts.emplace_back(line.substr(0, colon), line.substr(colon + 2));
-        } else {
-            report.outcomes.push_back(std::stoi(line));
-        }
-    }
-    return report;
-}
-
-std::string factOf(const ChildReport& report, const std::string& key) {
-    for (const auto& [k, value] : report.facts) {
-        if (k == key)
-            return value;
-    }
-    return {};
+JailSteps withLandlockFailing(int error) {
+    JailSteps steps;
+    steps.landlockError = error;
+    return steps;
 }
 
 class HelperJailTest : public ::testing::Test {
@@ -184,16 +98,12 @@ TEST_F(HelperJailTest, ReadsWhatItNeedsWritesItsProfileAndNothingElse) {
         {"read the system's configuration for writing",
          [] { return opening("/etc/passwd", O_RDWR); }, EACCES},
     };
-    const ChildReport report = jailedChild(profile, {given}, false, attempts);
-    if (factOf(report, "filesystem").starts_with("not available")) {
-        GTEST_SKIP() << "this kernel has no Landlock: " << factOf(report, "filesystem");
+    const ChildReport report = jailedChild(profile, filesOnly({given}), attempts);
+    if (report.fact("filesystem").starts_with("not available")) {
+        GTEST_SKIP() << "this kernel has no Landlock: " << report.fact("filesystem");
     }
-    EXPECT_TRUE(factOf(report, "filesystem").starts_with("landlock ABI "));
-    ASSERT_EQ(report.outcomes.size(), attempts.size());
-    for (std::size_t i = 0; i < attempts.size(); ++i) {
-        EXPECT_EQ(report.outcomes[i], attempts[i].expected)
-            << attempts[i].what << ": " << std::strerror(report.outcomes[i]);
-    }
+    EXPECT_TRUE(report.fact("filesystem").starts_with("landlock ABI "));
+    expectOutcomes(report, attempts);
     struct stat info {};
     EXPECT_EQ(stat(deck.c_str(), &info), 0) << "the deck is gone";
 }
@@ -239,41 +149,52 @@ TEST_F(HelperJailTest, RefusesProgramsProcessesSocketsDebuggingAndMounting) {
          EACCES},
         {"debug itself", [] { return errorOf(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr)); },
          EPERM},
-        {"mount", [] { return errorOf(mount("none", "/mnt", "tmpfs", 0, nullptr)); }, EPERM},
+        {"mount", [] { return errorOf(mount("none", "/mnt", "tmpfs", 0, nullptr)); }, ENOSYS},
         {"empty a deck by its name", [&] { return errorOf(truncate(deck.c_str(), 0)); }, EPERM},
         {"type into a terminal",
          [] {
              const char key = 'x';
              return errorOf(ioctl(STDIN_FILENO, TIOCSTI | (1UL << 32), &key));
          },
-         EPERM},
+         ENOSYS},
         {"no new privileges", [] { return prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1 ? 0 : -1; },
          0},
         {"in seccomp filter mode", [] { return prctl(PR_GET_SECCOMP) == 2 ? 0 : -1; }, 0},
     };
-    const ChildReport report = jailedChild(profile, {}, true, attempts);
+    const ChildReport report = jailedChild(profile, {}, attempts);
     EXPECT_EQ(QFile(QString::fromStdString(deck)).size(), 2);
-    if (factOf(report, "syscalls").starts_with("not available")) {
-        GTEST_SKIP() << "this kernel has no system-call filter: " << factOf(report, "syscalls");
+    if (report.fact("syscalls").starts_with("not available")) {
+        GTEST_SKIP() << "this kernel has no system-call filter: " << report.fact("syscalls");
     }
-    EXPECT_EQ(factOf(report, "syscalls"), "seccomp filter");
-    EXPECT_EQ(factOf(report, "no-new-privileges"), "yes");
-    ASSERT_EQ(report.outcomes.size(), attempts.size());
-    for (std::size_t i = 0; i < attempts.size(); ++i) {
-        EXPECT_EQ(report.outcomes[i], attempts[i].expected)
-            << attempts[i].what << ": " << std::strerror(report.outcomes[i]);
-    }
+    EXPECT_EQ(report.fact("syscalls"), "seccomp filter");
+    EXPECT_EQ(report.fact("no-new-privileges"), "yes");
+    expectOutcomes(report, attempts);
 }
 
-TEST_F(HelperJailTest, OffLeavesOutTheFileAndSystemCallRulesAndSaysSo) {
-    setenv("DW_OFFICE_JAIL", "off", 1);
-    const ChildReport report = jailedChild(
-        profile, {}, true, {{"read a deck", [&] { return opening(deck, O_RDONLY); }, 0}});
-    unsetenv("DW_OFFICE_JAIL");
-    EXPECT_EQ(factOf(report, "filesystem"), "off (DW_OFFICE_JAIL=off)");
-    EXPECT_EQ(factOf(report, "syscalls"), "off (DW_OFFICE_JAIL=off)");
-    EXPECT_EQ(factOf(report, "no-new-privileges"), "yes");
-    EXPECT_EQ(report.outcomes, std::vector<int>{0});
+TEST_F(HelperJailTest, OnlyOffLeavesOutTheFileAndSystemCallRulesAndSaysSo) {
+    const struct {
+        const char* value;
+        bool lifted;
+    } switches[] = {{"off", true}, {"0", false}, {"no", false}, {"OFF ", false}, {"", false}};
+    for (const auto& jailSwitch : switches) {
+        SCOPED_TRACE(jailSwitch.value);
+        setenv("DW_OFFICE_JAIL", jailSwitch.value, 1);
+        const ChildReport report =
+            jailedChild(profile, {}, {{"read a deck", [&] { return opening(deck, O_RDONLY); }, 0}});
+        unsetenv("DW_OFFICE_JAIL");
+        EXPECT_EQ(report.fact("no-new-privileges"), "yes");
+        if (jailSwitch.lifted) {
+            EXPECT_EQ(report.fact("filesystem"), "off (DW_OFFICE_JAIL=off)");
+            EXPECT_EQ(report.fact("syscalls"), "off (DW_OFFICE_JAIL=off)");
+            EXPECT_EQ(report.outcomes, std::vector<int>{0});
+        } else {
+            EXPECT_FALSE(report.fact("filesystem").starts_with("off"));
+            EXPECT_FALSE(report.fact("syscalls").starts_with("off"));
+            if (report.fact("filesystem").starts_with("landlock")) {
+                EXPECT_EQ(report.outcomes, std::vector<int>{EACCES});
+            }
+        }
+    }
 }
 
 TEST_F(HelperJailTest, WithoutLandlockTheHelperCarriesOnAndSaysWhy) {
@@ -285,11 +206,11 @@ TEST_F(HelperJailTest, WithoutLandlockTheHelperCarriesOnAndSaysWhy) {
         {EOPNOTSUPP, "Landlock is turned off in this kernel (see its lsm= boot option)"},
     };
     for (const auto& kernel : kernels) {
-        const ChildReport report = jailedChild(
-            profile, {}, true, {{"read a deck", [&] { return opening(deck, O_RDONLY); }, 0}},
-            kernel.error);
-        EXPECT_EQ(factOf(report, "filesystem"), "not available, because " + kernel.why);
-        EXPECT_EQ(factOf(report, "no-new-privileges"), "yes");
+        const ChildReport report =
+            jailedChild(profile, withLandlockFailing(kernel.error),
+                        {{"read a deck", [&] { return opening(deck, O_RDONLY); }, 0}});
+        EXPECT_EQ(report.fact("filesystem"), "not available, because " + kernel.why);
+        EXPECT_EQ(report.fact("no-new-privileges"), "yes");
         EXPECT_EQ(report.outcomes, std::vector<int>{0});
     }
 }

@@ -3,6 +3,7 @@
 #include <random>
 
 #include <QFile>
+#include <QSettings>
 
 #include "report/Failure.h"
 #include "settings/SettingValues.h"
@@ -83,6 +84,45 @@ TEST(SettingsStore, ADamagedFileIsKeptBesideAndTheDefaultsApply) {
     EXPECT_EQ(store.readSetting(QStringLiteral("Slider1"), QStringLiteral("85")),
               QStringLiteral("85"));
     EXPECT_EQ(store.readSetting(QStringLiteral("Combo")), QStringLiteral("2"));
+}
+
+// Qt keeps a file it has parsed in the process and says nothing of what was wrong with it to a
+// second reader; the program reads its settings file once before the store does (to find its
+// name). A damaged file is found all the same, and kept.
+TEST(SettingsStore, ADamagedFileIsFoundAfterAnotherReaderHasSeenIt) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a section header without its ]", "[Dapplewick\nSlider1=60\nCombo=2\n"},
+        {"a line that is neither key nor section", "[Dapplewick]\nSlider1=60\nnonsense\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder t;
+        const QString ini = t.write(QStringLiteral("Dapplewick.ini"), c.bytes);
+        QSettings(ini, QSettings::IniFormat).allKeys();  // the earlier reader
+        const SettingsStore store(ini);
+        EXPECT_EQ(store.readSetting(QStringLiteral("Slider1"), QStringLiteral("85")),
+                  QStringLiteral("85"));
+        EXPECT_EQ(readAll(t.file(QStringLiteral("Dapplewick.ini.damaged"))), c.bytes);
+        EXPECT_TRUE(store.writeSetting(QStringLiteral("Slider1"), QStringLiteral("70")));
+        EXPECT_EQ(store.readSetting(QStringLiteral("Slider1")), QStringLiteral("70"));
+        EXPECT_EQ(store.readSetting(QStringLiteral("Combo"), QStringLiteral("0")),
+                  QStringLiteral("0"));
+    }
+}
+
+TEST(SettingsStore, AFileWrittenByHandThatQtReadsIsNoDamage) {
+    test::TempFolder t;
+    const QString ini = t.write(QStringLiteral("Dapplewick.ini"),
+                                "; kept by hand\n\n[General]\n  [Dapplewick]  \nSlider1=60\n"
+                                "Folder=\"/a;b\"\nSnapshot=first \\\nsecond=part\n");
+    const SettingsStore store(ini);
+    EXPECT_EQ(store.readSetting(QStringLiteral("Slider1"), QStringLiteral("85")),
+              QStringLiteral("60"));
+    EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("Dapplewick.ini.damaged"))));
 }
 
 TEST(SettingValues, Conversions) {

@@ -1,0 +1,37 @@
+// The window started where no display can be reached: one line that says so and names the
+// command line, and the status of a usage error, instead of Qt's abort.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace dw::test {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithTwo) {
+    const QString window = qEnvironmentVariable("DW_BIN_DIR") + u"/dapplewick"_s;
+    if (!QFileInfo::exists(window)) {
+        GTEST_SKIP() << "the window is not built";
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"DISPLAY"_s);
+    env.remove(u"WAYLAND_DISPLAY"_s);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(window, {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 2);
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(err,
+              u"dapplewick: the window needs a display and none could be reached; %1 "
+              u"converts presentations without one.\n"_s.arg(
+                  QFileInfo(qEnvironmentVariable("DW_BIN_DIR") + u"/dapplewick-cli"_s)
+                      .canonicalFilePath()));
+}
+
+}  // namespace
+}  // namespace dw::test
