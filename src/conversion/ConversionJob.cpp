@@ -52,7 +52,9 @@ struct ConversionJob::Turn {
 };
 
 ConversionJob::ConversionJob(ConversionParams params, RenderScheduler& scheduler)
-    : params_(std::move(params)), scheduler_(scheduler) {
+    : params_(std::move(params)),
+      scheduler_(scheduler),
+      plan_(std::make_unique<RenderPlan>(scheduler)) {
     params_.extras.maxSide = maxPictureSide(params_.format);
 }
 
@@ -75,7 +77,7 @@ void ConversionJob::wait() {
 
 void ConversionJob::requestStop() {
     if (!stopped_.exchange(true)) {
-        scheduler_.cancel();
+        plan_->cancel();
     }
 }
 
@@ -145,7 +147,7 @@ void ConversionJob::run() {
     Q_EMIT filesPlanned(toConvert);
 
     // The helpers render ahead on every file; the files are converted one after the other.
-    RenderPlan plan(scheduler_);
+    RenderPlan& plan = *plan_;
     const auto planFrom = [&](std::size_t from, SaveMode mode) {
         for (std::size_t i = from; i < count; ++i) {
             if (!turns[i].decided) {
@@ -268,8 +270,8 @@ void ConversionJob::run() {
         Q_EMIT fileFinished(results_.back());
     }
     plan.drop();
-    if (stopped_) {
-        scheduler_.endHelpers();  // a stopped run leaves no helper behind
+    if (stopped_ && params_.endHelpersWhenStopped) {
+        scheduler_.endHelpers();
     }
     Q_EMIT finished();
 }

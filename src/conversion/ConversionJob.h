@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -13,6 +14,7 @@
 
 namespace dw {
 
+class RenderPlan;
 class RenderScheduler;
 
 // One conversion: a list of presentations turned into pictures, the way every front end runs
@@ -65,6 +67,8 @@ class ConversionJob : public QObject {
 
     ConversionParams params_;
     RenderScheduler& scheduler_;
+    // What the run asks the helpers to render (made at once, so that a stop reaches it).
+    std::unique_ptr<RenderPlan> plan_;
     std::atomic<bool> stopped_{false};
     std::thread thread_;
     std::vector<FileResult> results_;

@@ -69,6 +69,10 @@ struct ConversionParams {
     // one failure and no file is tried. Otherwise each file reports it.
     bool startHelpersFirst = false;
 
+    // A stopped run ends every helper of the scheduler, also those kept warm, so that none is
+    // left (a window's run; a service shares its helpers among its requests).
+    bool endHelpersWhenStopped = false;
+
     // Called on the job's thread with each failed step as it happens, and with each notice;
     // the job goes on when they return (the window shows its box and waits for OK).
     std::function<void(int file, const StepFailure&)> onFailure;

@@ -113,6 +113,7 @@ void ConversionRun::startSaving() {
         params.slideProblem = failure;  // reported for each file converted in the x mode
     }
     params.topToBottom = direction == 1;
+    params.endHelpersWhenStopped = true;  // a stopped run leaves no helper behind
 
     // The job asks the window, on the window's thread, and waits for the answer: its controls
     // as they are now, and each box until it is closed.

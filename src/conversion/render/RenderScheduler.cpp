@@ -83,6 +83,7 @@ struct RenderScheduler::Worker {
     std::thread thread;
     // The application a request of this worker's waits on now, so that a cancel can end it.
     PresentationApp* inFlight = nullptr;
+    std::shared_ptr<RenderJob> inFlightJob;  // the presentation it is for (none: handing back)
     bool starting = false;  // a helper is being started for it
     std::shared_ptr<RenderJob> job;        // the presentation its application has open
     std::unique_ptr<PresentationApp> app;  // without a job: warm, with no presentation
@@ -197,21 +198,24 @@ void RenderScheduler::finish(const std::shared_ptr<RenderJob>& job) {
     changed_.notify_all();
 }
 
-void RenderScheduler::setInFlight(Worker& worker, PresentationApp* app) {
+void RenderScheduler::setInFlight(Worker& worker, PresentationApp* app,
+                                  std::shared_ptr<RenderJob> job) {
     worker.inFlight = app;
+    worker.inFlightJob = std::move(job);
 }
 
-void RenderScheduler::cancel() {
+void RenderScheduler::cancel(const std::vector<std::shared_ptr<RenderJob>>& jobs) {
     std::unique_lock lock(mutex_);
-    for (const auto& job : jobs_) {
+    for (const auto& job : jobs) {
         job->finished = true;
         dropHeld(*job);
+        jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), job), jobs_.end());
     }
-    jobs_.clear();
-    // A helper in the middle of a request is ended; its worker finds the presentation finished
-    // and hands what is left of the helper back.
+    // A helper in the middle of a request for one of them is ended; its worker finds the
+    // presentation finished and hands what is left of the helper back.
     for (const auto& worker : workers_) {
-        if (worker->inFlight) {
+        if (worker->inFlight && worker->inFlightJob &&
+            std::find(jobs.begin(), jobs.end(), worker->inFlightJob) != jobs.end()) {
             worker->inFlight->abort();
         }
     }
@@ -423,7 +427,7 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
     // only helps: it does not retry.
     if (app) {
         lock.lock();
-        setInFlight(worker, app.get());
+        setInFlight(worker, app.get(), job);
         const bool cancelled = job->finished;
         lock.unlock();
         if (cancelled) {
@@ -513,7 +517,7 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
     held_ += claimed.heldBytes;
     job->nextUnclaimed = slot + 1;
     const qint32 n = job->slides[slot];
-    setInFlight(worker, worker.app.get());
+    setInFlight(worker, worker.app.get(), job);
     lock.unlock();
 
     SlideResult result;
@@ -602,7 +606,7 @@ void RenderScheduler::reopenAfterLoss(Worker& worker, const std::shared_ptr<Rend
         return;
     }
     const std::shared_ptr<const DeckSnapshot> deck = job->deck;
-    setInFlight(worker, worker.app.get());
+    setInFlight(worker, worker.app.get(), job);
     lock.unlock();
     // A fresh helper takes over, with the file the others read, unless it has changed since;
     // one lost while it opens gets a successor of its own.

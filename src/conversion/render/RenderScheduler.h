@@ -40,7 +40,8 @@ struct RenderSchedulerOptions {
 // that needs more memory than a helper may have gives the rest up at once. Pictures waiting
 // to be taken stay within the memory budget.
 //
-// The conversion side (submit, waitOpened, take, finish, cancel) runs on one thread.
+// The conversion side (submit, waitOpened, take, finish) may run on several threads, one for
+// each conversion; what one conversion submitted is cancelled without touching the others.
 class RenderScheduler {
   public:
     RenderScheduler(PresentationAppFactory& apps, RenderSchedulerOptions options);
@@ -68,12 +69,11 @@ class RenderScheduler {
     // The conversion is done with the presentation: what is left of it is not rendered.
     void finish(const std::shared_ptr<RenderJob>& job);
 
-    // Ends the work on every presentation submitted so far, at once and from any thread:
-    // nothing more of them is rendered or handed out, a waiting take() returns, and a helper
-    // busy with one is ended.
-    void cancel();
-    // After cancel(): waits until every helper has been handed back, then ends those kept warm
-    // too, so that none is left running.
+    // Ends the work on these presentations at once, from any thread: nothing more of them is
+    // rendered or handed out, a waiting take() returns, and a helper busy with one is ended.
+    void cancel(const std::vector<std::shared_ptr<RenderJob>>& jobs);
+    // Waits until no helper has work, then ends those kept warm too, so that none is left
+    // running (a window whose run was stopped).
     void endHelpers();
 
     // What the conversion reads of a job once it is open (under the lock).
@@ -108,7 +108,8 @@ class RenderScheduler {
     bool worthJoining(const RenderJob& job) const;
     qint64 estimateBytes(const RenderJob& job, std::size_t slot) const;
     void dropHeld(RenderJob& job);
-    void setInFlight(Worker& worker, PresentationApp* app);
+    void setInFlight(Worker& worker, PresentationApp* app,
+                     std::shared_ptr<RenderJob> job = nullptr);
 
     PresentationAppFactory& apps_;
     const qint64 budget_;

@@ -106,8 +106,24 @@ RenderPlan::~RenderPlan() {
     drop();
 }
 
+std::shared_ptr<RenderJob> RenderPlan::submit(const QString& path, const SlideChoice& choice) {
+    std::shared_ptr<RenderJob> job = scheduler_.submit(path, choice);
+    const std::lock_guard lock(mutex_);
+    submitted_.push_back(job);
+    if (cancelled_) {
+        scheduler_.cancel({job});
+    }
+    return job;
+}
+
+void RenderPlan::cancel() {
+    const std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    scheduler_.cancel(submitted_);
+}
+
 void RenderPlan::plan(const QString& path, const SlideChoice& choice) {
-    planned_.push_back(scheduler_.submit(path, choice));
+    planned_.push_back(submit(path, choice));
 }
 
 RenderedDeck RenderPlan::next(const QString& path, const SlideChoice& choice, bool* foreseen) {
@@ -124,7 +140,7 @@ RenderedDeck RenderPlan::next(const QString& path, const SlideChoice& choice, bo
     if (foreseen) {
         *foreseen = false;
     }
-    return RenderedDeck(scheduler_, scheduler_.submit(path, choice));
+    return RenderedDeck(scheduler_, submit(path, choice));
 }
 
 void RenderPlan::drop() {

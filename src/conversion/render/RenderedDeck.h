@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -59,7 +60,8 @@ class RenderedDeck {
 
 // The presentations a run will convert, planned in order so that the helpers render ahead.
 // Before each conversion the run asks for the presentation it converts next; a plan that no
-// longer matches (the options changed while the run went on) is dropped.
+// longer matches (the options changed while the run went on) is dropped. cancel() ends
+// everything the plan ever submitted, from any thread.
 class RenderPlan {
   public:
     explicit RenderPlan(RenderScheduler& scheduler) : scheduler_(scheduler) {}
@@ -76,10 +78,18 @@ class RenderPlan {
     // Drops everything planned and not yet asked for.
     void drop();
 
+    // Ends the rendering of everything submitted so far and of what is submitted later.
+    void cancel();
+
   private:
+    std::shared_ptr<RenderJob> submit(const QString& path, const SlideChoice& choice);
+
     RenderScheduler& scheduler_;
     std::vector<std::shared_ptr<RenderJob>> planned_;
     std::size_t next_ = 0;
+    std::mutex mutex_;  // guards what follows, which cancel() reads from another thread
+    std::vector<std::shared_ptr<RenderJob>> submitted_;
+    bool cancelled_ = false;
 };
 
 }  // namespace dw
