@@ -485,6 +485,11 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
         --job->holders;
         if (join) {
             job->joinRefused = true;
+            // The helper that had it was lost and left it to this one, which could not open
+            // it either: nobody is left to render the rest.
+            if (job->holders < 1 && job->hasUnclaimed() && openFailure) {
+                giveUpAfterLoss(*job, job->nextUnclaimed, *openFailure);
+            }
         }
     }
     if (!join) {
@@ -599,6 +604,16 @@ void RenderScheduler::giveUp(RenderJob& job, std::size_t at, const Failure& why)
     }
 }
 
+void RenderScheduler::giveUpAfterLoss(RenderJob& job, std::size_t at, const Failure& why) {
+    giveUp(job, at,
+           Failure(QStringLiteral("The presentation could not be opened again after the "
+                                  "presentation application was lost (%1). The rest of it "
+                                  "is given up (%2).")
+                       .arg(withoutFullStop(why.description()),
+                            at < job.slots.size() ? slidesFrom(job, at) : QString()),
+                   why.number()));
+}
+
 void RenderScheduler::reopenAfterLoss(Worker& worker, const std::shared_ptr<RenderJob>& job,
                                       std::size_t slot, std::unique_lock<std::mutex>& lock) {
     if (!job->hasUnclaimed()) {
@@ -635,14 +650,7 @@ void RenderScheduler::reopenAfterLoss(Worker& worker, const std::shared_ptr<Rend
     // Other helpers that have it open go on with it; the last one gives up the rest, from the
     // slide after the one that was lost, in one line that says why.
     if (job->holders <= 1) {
-        giveUp(
-            *job, slot + 1,
-            Failure(QStringLiteral("The presentation could not be opened again after the "
-                                   "presentation application was lost (%1). The rest of it "
-                                   "is given up (%2).")
-                        .arg(withoutFullStop(failure->description()),
-                             slot + 1 < job->slots.size() ? slidesFrom(*job, slot + 1) : QString()),
-                    failure->number()));
+        giveUpAfterLoss(*job, slot + 1, *failure);
     }
     leave(worker, lock);
     lock.unlock();

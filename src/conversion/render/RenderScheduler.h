@@ -99,6 +99,7 @@ class RenderScheduler {
               std::unique_lock<std::mutex>& lock);
     void render(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
                 std::unique_lock<std::mutex>& lock);
+    void giveUpAfterLoss(RenderJob& job, std::size_t at, const Failure& why);
     void reopenAfterLoss(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
                          std::unique_lock<std::mutex>& lock);
     // The presentation is lost from slot at on: that slot carries why, nothing after it comes.
