@@ -69,17 +69,35 @@ RenderedSlide DrawPageRenderer::render(const css::uno::Reference<css::drawing::X
     const css::uno::Reference<css::awt::XBitmap> bitmap(keeper->graphic(), css::uno::UNO_QUERY);
     if (!bitmap.is())
         throw BackendFailure("LibreOffice's picture of the slide has no pixels.");
-    const css::uno::Sequence<sal_Int8> dib = bitmap->getDIB();
-    DibPixels decoded =
-        bgraFromDib(std::string_view(reinterpret_cast<const char*>(dib.getConstArray()),
-                                     static_cast<std::size_t>(dib.getLength())));
+    auto dib = std::make_shared<const css::uno::Sequence<sal_Int8>>(bitmap->getDIB());
+    const std::string_view bytes(reinterpret_cast<const char*>(dib->getConstArray()),
+                                 static_cast<std::size_t>(dib->getLength()));
+    const DibLayout layout = dibLayout(bytes);
+    if (layout.width == 0) {
+        throw BackendFailure("LibreOffice's picture of the slide could not be read (" +
+                             layout.error + ").");
+    }
+    RenderedSlide result;
+    result.width = layout.width;
+    result.height = layout.height;
+    if (layout.bits == 24) {
+        // B, G, R rows padded to 4 bytes are what the client takes: sent as they are, top
+        // row first, without a copy.
+        const auto last = static_cast<std::ptrdiff_t>(layout.height - 1);
+        const auto stride = static_cast<std::ptrdiff_t>(layout.stride);
+        result.format = ImageFormat::BgrRows;
+        result.rowBytes = layout.stride;
+        result.rowCount = static_cast<std::size_t>(layout.height);
+        result.rowStep = layout.topDown ? stride : -stride;
+        result.firstRow = bytes.data() + layout.rowsAt + (layout.topDown ? 0 : last * stride);
+        result.owner = std::move(dib);
+        return result;
+    }
+    DibPixels decoded = bgraFromDib(bytes);
     if (decoded.bgra.empty()) {
         throw BackendFailure("LibreOffice's picture of the slide could not be read (" +
                              decoded.error + ").");
     }
-    RenderedSlide result;
-    result.width = decoded.width;
-    result.height = decoded.height;
     result.format = ImageFormat::Bgra;
     result.bytes = std::move(decoded.bgra);
     return result;

@@ -270,9 +270,20 @@ office::Message HelperProcess::request(std::string_view bytes, milliseconds dead
         pollfd p{socket_, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(std::min<qint64>(wait.count(), INT_MAX)));
         if (ready > 0) {
-            const ssize_t n = recv(socket_, chunk_.data(), chunk_.size(), 0);
+            // A picture goes straight into its own memory; until a header is in, no more than
+            // a header is read, so that little of a picture has to be moved there after it.
+            const std::span<char> space = decoder_.payloadSpace();
+            const bool inPlace = !space.empty();
+            const std::size_t most =
+                decoder_.pending() == 0 ? office::kMaxHeaderBytes : chunk_.size();
+            const ssize_t n = inPlace ? recv(socket_, space.data(), space.size(), 0)
+                                      : recv(socket_, chunk_.data(), most, 0);
             if (n > 0) {
-                decoder_.feed(std::string_view(chunk_.data(), static_cast<std::size_t>(n)));
+                if (inPlace) {
+                    decoder_.payloadFilled(static_cast<std::size_t>(n));
+                } else {
+                    decoder_.feed(std::string_view(chunk_.data(), static_cast<std::size_t>(n)));
+                }
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 kill();
                 throw Failure(stoppedDescription());

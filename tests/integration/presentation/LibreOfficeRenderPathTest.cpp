@@ -43,6 +43,12 @@ QString factValue(HelperPresentationApp& app, const QString& key) {
     return {};
 }
 
+// The same pixels, whichever format each picture came in (the fast path's B, G, R rows, the
+// fallback's decoded PNG).
+bool samePixels(const QImage& a, const QImage& b) {
+    return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
 // One helper on each path for the whole suite: the environment variable only counts when a
 // helper starts, so each keeps the one it was started with.
 class RenderPathTest : public ::testing::Test {
@@ -127,7 +133,8 @@ TEST_F(RenderPathTest, BothPathsDrawTheSamePixelsAtTheSameSize) {
             ASSERT_EQ(a.size(), b.size()) << "slide " << n;
             EXPECT_EQ(fast().slideSize(n), a.size());
             EXPECT_EQ(fallback().slideSize(n), b.size());
-            EXPECT_TRUE(a == b) << "slide " << n << ": PSNR " << test::psnr(a, b) << " dB";
+            EXPECT_TRUE(samePixels(a, b))
+                << "slide " << n << ": PSNR " << test::psnr(a, b) << " dB";
         }
         fast().close();
         fallback().close();
@@ -169,7 +176,7 @@ TEST_F(RenderPathTest, PictureOfASlideDoesNotDependOnTheSlidesBeforeIt) {
         fallback().open(deck);
         const qint16 last = static_cast<qint16>(std::min(fast().slideCount(), 5));
         const QImage alone = fast().exportSlide(last);
-        EXPECT_TRUE(fallback().exportSlide(last) == alone);
+        EXPECT_TRUE(samePixels(fallback().exportSlide(last), alone));
         fast().close();
         fallback().close();
         fast().open(deck);
