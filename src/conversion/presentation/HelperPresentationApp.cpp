@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <QFile>
 
 #include "conversion/presentation/SlideImage.h"
@@ -59,6 +61,7 @@ HelperProcess& HelperPresentationApp::helper() {
     if (quit_)
         throw Failure(QStringLiteral("The presentation application has quit."));
     if (!helper_ || helper_->dead()) {
+        prepared_.clear();
         helper_.reset();
         helper_ = pool_->take();
         name_ = helper_->name();
@@ -66,18 +69,68 @@ HelperProcess& HelperPresentationApp::helper() {
     return *helper_;
 }
 
+void HelperPresentationApp::dropPrepared() {
+    while (!prepared_.empty() && helper_ && !helper_->dead()) {
+        prepared_.pop_front();
+        try {
+            helper_->receive(renderDeadline_, pool_->settings().pump);
+        } catch (const Failure&) {
+            // The helper was killed or died: the document went with it, and the request at
+            // hand fails with the reason.
+            open_ = false;
+            prepared_.clear();
+            helper_.reset();
+            throw;
+        }
+    }
+    prepared_.clear();
+}
+
+std::optional<std::string> HelperPresentationApp::renderRequest(qint16 index, QSize size) {
+    if (index < 1)
+        return std::nullopt;
+    if (size.width() <= 0 && size.height() <= 0)
+        return office::encodeSimple("RENDER", {index});  // no size: the default
+    if (size.width() < 0 || size.height() < 0)
+        return std::nullopt;
+    return office::encodeSimple("RENDERAT", {index, size.width(), size.height()});
+}
+
+void HelperPresentationApp::prepareSlide(qint16 index, QSize size) {
+    const std::optional<std::string> request = renderRequest(index, size);
+    if (!request || !open_ || quit_ || !helper_ || helper_->dead() ||
+        std::find(prepared_.begin(), prepared_.end(), *request) != prepared_.end())
+        return;
+    try {
+        helper_->post(*request);
+        prepared_.push_back(*request);
+    } catch (const Failure&) {
+        // A helper that is gone is found by the request that follows.
+    }
+}
+
 office::Message HelperPresentationApp::ask(const std::string& request,
                                            std::chrono::milliseconds deadline, int descriptor) {
+    // The reply of a slide sent ahead is this request's own when it is the first one due.
+    const bool sentAhead = !prepared_.empty() && prepared_.front() == request;
+    if (sentAhead) {
+        prepared_.pop_front();
+    } else {
+        dropPrepared();
+    }
     HelperProcess& h = helper();
     try {
-        office::Message reply = h.request(request, deadline, pool_->settings().pump, descriptor);
+        office::Message reply =
+            sentAhead ? h.receive(deadline, pool_->settings().pump)
+                      : h.request(request, deadline, pool_->settings().pump, descriptor);
         if (reply.verb == "FAILED")
             throw Failure(payloadText(reply));
         return reply;
     } catch (const Failure&) {
         if (h.dead()) {
-            // The document went with the helper.
+            // The document went with the helper, and so did what was sent ahead.
             open_ = false;
+            prepared_.clear();
             helper_.reset();
         }
         throw;
@@ -128,7 +181,7 @@ void HelperPresentationApp::requireSlideNumber(qint32 index) {
 QImage HelperPresentationApp::exportSlide(qint16 index) {
     requireOpen();
     requireSlideNumber(index);
-    const office::Message reply = ask(office::encodeSimple("RENDER", {index}), renderDeadline_);
+    const office::Message reply = ask(*renderRequest(index, QSize()), renderDeadline_);
     return slideImageFromReply(reply);
 }
 
@@ -143,8 +196,7 @@ QImage HelperPresentationApp::exportSlideAtSize(qint16 index, QSize size) {
                           .arg(size.width())
                           .arg(size.height()));
     }
-    const office::Message reply = ask(
-        office::encodeSimple("RENDERAT", {index, size.width(), size.height()}), renderDeadline_);
+    const office::Message reply = ask(*renderRequest(index, size), renderDeadline_);
     QImage image = slideImageFromReply(reply);
     if ((size.width() > 0 && image.width() != size.width()) ||
         (size.height() > 0 && image.height() != size.height())) {
@@ -198,6 +250,7 @@ void HelperPresentationApp::quit() {
         } catch (const Failure&) {
             // A helper that cannot close is not given back (ask() dropped a dead one; drop
             // a live one that refused too).
+            prepared_.clear();
             helper_.reset();
         }
     }

@@ -240,10 +240,19 @@ bool HelperProcess::outgrown() const {
 
 office::Message HelperProcess::request(std::string_view bytes, milliseconds deadline,
                                        const EventPump& pump, int descriptor) {
+    post(bytes, descriptor);
+    return receive(deadline, pump);
+}
+
+void HelperProcess::post(std::string_view bytes, int descriptor) {
     if (dead())
         throw Failure(stoppedDescription());
     send(bytes, descriptor);
+}
 
+office::Message HelperProcess::receive(milliseconds deadline, const EventPump& pump) {
+    if (dead())
+        throw Failure(stoppedDescription());
     const auto end = Clock::now() + deadline;
     auto lastPump = Clock::now();
     auto lastMemoryCheck = Clock::now();

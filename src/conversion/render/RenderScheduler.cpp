@@ -53,6 +53,9 @@ struct RenderScheduler::Worker {
     std::thread thread;
     std::shared_ptr<RenderJob> job;        // the presentation its application has open
     std::unique_ptr<PresentationApp> app;  // without a job: warm, with no presentation
+    // The slot of job claimed with the one rendered last and asked for ahead of it
+    // (prepareSlide): this worker renders it next, whatever else there is to do.
+    std::optional<std::size_t> ahead;
     bool warmingFailed = false;
 };
 
@@ -240,6 +243,9 @@ RenderScheduler::Task RenderScheduler::pick(Worker& worker) {
         return {};
     }
     const std::shared_ptr<RenderJob>& current = worker.job;
+    if (current && worker.ahead) {
+        return {Task::Kind::Render, current, *worker.ahead};
+    }
     if (current && current->hasUnclaimed()) {
         if (budgetAllows(*current)) {
             return {Task::Kind::Render, current, current->nextUnclaimed};
@@ -301,6 +307,7 @@ void RenderScheduler::warm(Worker& worker, std::unique_lock<std::mutex>& lock) {
 }
 
 void RenderScheduler::leave(Worker& worker, std::unique_lock<std::mutex>& lock) {
+    worker.ahead.reset();
     if (worker.job) {
         --worker.job->holders;
         worker.job.reset();
@@ -415,19 +422,39 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
     lock.lock();
 }
 
+void RenderScheduler::claim(RenderJob& job, std::size_t slot) {
+    RenderJob::Slot& claimed = job.slots[slot];
+    claimed.state = RenderJob::SlotState::Claimed;
+    claimed.heldBytes = estimateBytes(job, slot);
+    held_ += claimed.heldBytes;
+    job.nextUnclaimed = slot + 1;
+}
+
 void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& job,
                              std::size_t slot, std::unique_lock<std::mutex>& lock) {
-    RenderJob::Slot& claimed = job->slots[slot];
-    claimed.state = RenderJob::SlotState::Claimed;
-    claimed.heldBytes = estimateBytes(*job, slot);
-    held_ += claimed.heldBytes;
-    job->nextUnclaimed = slot + 1;
+    if (worker.ahead == slot) {
+        worker.ahead.reset();  // claimed already, with the slot before it
+    } else {
+        claim(*job, slot);
+    }
+    // The next slide is claimed too and asked for ahead, so that the helper draws it while
+    // this one's picture comes over and is stored, instead of waiting for its next request.
+    if (job->hasUnclaimed() && job->nextUnclaimed == slot + 1 && budgetAllows(*job)) {
+        claim(*job, slot + 1);
+        worker.ahead = slot + 1;
+    }
     const qint32 n = job->slides[slot];
+    const std::optional<qint32> next =
+        worker.ahead ? std::optional<qint32>(job->slides[*worker.ahead]) : std::nullopt;
     lock.unlock();
 
     SlideResult result;
     const Clock::time_point start = Clock::now();
     try {
+        worker.app->prepareSlide(static_cast<qint16>(n), job->choice.size);
+        if (next) {
+            worker.app->prepareSlide(static_cast<qint16>(*next), job->choice.size);
+        }
         result.picture = worker.app->exportSlideAtSize(static_cast<qint16>(n), job->choice.size);
     } catch (...) {
         result.failure = failureOf(std::current_exception());
@@ -464,7 +491,7 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
 
 void RenderScheduler::reopenAfterLoss(Worker& worker, const std::shared_ptr<RenderJob>& job,
                                       std::size_t slot, std::unique_lock<std::mutex>& lock) {
-    if (!job->hasUnclaimed()) {
+    if (!job->hasUnclaimed() && !worker.ahead) {
         leave(worker, lock);  // nothing left for this helper here
         return;
     }

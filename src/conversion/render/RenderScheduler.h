@@ -32,7 +32,9 @@ struct RenderSchedulerOptions {
 // by slide: a helper keeps to the presentation it has open; when that has no slide left to
 // start it opens the next presentation nobody has opened, or, when there is none, joins a
 // presentation others are rendering if the slides left there outweigh the cost of opening it
-// again. A helper that dies while rendering costs that slide; the helper's thread opens the
+// again. A helper claims two slides at a time, the second asked for ahead (prepareSlide), so
+// that it draws one while the picture of the one before comes over. A helper that dies while
+// rendering costs that slide; the helper's thread opens the
 // presentation again in a fresh helper and goes on, and when that fails the presentation is
 // given up from the next slide on. Pictures waiting to be taken stay within the memory
 // budget.
@@ -94,6 +96,7 @@ class RenderScheduler {
               std::unique_lock<std::mutex>& lock);
     void render(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
                 std::unique_lock<std::mutex>& lock);
+    void claim(RenderJob& job, std::size_t slot);
     void reopenAfterLoss(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
                          std::unique_lock<std::mutex>& lock);
 
