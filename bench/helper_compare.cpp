@@ -1,13 +1,14 @@
 // Helpers side by side on the same decks in one run: CPU (the helper's threads and the
-// client's) and wall time to start, to open a deck and to render a slide, for each helper
-// program and LibreOffice given. They take turns deck by deck and slide by slide, the order
-// turned round every round, so a change in the machine's load falls on all of them alike.
+// client's) and wall time to start, to open, render (and write as a JPG) and close a deck, for
+// each helper program and LibreOffice given. They take turns deck by deck and slide by slide,
+// the order turned round every round, so a change in the machine's load falls on all of them
+// alike.
 //
 //   dw_helper_compare [-r ROUNDS] --side NAME=HELPER[:LIBREOFFICE_PROGRAM_FOLDER]... [DECK...]
 //
-// For example this build against an older one (bench/run helpers builds it), or one helper on
-// LibreOffice 7.4 and on 25.2. Default decks: the bench decks of render_paths. Not a test:
-// figures are printed for people to read.
+// For example this build against an older one (bench/run helpers, DW_BEFORE_BUILD), or one
+// helper on LibreOffice 7.4 and on 25.2. Default decks: the bench decks of render_paths. Not a
+// test: figures are printed for people to read.
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -16,9 +17,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include "BenchDecks.h"
 #include "ProcessCpu.h"
+#include "conversion/SavePicture.h"
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "settings/Failure.h"
@@ -38,7 +41,7 @@ struct Side {
     QString name;
     std::unique_ptr<OfficeAppFactory> factory;
     std::unique_ptr<PresentationApp> app;
-    Cost start, open, render;
+    Cost start, open, render, close, deck;
 
     HelperPresentationApp& helper() { return dynamic_cast<HelperPresentationApp&>(*app); }
 };
@@ -135,6 +138,8 @@ int main(int argc, char** argv) {
     }
     if (decks.isEmpty())
         decks = bench::benchDecks(bench::benchCorpus());
+    QTemporaryDir output;
+    const QString jpeg = output.filePath(QStringLiteral("slide.jpg"));
 
     for (int round = 0; round < rounds; ++round) {
         // Each round in another order.
@@ -156,11 +161,14 @@ int main(int argc, char** argv) {
                     measure(*side, side->open, [&] { side->app->open(deck); });
                 const qint32 count = order.front()->app->slideCount();
                 for (qint16 n = 1; n <= count; ++n) {
-                    for (Side* side : order)
-                        measure(*side, side->render, [&] { side->app->exportSlide(n); });
+                    for (Side* side : order) {
+                        measure(*side, side->render, [&] {
+                            savePicture(side->app->exportSlide(n), jpeg, PictureFormat::Jpeg, 85);
+                        });
+                    }
                 }
                 for (Side* side : order)
-                    side->app->close();
+                    measure(*side, side->close, [&] { side->app->close(); });
                 if (round == 0)
                     std::printf("%-40s %3d slides\n", qPrintable(QFileInfo(deck).fileName()),
                                 count);
@@ -185,6 +193,16 @@ int main(int argc, char** argv) {
     print("helper start-up", sides, &Side::start);
     print("open a deck", sides, &Side::open);
     print("render a slide", sides, &Side::render);
+    print("close a deck", sides, &Side::close);
+    // Whole decks: what LibreOfficeKit leaves to do on its own after a request counts there.
+    for (auto& side : sides) {
+        side->deck.count = side->open.count;
+        for (const Cost* part : {&side->open, &side->render, &side->close}) {
+            side->deck.cpuNs += part->cpuNs;
+            side->deck.wallNs += part->wallNs;
+        }
+    }
+    print("a whole deck", sides, &Side::deck);
     std::fflush(stdout);
     return 0;
 }

@@ -33,11 +33,24 @@ int main(int argc, char** argv) {
             for (std::int64_t n = 1; n <= count; ++n) {
                 const dw::office::RenderedSlide slide = office.render(n, office.extent(n));
                 const auto* bytes = reinterpret_cast<const uchar*>(slide.bytes.data());
-                const QImage picture =
-                    slide.format == dw::office::ImageFormat::Bgra
-                        ? QImage(bytes, static_cast<int>(slide.width),
-                                 static_cast<int>(slide.height), QImage::Format_RGB32)
-                        : QImage::fromData(bytes, static_cast<int>(slide.bytes.size()));
+                const int width = static_cast<int>(slide.width);
+                const int height = static_cast<int>(slide.height);
+                QImage picture;
+                if (slide.format == dw::office::ImageFormat::BgrRows) {
+                    // LibreOffice's rows where it drew them; a bitmap stored bottom-up is
+                    // turned over (the helper's client gets its rows top-down on the socket).
+                    const auto step = slide.rowStep;
+                    const char* lowest =
+                        step < 0 ? slide.firstRow + (height - 1) * step : slide.firstRow;
+                    const QImage rows(reinterpret_cast<const uchar*>(lowest), width, height,
+                                      static_cast<qsizetype>(slide.rowBytes),
+                                      QImage::Format_BGR888);
+                    picture = step < 0 ? rows.mirrored(false, true) : rows.copy();
+                } else if (slide.format == dw::office::ImageFormat::Bgra) {
+                    picture = QImage(bytes, width, height, QImage::Format_RGB32);
+                } else {
+                    picture = QImage::fromData(bytes, static_cast<int>(slide.bytes.size()));
+                }
                 dw::savePictureAsJPG(picture,
                                      QString::fromLocal8Bit(argv[1]) + QLatin1Char('/') +
                                          deck.completeBaseName() +

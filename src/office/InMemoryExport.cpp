@@ -18,6 +18,7 @@
 #include "office/DrawPageRenderer.h"
 #include "office/LoadInteraction.h"
 #include "office/OfficeContext.h"
+#include "office/RendererInterfaceCheck.h"
 
 namespace dw::office {
 namespace {
@@ -194,7 +195,7 @@ extern "C" __attribute__((visibility("default"))) dw::office::RenderPath* dwMake
     try {
         Reference<css::uno::XComponentContext> context =
             officeComponentContext(programFolder, *why);
-        if (!context.is())
+        if (!context.is() || !rendererInterfaceAsBuilt(context, *why))
             return nullptr;
         return new InMemoryExport(std::move(context));
     } catch (const css::uno::Exception& e) {
