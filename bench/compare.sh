@@ -2,7 +2,9 @@
 # Side by side, on the same decks: dapplewick-cli -j 1 and -j 2, the usual pipeline
 # (soffice --convert-to pdf, then pdftoppm -jpeg, one deck at a time), the strongest scripted
 # peer (one soffice --convert-to pdf for all decks at once, then pdftoppm two files at a time),
-# and the floor (one process that renders with LibreOfficeKit and encodes, nothing around it).
+# and one process that renders with the helper's code and encodes in one thread, nothing
+# around it (dw_lok_floor; dapplewick-cli -j 1 beats it now that it encodes while its helper
+# draws the next slide).
 #
 #   bench/compare.sh [BUILD_DIR] [DECK...]
 # Without decks: the valid decks of ../shared/corpus (or $DW_CORPUS) with 1 to 50 slides.
@@ -80,7 +82,7 @@ row "dapplewick-cli -j 1" "$tj1" "$sj1"
 row "dapplewick-cli -j 2" "$tj2" "$sj2"
 row "soffice + pdftoppm, deck by deck" "$tp" "$sp"
 row "soffice all at once + pdftoppm x2" "$tb" "$sb"
-row "floor (LibreOfficeKit in-process)" "$tf" "$sf"
+row "in-process, one thread" "$tf" "$sf"
 if [ -n "${DW_BEFORE_BUILD:-}" ]; then
   row "before: dapplewick-cli -j 1" "$bj1" "$bs1"
   row "before: dapplewick-cli -j 2" "$bj2" "$bs2"
@@ -89,7 +91,7 @@ if [ -n "${DW_LIBREOFFICE_25:-}" ]; then
   row "LibreOffice 25.2: -j 1" "$lj1" "$ls1"
   row "LibreOffice 25.2: -j 2" "$lj2" "$ls2"
 fi
-printf 'pipeline / -j 2: %.2fx   batch peer / -j 2: %.2fx   -j 1 / -j 2: %.2fx   -j 1 / floor: %.2fx\n' \
+printf 'pipeline / -j 2: %.2fx   batch peer / -j 2: %.2fx   -j 1 / -j 2: %.2fx   -j 1 / in-process: %.2fx\n' \
   "$(echo "$tp / $tj2" | bc -l)" "$(echo "$tb / $tj2" | bc -l)" "$(echo "$tj1 / $tj2" | bc -l)" \
   "$(echo "$tj1 / $tf" | bc -l)"
 if [ -n "${DW_BEFORE_BUILD:-}" ]; then

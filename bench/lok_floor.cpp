@@ -1,7 +1,8 @@
-// The floor for the side-by-side comparison: one process that loads LibreOfficeKit once and, for
-// each deck, renders every slide the way the helper does (the same render path, chosen the same
-// way) and encodes it as JPG, with nothing around it (no helper process, no protocol, no pool,
-// no engine).
+// The in-process row of the side-by-side comparison: one process that loads LibreOfficeKit once
+// and, for each deck, renders every slide the way the helper does (the same render path, chosen
+// the same way) and encodes it as JPG in the same thread, with nothing around it (no helper
+// process, no protocol, no pool, no engine). A floor for one thread; dapplewick-cli -j 1 goes
+// below it by encoding while its helper draws the next slide.
 //   dw_lok_floor OUT_DIR DECK...
 #include <cstdio>
 #include <filesystem>

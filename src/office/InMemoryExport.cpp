@@ -122,13 +122,19 @@ class InMemoryExport : public RenderPath {
             throw OpenRefusal(OpenRefusal::Reason::NotPresentation, {});
         }
         document_ = document;
-        guarded("LibreOffice's loaded presentation could not be reached", [&] {
-            const Reference<css::drawing::XDrawPagesSupplier> supplier(document_, UNO_QUERY_THROW);
-            const Reference<css::drawing::XDrawPages> pages = supplier->getDrawPages();
-            const sal_Int32 count = pages->getCount();
-            for (sal_Int32 i = 0; i < count; ++i)
-                pages_.emplace_back(pages->getByIndex(i), UNO_QUERY_THROW);
-        });
+        try {
+            guarded("LibreOffice's loaded presentation could not be reached", [&] {
+                const Reference<css::drawing::XDrawPagesSupplier> supplier(document_,
+                                                                           UNO_QUERY_THROW);
+                const Reference<css::drawing::XDrawPages> pages = supplier->getDrawPages();
+                const sal_Int32 count = pages->getCount();
+                for (sal_Int32 i = 0; i < count; ++i)
+                    pages_.emplace_back(pages->getByIndex(i), UNO_QUERY_THROW);
+            });
+        } catch (const BackendFailure&) {
+            close();  // the fallback opens it instead
+            throw;
+        }
     }
 
     void close() override {
