@@ -38,9 +38,9 @@
 //                                          reply to RENDER(AT); format 1: 8-bit B,G,R,A a pixel,
 //                                          rows top down, no padding (n = width*height*4);
 //                                          format 2: a PNG file of that size; format 3: 8-bit
-//                                          B,G,R a pixel, rows top down, each padded with
-//                                          zeros to a multiple of 4 bytes (n = height *
-//                                          bgrRowBytes(width))
+//                                          B,G,R a pixel, rows top down, each padded to a
+//                                          multiple of 4 bytes with bytes that mean nothing
+//                                          (n = height * bgrRowBytes(width))
 //   FAILED <n>\n<n bytes: UTF-8 description>  the request failed; the words are for the user
 //
 // Raw pixels are what the helpers send when they render in memory (no encoding cost on either
