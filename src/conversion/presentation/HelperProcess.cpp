@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include <QFile>
@@ -281,7 +282,13 @@ office::Message HelperProcess::receive(milliseconds deadline, const EventPump& p
         if (ready > 0) {
             // A picture goes straight into its own memory; until a header is in, no more than
             // a header is read, so that little of a picture has to be moved there after it.
-            const std::span<char> space = decoder_.payloadSpace();
+            std::span<char> space;
+            try {
+                space = decoder_.payloadSpace();
+            } catch (const std::bad_alloc&) {
+                kill();  // the rest of the picture is still on its way
+                throw Failure(QStringLiteral("Not enough memory for the slide picture."));
+            }
             const bool inPlace = !space.empty();
             const std::size_t most =
                 decoder_.pending() == 0 ? office::kMaxHeaderBytes : chunk_.size();
