@@ -192,6 +192,43 @@ TEST_F(HelperClientTest, PassesTheHelpersFailureDescriptionsOn) {
     EXPECT_EQ(app->slideCount(), 1);
 }
 
+// Slides asked for ahead (prepareSlide): each reply goes to its own request, a reply nobody
+// asked for after all is dropped before the next request, and a helper that dies with
+// requests sent ahead is reported by the request at hand.
+TEST_F(HelperClientTest, SlidesSentAheadGetTheirOwnRepliesOrAreDropped) {
+    const QString path = deck(QStringLiteral("ahead.pptx"),
+                              "slides 4\nslide 1 colour #ff0000\nslide 2 colour #00ff00\n"
+                              "slide 3 colour #0000ff\nslide 4 size 320 200\ncrash-export 4\n");
+    auto f = factory();
+    auto app = f->create(kPresentationClassName);
+    app->open(path);
+    app->prepareSlide(1, QSize());
+    app->prepareSlide(2, QSize());
+    app->prepareSlide(2, QSize());  // once is enough
+    EXPECT_EQ(app->exportSlide(1).pixel(0, 0), qRgb(255, 0, 0));
+    app->prepareSlide(3, QSize(64, 0));
+    EXPECT_EQ(app->exportSlide(2).pixel(0, 0), qRgb(0, 255, 0));
+    // Slide 3 at another size than sent ahead: that reply is dropped, this one asked anew.
+    const QImage three = app->exportSlideAtSize(3, QSize(128, 72));
+    EXPECT_EQ(three.size(), QSize(128, 72));
+    EXPECT_EQ(three.pixel(0, 0), qRgb(0, 0, 255));
+    app->prepareSlide(1, QSize());
+    EXPECT_EQ(app->slideCount(), 4);  // not the picture sent ahead
+    app->prepareSlide(2, QSize());
+    app->prepareSlide(4, QSize());  // the helper dies drawing it
+    EXPECT_EQ(app->exportSlide(2).pixel(0, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(descriptionOf([&] { app->exportSlide(4); }), stoppedDescription());
+    EXPECT_FALSE(app->hasPresentation());
+    app->open(path);
+    EXPECT_EQ(app->exportSlide(3).pixel(0, 0), qRgb(0, 0, 255));
+    app->prepareSlide(1, QSize());
+    app->close();  // the reply sent ahead is dropped, the helper goes back clean
+    app->quit();
+    auto again = f->create(kPresentationClassName);
+    again->open(path);
+    EXPECT_EQ(again->exportSlide(1).pixel(0, 0), qRgb(255, 0, 0));
+}
+
 TEST_F(HelperClientTest, KillsAHelperThatMissesItsDeadlineAndStartsAFreshOne) {
     OfficeOptions options;
     options.openDeadline = 400ms;
