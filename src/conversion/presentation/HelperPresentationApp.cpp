@@ -111,6 +111,14 @@ void HelperPresentationApp::prepareSlide(qint16 index, QSize size) {
 
 office::Message HelperPresentationApp::ask(const std::string& request,
                                            std::chrono::milliseconds deadline, int descriptor) {
+    if (!prepared_.empty() && (!helper_ || helper_->dead())) {
+        // The helper that had the requests sent ahead died (found when one more was sent):
+        // the document went with it, and no reply is coming.
+        open_ = false;
+        prepared_.clear();
+        helper_.reset();
+        throw Failure(stoppedDescription());
+    }
     // The reply of a slide sent ahead is this request's own when it is the first one due.
     const bool sentAhead = !prepared_.empty() && prepared_.front() == request;
     if (sentAhead) {

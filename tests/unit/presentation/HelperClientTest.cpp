@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "conversion/presentation/HelperPresentationApp.h"
@@ -219,6 +220,28 @@ TEST_F(HelperClientTest, SlidesSentAheadGetTheirOwnRepliesOrAreDropped) {
     EXPECT_EQ(app->exportSlide(2).pixel(0, 0), qRgb(0, 255, 0));
     EXPECT_EQ(descriptionOf([&] { app->exportSlide(4); }), stoppedDescription());
     EXPECT_FALSE(app->hasPresentation());
+    // Died before the next request could even be sent ahead: reported at once, not after
+    // waiting for a reply that cannot come.
+    app->open(path);
+    app->prepareSlide(4, QSize());
+    const pid_t pid = helperApp(app).helperPid();
+    // Ended (a zombie until the client reaps it).
+    auto ended = [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        return close < 0 || text.mid(close + 2, 1) == "Z";
+    };
+    for (int i = 0; i < 500 && !ended(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(ended());
+    app->prepareSlide(3, QSize());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(descriptionOf([&] { app->exportSlide(4); }), stoppedDescription());
+    EXPECT_LT(timer.elapsed(), 5000);  // the render deadline is 10 s
     app->open(path);
     EXPECT_EQ(app->exportSlide(3).pixel(0, 0), qRgb(0, 0, 255));
     app->prepareSlide(1, QSize());
