@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -84,6 +85,14 @@ struct RenderJob {
     bool hasUnclaimed() const { return hasFresh() || (!finished && !released.empty()); }
     // The slot a helper renders next.
     std::size_t nextSlot() const { return released.empty() ? nextUnclaimed : released.front(); }
+    // The first slot no helper has (released ones included).
+    std::size_t firstUnclaimed() const {
+        std::size_t first = nextUnclaimed;
+        for (const std::size_t slot : released) {
+            first = std::min(first, slot);
+        }
+        return first;
+    }
 };
 
 }  // namespace dw

@@ -508,7 +508,7 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
             // The helper that had it was lost and left it to this one, which could not open
             // it either: nobody is left to render the rest.
             if (job->holders < 1 && job->hasUnclaimed() && openFailure) {
-                giveUpAfterLoss(*job, job->nextUnclaimed, *openFailure);
+                giveUpAfterLoss(*job, job->firstUnclaimed(), *openFailure);
             }
         }
     }
