@@ -7,6 +7,7 @@
 #include "cli/InputPathProblem.h"
 #include "cli/PathListFile.h"
 #include "filelist/FolderFiles.h"
+#include "filelist/FolderLister.h"
 #include "filelist/MemoryFileList.h"
 #include "util/FileTests.h"
 
@@ -29,7 +30,12 @@ InputList gatherInputs(const CliOptions& options, FailureSink& walkFailures) {
         const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
         if (isFolder(absolute)) {
             MemoryFileList found;
-            addFolderTree(absolute, patternForExtension(options.pattern), found, walkFailures);
+            std::vector<Input> unnamed;  // found but not to be opened by the name it has here
+            addFolderTree(absolute, patternForExtension(options.pattern), found, walkFailures,
+                          defaultFolderLister(),
+                          [&](const QString& file, const QString& problem) {
+                              unnamed.push_back({file, file, problem});
+                          });
             const QDir folder(absolute);
             QString givenFolder = path;
             while (givenFolder.size() > 1 && givenFolder.endsWith(QLatin1Char('/'))) {
@@ -39,6 +45,10 @@ InputList gatherInputs(const CliOptions& options, FailureSink& walkFailures) {
                 const QString file = found.listPathAt(i);
                 result.inputs.push_back(
                     {file, givenFolder + QLatin1Char('/') + folder.relativeFilePath(file), {}});
+            }
+            for (Input& input : unnamed) {
+                input.given = givenFolder + QLatin1Char('/') + folder.relativeFilePath(input.path);
+                result.inputs.push_back(std::move(input));
             }
         } else {
             const QString problem = inputPathProblem(absolute);

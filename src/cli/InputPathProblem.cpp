@@ -18,7 +18,10 @@ QString inputPathProblem(const QString& path) {
     switch (path.isEmpty() ? ENOENT : errno) {
         case ENOENT:
         case ENOTDIR:
-            return QStringLiteral("no such file or folder");
+            // A name that was not valid UTF-8 did not survive being read: it names nothing.
+            return path.contains(QChar::ReplacementCharacter)
+                       ? QStringLiteral("its name is not valid UTF-8; rename it to convert it")
+                       : QStringLiteral("no such file or folder");
         case ELOOP:
             return QStringLiteral("too many levels of symbolic links");
         case ENAMETOOLONG:

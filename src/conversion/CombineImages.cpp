@@ -85,10 +85,17 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
     const qint64 height = topToBottom ? totalH + kBottomStripPixels : maxH;
     QImage canvas;
     const bool fits = trap.step(148, [&] {
-        if (!pictureSizeAllowed(context.format, width, height)) {
-            throw Failure(pictureSaveFailureText(SaveStatus::ValueOverflow), kErrInvalidCall);
+        if (const QString problem = pictureSizeProblem(context.format, width, height);
+            !problem.isEmpty()) {
+            throw Failure(pictureSaveFailureText(SaveStatus::ValueOverflow, problem),
+                          kErrInvalidCall);
         }
-        if (width <= 0 || height <= 0 || placements.empty()) {
+        if (placements.empty()) {
+            // No slide picture came: each was reported where it failed.
+            throw ConsequentFailure(pictureSaveFailureText(SaveStatus::InvalidParameter),
+                                    kErrInvalidCall);
+        }
+        if (width <= 0 || height <= 0) {
             throw Failure(pictureSaveFailureText(SaveStatus::InvalidParameter), kErrInvalidCall);
         }
         canvas = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "conversion/DeckIdentity.h"
 #include "conversion/SavePicture.h"
 
 namespace dw {
@@ -24,6 +25,8 @@ struct ConversionContext {
     // The quality, read at the moment each picture is written.
     std::function<quint8()> quality;
     PictureFormat format = PictureFormat::Jpeg;
+    // The file the helpers read, as every picture's mark names it.
+    DeckIdentity deckIdentity;
     // The base name the pictures are written under when it is not the file's own (a file
     // whose own name an earlier file of the run has taken).
     std::optional<QString> outputBase;

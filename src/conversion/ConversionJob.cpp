@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "conversion/ConversionContext.h"
+#include "conversion/DeckIdentity.h"
 #include "conversion/FinishedOutputs.h"
 #include "conversion/OutputClaims.h"
 #include "conversion/SlideExport.h"
@@ -220,6 +221,8 @@ void ConversionJob::run() {
             }
             deck.waitOpened();
             Q_EMIT fileCounted(static_cast<int>(i), static_cast<int>(deck.renderedCount()));
+            // While the helpers render: what the pictures' marks say the deck was.
+            const std::shared_ptr<const DeckSnapshot> snapshot = deck.snapshot();
             int taken = 0;
             int rendered = 0;
             ConversionContext context{failures, deck};
@@ -227,6 +230,8 @@ void ConversionJob::run() {
                 return params_.optionsNow ? params_.optionsNow().quality : params_.options.quality;
             };
             context.format = params_.format;
+            context.deckIdentity =
+                snapshot ? DeckIdentity::ofDescriptor(snapshot->descriptor()) : DeckIdentity();
             context.outputBase = base;
             context.written = [&](const QString& name) { r.pictures << name; };
             context.slideTaken = [&](bool ok) {

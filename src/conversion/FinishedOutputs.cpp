@@ -36,48 +36,59 @@ const QSet<QString>& FinishedOutputs::namesIn(const QString& folder) {
     return *it;
 }
 
+std::optional<PictureMark> FinishedOutputs::markOf(const QString& picture) {
+    const auto comment = picture.isEmpty() ? std::nullopt : readPictureComment(picture);
+    return comment ? PictureMark::parse(*comment) : std::nullopt;
+}
+
 bool FinishedOutputs::finished(const QString& source, const QString& prefix, const QString& base,
                                QStringList* outputs) {
-    const QDateTime sourceTime = QFileInfo(source).lastModified();
-    const auto fresh = [&](const QString& name) {
-        const QFileInfo picture(name);
-        return picture.isFile() && picture.lastModified() >= sourceTime;
-    };
-    QStringList names;
-    if (choice_.kind == SlideChoice::Kind::Every) {
+    QString marked;
+    if (choice_.kind == SlideChoice::Kind::One) {
+        marked = slidePictureName(prefix, base, choice_.slide, format_);
+    } else if (choice_.stitched) {
+        marked = combinedPictureName(prefix, base, format_);
+    } else {
         // The mark of one picture says which others belong with it.
-        QString marked;
-        if (choice_.stitched) {
-            marked = combinedPictureName(prefix, base, format_);
-        } else {
-            const QString stem = fileNameOfPath(slideFileStem(prefix, base, 1));
-            const QRegularExpression slidePicture(QRegularExpression::anchoredPattern(
-                QRegularExpression::escape(stem.chopped(1)) + QStringLiteral("[0-9]+\\.") +
-                QRegularExpression::escape(pictureExtension(format_))));
-            const QString folder = QFileInfo(slidePictureName(prefix, base, 1, format_)).path();
-            for (const QString& name : namesIn(folder)) {
-                if (slidePicture.match(name).hasMatch()) {
-                    marked = QDir(folder).filePath(name);
-                    break;
-                }
+        const QString stem = fileNameOfPath(slideFileStem(prefix, base, 1));
+        const QRegularExpression slidePicture(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(stem.chopped(1)) + QStringLiteral("[0-9]+\\.") +
+            QRegularExpression::escape(pictureExtension(format_))));
+        const QString folder = QFileInfo(slidePictureName(prefix, base, 1, format_)).path();
+        for (const QString& name : namesIn(folder)) {
+            if (slidePicture.match(name).hasMatch()) {
+                marked = QDir(folder).filePath(name);
+                break;
             }
         }
-        const auto comment = marked.isEmpty() ? std::nullopt : readPictureComment(marked);
-        const auto mark = comment ? PictureMark::parse(*comment) : std::nullopt;
-        if (!mark || mark->stitched != choice_.stitched || !markMatches(*mark, choice_)) {
+    }
+    const std::optional<PictureMark> mark = markOf(marked);
+    if (!mark || !mark->deck.known() || mark->stitched != choice_.stitched) {
+        return false;
+    }
+    QStringList names;
+    if (choice_.kind == SlideChoice::Kind::One) {
+        if (mark->slides != std::vector<int>{choice_.slide}) {
             return false;
         }
-        if (mark->stitched) {
-            names << marked;
-        } else {
-            for (const int n : mark->slides) {
-                names << slidePictureName(prefix, base, static_cast<qint16>(n), format_);
-            }
-        }
+        names << marked;
+    } else if (!markMatches(*mark, choice_)) {
+        return false;
+    } else if (mark->stitched) {
+        names << marked;
     } else {
-        names << slidePictureName(prefix, base, choice_.slide, format_);
+        for (const int n : mark->slides) {
+            names << slidePictureName(prefix, base, static_cast<qint16>(n), format_);
+        }
     }
-    if (names.isEmpty() || !std::all_of(names.begin(), names.end(), fresh)) {
+    // Every picture there, each of the same conversion, and the deck the one it was made from:
+    // its size first, read only when that matches.
+    const auto sameConversion = [&](const QString& name) {
+        return QFileInfo(name).isFile() && (name == marked || markOf(name) == mark);
+    };
+    if (names.isEmpty() || !std::all_of(names.begin(), names.end(), sameConversion) ||
+        QFileInfo(source).size() != mark->deck.bytes ||
+        DeckIdentity::ofFile(source) != mark->deck) {
         return false;
     }
     *outputs = names;

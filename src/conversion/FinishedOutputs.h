@@ -7,16 +7,19 @@
 #include <QString>
 #include <QStringList>
 
+#include "conversion/PictureMark.h"
 #include "conversion/SavePicture.h"
 #include "conversion/render/SlideChoice.h"
 
 namespace dw {
 
-// What --skip-existing looks at: whether an earlier run converted a presentation, in the mode
-// and with the slides of this run, to the end. Every picture says which slides of how many
-// its conversion writes; the conversion finished when every one of them is there and newer
-// than the presentation. Costs a look at each picture, a listing of each output folder (once,
-// to find a marked picture) and a few bytes of that picture, never a LibreOffice start.
+// What --skip-existing looks at: whether an earlier run converted this very presentation, in
+// the mode and with the slides of this run, to the end. Every picture says which slides of how
+// many its conversion writes, and the size and digest of the deck it was made from; the
+// conversion finished when every one of its pictures is there and the deck is the same (file
+// times are not trusted: a deck copied in with its old time is another deck). Costs a look at
+// each picture, a listing of each output folder (once, to find a marked picture), a few bytes
+// of that picture and one read of the deck, never a LibreOffice start.
 class FinishedOutputs {
   public:
     FinishedOutputs(SlideChoice choice, PictureFormat format)
@@ -29,6 +32,8 @@ class FinishedOutputs {
 
   private:
     const QSet<QString>& namesIn(const QString& folder);
+    // The mark of picture, when it has one that names a deck.
+    static std::optional<PictureMark> markOf(const QString& picture);
 
     SlideChoice choice_;
     PictureFormat format_;

@@ -18,15 +18,28 @@ constexpr unsigned char kStartOfScan = 0xDA;
 }  // namespace
 
 QByteArray PictureMark::text() const {
-    return QByteArray(kPrefix) + (stitched ? "stitched " : "slides ") +
-           formatNumberRanges(slides).toLatin1() + " of " + QByteArray::number(count);
+    QByteArray text = QByteArray(kPrefix) + (stitched ? "stitched " : "slides ") +
+                      formatNumberRanges(slides).toLatin1() + " of " + QByteArray::number(count);
+    if (deck.known()) {
+        text += " deck " + QByteArray::number(deck.bytes) + ' ' + deck.digest;
+    }
+    return text;
 }
 
 std::optional<PictureMark> PictureMark::parse(QByteArrayView text) {
     const QList<QByteArray> words = text.toByteArray().split(' ');
-    if (words.size() != 5 || words[0] + ' ' != kPrefix || words[3] != "of" ||
-        (words[1] != "slides" && words[1] != "stitched")) {
+    if ((words.size() != 5 && words.size() != 8) || words[0] + ' ' != kPrefix ||
+        words[3] != "of" || (words[1] != "slides" && words[1] != "stitched")) {
         return std::nullopt;
+    }
+    DeckIdentity deck;
+    if (words.size() == 8) {
+        bool bytesOk = false;
+        deck.bytes = words[6].toLongLong(&bytesOk);
+        deck.digest = words[7];
+        if (words[5] != "deck" || !bytesOk || deck.bytes < 0 || deck.digest.isEmpty()) {
+            return std::nullopt;
+        }
     }
     bool ok = false;
     const int count = words[4].toInt(&ok);
@@ -34,7 +47,7 @@ std::optional<PictureMark> PictureMark::parse(QByteArrayView text) {
     if (!ok || count < 1 || !slides || slides->back() > count) {
         return std::nullopt;
     }
-    return PictureMark{*slides, count, words[1] == "stitched"};
+    return PictureMark{*slides, count, words[1] == "stitched", deck};
 }
 
 QByteArray withJpegComment(QByteArrayView jpeg, QByteArrayView comment) {

@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "conversion/DeckIdentity.h"
+
 namespace dw {
 
 // What a picture tells of the conversion that wrote it, kept in the JPEG file as a comment:
@@ -17,8 +19,10 @@ struct PictureMark {
     std::vector<int> slides;  // sorted; the slides whose pictures the conversion writes
     int count = 0;            // the presentation's slides
     bool stitched = false;    // all of them in one picture
+    DeckIdentity deck;        // the file they were made from, when known
 
-    // "Dapplewick slides 1-5,7 of 12", "Dapplewick stitched 1-12 of 12".
+    // "Dapplewick slides 1-5,7 of 12", "Dapplewick stitched 1-12 of 12", each followed by
+    // " deck <bytes> <digest>" when the deck is known.
     QByteArray text() const;
     static std::optional<PictureMark> parse(QByteArrayView text);
 

@@ -6,15 +6,25 @@
 
 namespace dw {
 
-QString pictureSaveFailureText(SaveStatus status, int systemError) {
+QString pictureSaveFailureText(SaveStatus status, const QString& detail) {
     QString text = QStringLiteral("Cannot save the image. GDI+ Error:") +
                    QString::number(static_cast<int>(status));
-    if (systemError != 0) {
-        char buffer[256];
-        text += QStringLiteral(" (%1)").arg(
-            QString::fromLocal8Bit(::strerror_r(systemError, buffer, sizeof buffer)));
+    if (!detail.isEmpty()) {
+        text += QStringLiteral(" (%1)").arg(detail);
     }
     return text;
+}
+
+QString pictureSaveFailureText(SaveStatus status, int systemError, const QString& fileName) {
+    QString reason;
+    if (systemError != 0) {
+        char buffer[256];
+        reason = QString::fromLocal8Bit(::strerror_r(systemError, buffer, sizeof buffer));
+        if (!fileName.isEmpty()) {
+            reason = fileName + QStringLiteral(": ") + reason;
+        }
+    }
+    return pictureSaveFailureText(status, reason);
 }
 
 PictureSaveFailure::PictureSaveFailure(SaveStatus status, int systemError, bool recurs)
@@ -23,11 +33,30 @@ PictureSaveFailure::PictureSaveFailure(SaveStatus status, int systemError, bool 
       systemError_(systemError),
       recurs_(recurs) {}
 
+PictureSaveFailure::PictureSaveFailure(SaveStatus status, const QString& description,
+                                       int systemError, bool recurs)
+    : Failure(description, kErrInvalidCall),
+      status_(status),
+      systemError_(systemError),
+      recurs_(recurs) {}
+
 void writePictureFile(const QString& fileName, QByteArrayView bytes) {
     const WriteResult written =
         writeFileAtomically(fileName, bytes.data(), static_cast<std::size_t>(bytes.size()));
+    if (written.link) {
+        throw PictureSaveFailure(
+            SaveStatus::Win32Error,
+            pictureSaveFailureText(
+                SaveStatus::Win32Error,
+                QStringLiteral("%1 is a symbolic link; a picture is never written through one")
+                    .arg(fileName)),
+            written.error, false);
+    }
     if (!written) {
-        throw PictureSaveFailure(SaveStatus::Win32Error, written.error, written.recurs);
+        throw PictureSaveFailure(SaveStatus::Win32Error,
+                                 pictureSaveFailureText(SaveStatus::Win32Error, written.error,
+                                                        fileName),
+                                 written.error, written.recurs);
     }
 }
 

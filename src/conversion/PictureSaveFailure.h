@@ -18,10 +18,13 @@ enum class SaveStatus : int {
 };
 
 // The description a failed save raises for status: "Cannot save the image. GDI+ Error:7".
-// With a system error number, the system's text for it follows in brackets, since the
-// status alone does not say what went wrong:
-// "Cannot save the image. GDI+ Error:7 (No space left on device)".
-QString pictureSaveFailureText(SaveStatus status, int systemError = 0);
+// What went wrong follows in brackets, since the status alone does not say: the system's text
+// for its error number, after the picture's name where given
+// ("Cannot save the image. GDI+ Error:7 (/out/talk_Slide2.jpg: No space left on device)"),
+// or a detail of the caller's.
+QString pictureSaveFailureText(SaveStatus status, int systemError = 0,
+                               const QString& fileName = {});
+QString pictureSaveFailureText(SaveStatus status, const QString& detail);
 
 // What the picture writers throw (error number 5). Besides the report text it keeps the
 // system's error number and whether the cause will fail every later save into the same
@@ -30,6 +33,8 @@ QString pictureSaveFailureText(SaveStatus status, int systemError = 0);
 class PictureSaveFailure : public Failure {
   public:
     explicit PictureSaveFailure(SaveStatus status, int systemError = 0, bool recurs = false);
+    PictureSaveFailure(SaveStatus status, const QString& description, int systemError,
+                       bool recurs);
 
     SaveStatus status() const noexcept { return status_; }
     int systemError() const noexcept { return systemError_; }  // 0: not the file system
@@ -41,8 +46,9 @@ class PictureSaveFailure : public Failure {
     bool recurs_;
 };
 
-// Writes an encoded picture whole or not at all (util/AtomicWrite.h); throws
-// PictureSaveFailure with the system's reason when it cannot.
+// Writes an encoded picture whole or not at all (util/AtomicWrite.h), never through a symbolic
+// link at its name; throws PictureSaveFailure naming the picture, with the system's reason,
+// when it cannot.
 void writePictureFile(const QString& fileName, QByteArrayView bytes);
 
 }  // namespace dw

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "conversion/PictureMark.h"
+#include "conversion/SavePicture.h"
 
 namespace dw {
 
@@ -72,8 +73,12 @@ void savePictureAsJPG(const QImage& picture, const QString& fileName, quint8 qua
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
         fail(SaveStatus::InvalidParameter);
     }
-    if (picture.width() > kMaxJpegSide || picture.height() > kMaxJpegSide) {
-        fail(SaveStatus::ValueOverflow);
+    if (const QString problem =
+            pictureSizeProblem(PictureFormat::Jpeg, picture.width(), picture.height());
+        !problem.isEmpty()) {
+        throw PictureSaveFailure(SaveStatus::ValueOverflow,
+                                 pictureSaveFailureText(SaveStatus::ValueOverflow, problem), 0,
+                                 false);
     }
     const PixelView pixels = pixelsFor(picture);
 

@@ -19,6 +19,9 @@ int maxPictureSide(PictureFormat format);
 // Whether a picture of that size can be written in the format: no side past its limit, and
 // for PNG not more pixels than it holds.
 bool pictureSizeAllowed(PictureFormat format, qint64 width, qint64 height);
+// Why a picture of that size cannot be written in the format, to follow the failure: "66000 ×
+// 10 pixels; a JPG picture has at most 65500 pixels a side"; empty when it can be.
+QString pictureSizeProblem(PictureFormat format, qint64 width, qint64 height);
 
 // Writes picture in format (quality counts for JPEG only), with mark kept in the file.
 // Throws PictureSaveFailure when it cannot.

@@ -82,7 +82,9 @@ void saveEachSlideAsImage(ConversionContext& context, const QString& sourcePath,
         counted ? wanted : (nothing.isEmpty() ? std::vector<qint32>{1} : std::vector<qint32>{});
     // Every picture says which slides of how many this conversion writes.
     const QByteArray mark =
-        PictureMark{std::vector<int>(wanted.begin(), wanted.end()), count, false}.text();
+        PictureMark{std::vector<int>(wanted.begin(), wanted.end()), count, false,
+                    context.deckIdentity}
+            .text();
     for (const qint32 n : order) {
         if (context.isStopped() ||
             !exportOneSlide(trap, context, deck, prefix, baseName, static_cast<qint16>(n), mark) ||
@@ -115,7 +117,8 @@ void saveXSlideAsImage(ConversionContext& context, const QString& sourcePath, qi
     });
     if (go && nothing.isEmpty()) {
         exportOneSlide(trap, context, deck, prefix, baseName, x,
-                       PictureMark{{x}, std::max(count, qint32{x}), false}.text());
+                       PictureMark{{x}, std::max(count, qint32{x}), false, context.deckIdentity}
+                           .text());
     }
     closePresentation(trap, deck, 136);
 }

@@ -119,7 +119,7 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
     // The picture says which slides of how many it shows.
     const QByteArray mark =
         PictureMark{std::vector<int>(wanted.begin(), wanted.end()), std::max(total, qint32{1}),
-                    true}
+                    true, context.deckIdentity}
             .text();
     if (trap.test(150, [&] { return down; })) {
         trap.step(152, [&] { combineImages(context, combined, true, pictures, mark); });

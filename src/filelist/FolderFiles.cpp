@@ -1,5 +1,10 @@
 #include "filelist/FolderFiles.h"
 
+#include <limits.h>
+
+#include <QFile>
+#include <QFileInfo>
+
 #include "filelist/FileList.h"
 #include "filelist/FolderLister.h"
 #include "filelist/FolderWalk.h"
@@ -18,7 +23,8 @@ bool isListableFile(const QString& path) {
     return isExistingFile(path) && fileAttributes(path) != (kAttrHidden | kAttrArchive);
 }
 
-void addFilesOfFolder(const QString& folder, const QString& pattern, FileList& list) {
+void addFilesOfFolder(const QString& folder, const QString& pattern, FileList& list,
+                      const UnlistableFile& unlistable) {
     const QStringList names = listFilesInFolder(folder, pattern);
     const QChar sep = separator(nativePathStyle());
     for (qsizetype i = 1; i < names.size(); ++i) {
@@ -29,16 +35,25 @@ void addFilesOfFolder(const QString& folder, const QString& pattern, FileList& l
         const QString path = folder + sep + name;
         if (isListableFile(path)) {
             list.addToList(collapseSeparators(path));
+        } else if (unlistable && !QFileInfo::exists(path)) {
+            // Listed but not there by that name: the system's name did not survive the
+            // decoding, or the path is too long to open.
+            if (name.contains(QChar::ReplacementCharacter)) {
+                unlistable(collapseSeparators(path),
+                           QStringLiteral("its name is not valid UTF-8; rename it to convert it"));
+            } else if (QFile::encodeName(path).size() >= PATH_MAX) {
+                unlistable(collapseSeparators(path), QStringLiteral("name too long"));
+            }
         }
     }
 }
 
 void addFolderTree(const QString& folder, const QString& pattern, FileList& list, FailureSink& failures,
-                   FolderLister& lister) {
+                   FolderLister& lister, const UnlistableFile& unlistable) {
     QStringList folders{collapseSeparators(folder + separator(nativePathStyle()))};
     collectSubfolders(folders, true, failures, lister);
     for (const QString& f : folders) {
-        addFilesOfFolder(f.chopped(1), pattern, list);
+        addFilesOfFolder(f.chopped(1), pattern, list, unlistable);
     }
 }
 

@@ -101,7 +101,7 @@ std::string answer(const Message& request, UniqueFd descriptor, OfficeBackend& b
                                             request.numbers.at(2));
             }
             if (const auto problem = pictureSizeProblem(slide, size))
-                return encodeWithText("FAILED", *problem);
+                return encodeWithText("TOOLARGE", *problem);
             picture = backend.render(slide, size);
             return encodeImageHeader(picture->width, picture->height, picture->format,
                                      picture->payloadBytes());

@@ -40,5 +40,8 @@ inline constexpr int kErrPermissionDenied = 70;
 inline constexpr int kErrPathNotFound = 76;
 inline constexpr int kErrCannotCreateObject = 429;
 inline constexpr int kErrBufferTooSmall = 20476;
+// A slide's picture at the size asked is larger than the presentation application can hand
+// over.
+inline constexpr int kErrPictureTooLarge = 31001;
 
 }  // namespace dw

@@ -18,7 +18,6 @@ namespace dw {
 namespace {
 
 constexpr qsizetype kMaxNameBytes = NAME_MAX;
-constexpr int kMaxLinkHops = 40;  // as the kernel allows before ELOOP
 
 bool writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -64,27 +63,15 @@ WriteResult inFolder(int error) {
     return {error, recursInFolder(error)};
 }
 
-// Follows symbolic links at path to the file a write should land in. 0, or why not.
-int followLinks(QByteArray& path) {
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
-        if (n < 0) {
-            // Not a link, or nothing there yet: the write makes the file.
-            return errno == EINVAL || errno == ENOENT ? 0 : errno;
-        }
-        QByteArray next(target, n);
-        path = next.startsWith('/') ? next : folderOf(path) + next;
-    }
-    return ELOOP;
-}
-
 // Why an existing file at path must not be replaced (0 when it may be, or is not there);
 // mode receives the permissions of a regular file there, for the new file to take over.
 int refusal(const QByteArray& path, std::optional<mode_t>& mode) {
     struct stat st {};
-    if (::stat(path.constData(), &st) != 0) {
+    if (::lstat(path.constData(), &st) != 0) {
         return 0;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return ELOOP;
     }
     if (S_ISDIR(st.st_mode)) {
         return EISDIR;
@@ -104,17 +91,14 @@ int refusal(const QByteArray& path, std::optional<mode_t>& mode) {
 }  // namespace
 
 WriteResult writeFileAtomically(const QString& path, const char* data, std::size_t size) {
-    QByteArray target = QFile::encodeName(path);
-    if (const int error = followLinks(target)) {
-        return inFolder(error);
-    }
+    const QByteArray target = QFile::encodeName(path);
     const QByteArray name = nameOf(target);
     if (name.size() > kMaxNameBytes) {
         return inFolder(ENAMETOOLONG);  // known before any bytes are written
     }
     std::optional<mode_t> replacedMode;
     if (const int error = refusal(target, replacedMode)) {
-        return {error, false};  // this file only
+        return {error, false, error == ELOOP};  // this file only
     }
 
     // "." + name + ".XXXXXX" must itself be a valid name: for a name near the length limit,

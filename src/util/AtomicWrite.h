@@ -13,6 +13,8 @@ namespace dw {
 struct WriteResult {
     int error = 0;
     bool recurs = false;
+    // The name is a symbolic link, which is never written through (error is ELOOP).
+    bool link = false;
     explicit operator bool() const { return error == 0; }
 };
 
@@ -21,9 +23,10 @@ struct WriteResult {
 // temporary file is removed and any earlier file at path is untouched.
 //
 // An existing file at path is respected: a read-only one is not replaced (EACCES), and the
-// new file takes over its permissions. A symbolic link at path is followed, so the link stays
-// and the file it leads to gets the new bytes. No fsync: a converter's outputs can be made
-// again, and syncing every slide would cost more than encoding it.
+// new file takes over its permissions. A symbolic link at path is never written through (a
+// link planted at a picture's name must not get a file elsewhere overwritten) nor replaced:
+// the write fails (link). No fsync: a converter's outputs can be made again, and syncing every
+// slide would cost more than encoding it.
 WriteResult writeFileAtomically(const QString& path, const char* data, std::size_t size);
 
 }  // namespace dw

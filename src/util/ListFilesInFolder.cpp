@@ -1,6 +1,8 @@
 #include "util/ListFilesInFolder.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -68,7 +70,14 @@ QStringList listFilesInFolder(const QString& folder, const QString& pattern) {
         if (name == QStringLiteral(".") || name == QStringLiteral("..")) {
             continue;
         }
-        if (!matchesWildcard(name, pattern) || !isExistingFile(prefix + name)) {
+        // A name that is not valid UTF-8 does not survive decoding, so it is tested by the
+        // system's own bytes: listed, it can be reported for what it is.
+        const bool decodable = QFile::encodeName(name) == QByteArrayView(entry->d_name);
+        struct stat st {};
+        const bool isFile = decodable ? isExistingFile(prefix + name)
+                                      : ::fstatat(::dirfd(dir.get()), entry->d_name, &st, 0) == 0 &&
+                                            S_ISREG(st.st_mode);
+        if (!matchesWildcard(name, pattern) || !isFile) {
             continue;
         }
         if (names.size() == names.capacity()) {

@@ -21,8 +21,12 @@
 namespace dw::test {
 namespace {
 
-const QString kFull =
-    QStringLiteral("Cannot save the image. GDI+ Error:7 (No space left on device)");
+// The report of a full disk: the picture that could not be written, and why.
+bool saysTheDiskIsFull(const QString& text, const QString& folder) {
+    const QString firstLine = text.section(QStringLiteral("\r\n"), 0, 0);
+    return firstLine.startsWith(QStringLiteral("Cannot save the image. GDI+ Error:7 (") + folder) &&
+           firstLine.endsWith(QStringLiteral(": No space left on device)"));
+}
 
 // Empties a folder but keeps it (a mount point cannot go).
 void emptyFolder(const QString& folder) {
@@ -109,8 +113,7 @@ TEST_F(DiskFull, TheTooLargePictureIsReportedAndTheRunGoesOn) {
 
         const QStringList errors = dialogs.errors();
         ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(errors.first().startsWith(kFull + QStringLiteral("\r\n")))
-            << errors.first().toStdString();
+        EXPECT_TRUE(saysTheDiskIsFull(errors.first(), disk)) << errors.first().toStdString();
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done.")});
         QStringList expected = c.written;
         expected << c.bigName;
@@ -135,7 +138,9 @@ TEST_F(DiskFull, TheTooLargePictureIsReportedAndTheRunGoesOn) {
                 {QStringLiteral("TMPDIR"), tmp}});
     EXPECT_FALSE(cli.crashed);
     EXPECT_EQ(cli.exitCode, 1);
-    EXPECT_EQ(cliReportDescriptions(cli.err), QStringList{kFull}) << cli.err.toStdString();
+    const QStringList reasons = cliReportDescriptions(cli.err);
+    ASSERT_EQ(reasons.size(), 1) << cli.err.toStdString();
+    EXPECT_TRUE(saysTheDiskIsFull(reasons.first(), disk)) << cli.err.toStdString();
     EXPECT_EQ(entriesBelow(disk),
               (QStringList{QStringLiteral("small1.jpg"), QStringLiteral("small2.jpg")}));
     EXPECT_TRUE(entriesBelow(tmp).isEmpty());
@@ -165,7 +170,7 @@ TEST_F(DiskFull, AFullDiskIsReportedOnceForTheFile) {
         EXPECT_EQ(dialogs.errors().size(), 1)
             << dialogs.errors().join(QLatin1Char('\n')).toStdString();
         ASSERT_FALSE(dialogs.errors().isEmpty());
-        EXPECT_TRUE(dialogs.errors().first().startsWith(kFull + QStringLiteral("\r\n")));
+        EXPECT_TRUE(saysTheDiskIsFull(dialogs.errors().first(), disk));
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Done.")});
         const QStringList written = entriesBelow(disk);
         EXPECT_GE(written.size(), 1);
@@ -176,7 +181,9 @@ TEST_F(DiskFull, AFullDiskIsReportedOnceForTheFile) {
         runCli({QStringLiteral("--quiet"), QStringLiteral("-o"), disk, deck}, work.path(),
                {{QStringLiteral("DW_OFFICE_BACKEND"), QStringLiteral("synthetic")}});
     EXPECT_EQ(cli.exitCode, 1);
-    EXPECT_EQ(cliReportDescriptions(cli.err), QStringList{kFull}) << cli.err.toStdString();
+    const QStringList reasons = cliReportDescriptions(cli.err);
+    ASSERT_EQ(reasons.size(), 1) << cli.err.toStdString();
+    EXPECT_TRUE(saysTheDiskIsFull(reasons.first(), disk)) << cli.err.toStdString();
 }
 
 }  // namespace

@@ -144,6 +144,8 @@ office::Message HelperPresentationApp::ask(const std::string& request,
             sentAhead ? h.receive(deadline) : h.request(request, deadline, descriptor);
         if (reply.verb == "FAILED")
             throw Failure(payloadText(reply));
+        if (reply.verb == "TOOLARGE")
+            throw Failure(payloadText(reply), kErrPictureTooLarge);
         return reply;
     } catch (const Failure&) {
         if (h.dead()) {

@@ -13,7 +13,7 @@ struct VerbShape {
     Payload payload;
 };
 
-constexpr std::array<VerbShape, 15> kVerbs{{
+constexpr std::array<VerbShape, 16> kVerbs{{
     {"OPEN", 0, Payload::Text},
     {"COUNT", 0, Payload::None},
     {"SIZE", 1, Payload::None},
@@ -29,6 +29,9 @@ constexpr std::array<VerbShape, 15> kVerbs{{
     {"HIDDENSLIDES", 0, Payload::Text},
     {"IMAGE", 3, Payload::Image},
     {"FAILED", 0, Payload::Text},
+    // A picture larger than can be handed over, at the size asked: the same for the slides
+    // after it, so the client need not ask for them.
+    {"TOOLARGE", 0, Payload::Text},
 }};
 
 const VerbShape* findVerb(std::string_view verb) {

@@ -591,6 +591,8 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
     const auto took = Clock::now() - start;
     const bool lost = result.failure && !worker.app->hasPresentation();
     const Failure outgrownBecause = outgrown ? *result.failure : Failure(QString());
+    const bool tooLarge = result.failure && result.failure->number() == kErrPictureTooLarge;
+    const Failure tooLargeBecause = tooLarge ? *result.failure : Failure(QString());
 
     lock.lock();
     setInFlight(worker, nullptr);
@@ -612,14 +614,16 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
         job->renderTime += took;
         ++job->rendered;
     }
-    if (outgrown && wanted) {
-        // The presentation needs more memory than a helper may have: every later slide would
-        // cost a fresh helper and end the same way.
+    // A presentation that needs more memory than a helper may have, or pictures larger at
+    // the size asked than can be handed over: every later slide would end the same way (and
+    // cost a fresh helper), so the rest is given up in the one report.
+    if ((outgrown || tooLarge) && wanted) {
+        const Failure& why = outgrown ? outgrownBecause : tooLargeBecause;
         giveUp(*job, slot,
-               Failure(outgrownBecause.description() +
+               Failure(why.description() +
                            QStringLiteral(" The rest of the presentation is given up (%1).")
                                .arg(slidesFrom(*job, slot)),
-                       outgrownBecause.number()));
+                       why.number()));
     }
     lock.unlock();
     changed_.notify_all();

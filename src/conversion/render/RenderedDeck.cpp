@@ -59,6 +59,10 @@ std::size_t RenderedDeck::renderedCount() const {
     return read([](const RenderJob& j) { return j.slides.size(); });
 }
 
+std::shared_ptr<const DeckSnapshot> RenderedDeck::snapshot() const {
+    return read([](const RenderJob& j) { return j.deck; });
+}
+
 QSize RenderedDeck::pictureSize(qint32 n) const {
     const auto [count, size] = read([&](const RenderJob& j) {
         const bool known = n >= 1 && static_cast<std::size_t>(n) <= j.sizes.size();

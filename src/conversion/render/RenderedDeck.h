@@ -49,6 +49,8 @@ class RenderedDeck {
     bool givenUpBy(qint32 n) const;
     // How many slides are rendered for the conversion.
     std::size_t renderedCount() const;
+    // The file every helper of it read (once it is open); none when it could not be opened.
+    std::shared_ptr<const DeckSnapshot> snapshot() const;
 
   private:
     template <typename Reader>

@@ -183,11 +183,24 @@ TEST_F(CliBatch, SkipExistingLooksAtEveryPicture) {
          {},
          {{one, u"converted"_s}, {two, u"skipped"_s}},
          true},
-        {"a deck newer than its pictures",
+        // File times say nothing: a deck only touched is the same deck, and another deck
+        // copied in with an older time (cp -p) is not.
+        {"a deck only touched",
          [&] {
              QFile f(two);
              f.open(QIODevice::ReadWrite);
              f.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                           QFileDevice::FileModificationTime);
+         },
+         {},
+         {{one, u"skipped"_s}, {two, u"skipped"_s}},
+         false},
+        {"another deck copied in with an older time",
+         [&] {
+             QFile f(two);
+             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             f.write(deck(2, 3));
+             f.setFileTime(QDateTime::currentDateTime().addDays(-30),
                            QFileDevice::FileModificationTime);
          },
          {},

@@ -1,11 +1,13 @@
 // dapplewick-cli as a user runs it, with the synthetic presentation application.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -200,6 +202,113 @@ TEST_F(Cli, APathThatIsNoPresentationIsReportedForWhatItIs) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, expected);
     EXPECT_EQ(fileHashes(out.path()).size(), 2u);  // b.PPT's two slides
+}
+
+// Links planted at pictures' names (an unpacked archive, a shared output folder): no picture
+// is written through one, each such picture fails naming its link, and the deck's other
+// pictures are written.
+TEST_F(Cli, NoPictureIsWrittenThroughALinkAtItsName) {
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "--beside" : "-o");
+        TempFolder archive;
+        TempFolder elsewhere;
+        const QString talk = archive.write(u"talk.pptx"_s, deck(4));
+        const QString folder = beside ? archive.path() : out.mkdir(u"shared"_s);
+        const QString userFile = elsewhere.write(u"bashrc"_s, "mine");
+        const QString locked = elsewhere.mkdir(u"locked"_s);
+        ::chmod(QFile::encodeName(locked).constData(), 0555);
+        const struct {
+            int slide;
+            QString target;
+        } links[] = {
+            {1, userFile},                   // into a file of the user's
+            {2, locked + u"/x.jpg"_s},       // into a folder that may not be written
+            {3, elsewhere.file(u"gone"_s)},  // to nothing at all
+        };
+        QString expected;
+        for (const auto& link : links) {
+            const QString name = folder + u"/talk_Slide%1.jpg"_s.arg(link.slide);
+            ASSERT_TRUE(QFile::link(link.target, name));
+            expected += u"dapplewick-cli: %1: Cannot save the image. GDI+ Error:7 (%2 is a "
+                        u"symbolic link; a picture is never written through one)\n"_s.arg(talk, name);
+        }
+        const QStringList where = beside ? QStringList{u"--beside"_s}
+                                         : QStringList{u"-o"_s, folder};
+        const test::ProgramRun r = runCli(QStringList{u"--quiet"_s} + where + QStringList{talk},
+                                          archive.path());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, expected);
+        QFile mine(userFile);
+        ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+        EXPECT_EQ(mine.readAll(), QByteArray("mine"));
+        EXPECT_FALSE(QFileInfo::exists(locked + u"/x.jpg"_s));
+        EXPECT_FALSE(QFileInfo::exists(elsewhere.file(u"gone"_s)));
+        for (const auto& link : links) {
+            EXPECT_TRUE(QFileInfo(folder + u"/talk_Slide%1.jpg"_s.arg(link.slide)).isSymLink());
+        }
+        EXPECT_FALSE(QImage(folder + u"/talk_Slide4.jpg"_s).isNull());
+        ::chmod(QFile::encodeName(locked).constData(), 0755);
+    }
+}
+
+// A file whose name is not valid UTF-8 cannot be opened by the name the program reads it
+// under: however it is given (found in a folder, named, listed with -0), it gets its own line
+// on standard error and in the report, and the others are converted.
+TEST_F(Cli, ANameThatIsNotUtf8GetsItsOwnReport) {
+    TempFolder folder;
+    const QByteArray raw = QFile::encodeName(folder.path()) + "/bad\xff.pptx";
+    {
+        QFile bad;
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(bad.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        bad.write(deck(1));
+    }
+    folder.write(u"good.pptx"_s, deck(1));
+    const QString shown = QFile::decodeName(raw);  // as the program shows it
+    const QString why = u"its name is not valid UTF-8; rename it to convert it"_s;
+    const QString program = qEnvironmentVariable("DW_BIN_DIR") + u"/dapplewick-cli"_s;
+    struct Case {
+        const char* how;
+        QStringList args;
+        QByteArray input;
+    };
+    const std::vector<Case> cases = {
+        {"found in a folder", {folder.path()}, {}},
+        {"listed with -0", {u"--files-from"_s, u"-"_s, u"-0"_s}, raw + '\0'},
+        // Named on the command line: xargs hands the bytes over as they are.
+        {"named", {}, raw + '\0'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TempFolder pictures;
+        const QString report = pictures.file(u"report.jsonl"_s);
+        QProcess cli;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DW_OFFICE_BACKEND"_s, u"synthetic"_s);
+        cli.setProcessEnvironment(env);
+        const QStringList common = {u"--quiet"_s, u"-o"_s, pictures.path(), u"--report"_s, report};
+        if (c.args.isEmpty()) {
+            cli.start(u"xargs"_s, QStringList{u"-0"_s, program} + common);
+        } else {
+            cli.start(program, common + c.args);
+        }
+        ASSERT_TRUE(cli.waitForStarted());
+        cli.write(c.input);
+        cli.closeWriteChannel();
+        ASSERT_TRUE(cli.waitForFinished(60000));
+        const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+        // xargs says 123 for a command that ended with 1.
+        EXPECT_EQ(cli.exitCode(), c.args.isEmpty() ? 123 : 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(shown + u": "_s + why)) << err.toStdString();
+        QFile lines(report);
+        ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+        const QByteArray text = lines.readAll();
+        EXPECT_TRUE(text.contains(why.toUtf8())) << text.toStdString();
+        if (QByteArray(c.how) == "found in a folder") {
+            EXPECT_TRUE(QFileInfo::exists(pictures.file(u"good_Slide1.jpg"_s)));
+        }
+    }
 }
 
 TEST_F(Cli, BesideWritesNextToEachSourceAndKeepsOtherFiles) {

@@ -12,14 +12,16 @@ namespace dw {
 namespace {
 
 TEST(PictureMark, TextRoundTrip) {
-    const PictureMark each{{1, 2, 3, 5}, 9, false};
+    const PictureMark each{{1, 2, 3, 5}, 9, false, {}};
     EXPECT_EQ(each.text(), QByteArray("Dapplewick slides 1-3,5 of 9"));
     EXPECT_EQ(PictureMark::parse(each.text()), each);
-    const PictureMark all{{1, 2}, 2, true};
+    const PictureMark all{{1, 2}, 2, true, {1234, "0badc0ffee"}};
+    EXPECT_EQ(all.text(), QByteArray("Dapplewick stitched 1-2 of 2 deck 1234 0badc0ffee"));
     EXPECT_EQ(PictureMark::parse(all.text()), all);
     for (const char* bad :
          {"", "Dapplewick slides 1-3 of", "Dapplewick slides 1-10 of 9", "Dapplewick pages 1 of 2",
-          "Other slides 1 of 2", "Dapplewick slides x of 2", "Dapplewick slides 1 of 2 extra"}) {
+          "Other slides 1 of 2", "Dapplewick slides x of 2", "Dapplewick slides 1 of 2 extra",
+          "Dapplewick slides 1 of 2 deck -5 00", "Dapplewick slides 1 of 2 file 5 00"}) {
         EXPECT_FALSE(PictureMark::parse(QByteArray(bad))) << bad;
     }
 }
@@ -28,7 +30,7 @@ TEST(PictureMark, KeptInBothFormatsAndReadFromTheHeader) {
     test::TempFolder folder;
     QImage picture(320, 200, QImage::Format_RGB32);
     picture.fill(qRgb(10, 120, 240));
-    const QByteArray mark = PictureMark{{2, 4}, 4, false}.text();
+    const QByteArray mark = PictureMark{{2, 4}, 4, false, {}}.text();
     for (const PictureFormat format : {PictureFormat::Jpeg, PictureFormat::Png}) {
         const QString file = folder.file(QStringLiteral("s.") + pictureExtension(format));
         savePicture(picture, file, format, 85, mark);

@@ -62,17 +62,20 @@ TEST(savePictureAsJPG, FailuresCarryTheirStatus) {
     const QImage ok = test::makeSlidePicture(64, 48);
     const QString prefix = QStringLiteral("Cannot save the image. GDI+ Error:");
     EXPECT_EQ(failureOf(QImage(), t.file(QStringLiteral("a.jpg"))), prefix + QStringLiteral("2"));
-    EXPECT_EQ(failureOf(ok, t.file(QStringLiteral("no/such/folder/a.jpg"))),
-              prefix + QStringLiteral("7 (No such file or directory)"));
+    const QString nowhere = t.file(QStringLiteral("no/such/folder/a.jpg"));
+    EXPECT_EQ(failureOf(ok, nowhere),
+              prefix + QStringLiteral("7 (%1: No such file or directory)").arg(nowhere));
     const QString readOnlyFolder = t.mkdir(QStringLiteral("ro"));
     if (::geteuid() != 0) {
         ::chmod(QFile::encodeName(readOnlyFolder).constData(), 0555);
         EXPECT_EQ(failureOf(ok, readOnlyFolder + QStringLiteral("/a.jpg")),
-                  prefix + QStringLiteral("7 (Permission denied)"));
+                  prefix + QStringLiteral("7 (%1/a.jpg: Permission denied)").arg(readOnlyFolder));
     }
-    // Wider than a JPEG may be: refused before any encoding work.
+    // Wider than a JPEG may be: refused before any encoding work, saying why.
     const QImage tooWide(kMaxJpegSide + 1, 1, QImage::Format_RGB32);
-    EXPECT_EQ(failureOf(tooWide, t.file(QStringLiteral("w.jpg"))), prefix + QStringLiteral("11"));
+    EXPECT_EQ(failureOf(tooWide, t.file(QStringLiteral("w.jpg"))),
+              prefix + QStringLiteral("11 (65501 \u00d7 1 pixels; a JPG picture has at most 65500 "
+                                      "pixels a side)"));
     EXPECT_FALSE(QFile::exists(t.file(QStringLiteral("w.jpg"))));
 }
 
@@ -136,8 +139,8 @@ TEST(savePictureAsJPG, AFailureKeepsItsCauseAndSaysWhetherItRecurs) {
         {"an existing read-only picture", readOnly, EACCES, "Permission denied", false},
         {"a folder at the picture's name", t.file(QStringLiteral("dir_Slide1.jpg")), EISDIR,
          "Is a directory", false},
-        {"links that lead in a circle", t.file(QStringLiteral("loopA.jpg")), ELOOP,
-         "Too many levels of symbolic links", false},
+        {"links that lead in a circle", t.file(QStringLiteral("loopA.jpg")), ELOOP, nullptr,
+         false},
         {"a folder that is not there", t.file(QStringLiteral("gone/a_Slide1.jpg")), ENOENT,
          "No such file or directory", true},
         {"a name longer than the system allows", t.file(longName), ENAMETOOLONG,
@@ -147,8 +150,13 @@ TEST(savePictureAsJPG, AFailureKeepsItsCauseAndSaysWhetherItRecurs) {
         SCOPED_TRACE(c.what);
         const std::optional<PictureSaveFailure> failure = saveFailure(c.file);
         ASSERT_TRUE(failure.has_value());
-        EXPECT_EQ(failure->description(), QStringLiteral("Cannot save the image. GDI+ Error:7 (%1)")
-                                              .arg(QLatin1String(c.reason)));
+        // The picture is named, with why it could not be written.
+        const QString why =
+            c.reason ? QString(c.file + QStringLiteral(": ") + QLatin1String(c.reason))
+                     : QString(c.file + QStringLiteral(" is a symbolic link; a picture is never "
+                                                       "written through one"));
+        EXPECT_EQ(failure->description(),
+                  QStringLiteral("Cannot save the image. GDI+ Error:7 (%1)").arg(why));
         EXPECT_EQ(failure->number(), 5);
         EXPECT_EQ(failure->status(), SaveStatus::Win32Error);
         EXPECT_EQ(failure->systemError(), c.error);
@@ -188,29 +196,43 @@ TEST(savePictureAsJPG, ExistingFilesAndLinksAtThePicturesName) {
     ASSERT_EQ(::stat(QFile::encodeName(earlier).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    // A link at the name is followed: it stays a link and its file gets the picture, also
-    // when that file is not there yet; the temporary file was made beside the real file.
+    // A link at the name is never written through, nor replaced: that picture fails, naming
+    // it, and nothing changes where the link leads (a user's file, a file not there yet).
     struct Case {
         const char* what;
         QString target;
         bool targetExists;
     };
     const Case cases[] = {
-        {"a link to an earlier picture", elsewhere + QStringLiteral("/kept.jpg"), true},
-        {"a link to a picture not made yet", elsewhere + QStringLiteral("/new.jpg"), false},
+        {"a link to a file of the user's", elsewhere + QStringLiteral("/kept.txt"), true},
+        {"a link to a file not there yet", elsewhere + QStringLiteral("/new.jpg"), false},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.targetExists) {
-            t.write(QStringLiteral("elsewhere/kept.jpg"), "earlier");
+            t.write(QStringLiteral("elsewhere/kept.txt"), "mine");
         }
         const QString link = out + QStringLiteral("/linked%1_Slide1.jpg").arg(++n);
         ASSERT_TRUE(QFile::link(c.target, link));
-        savePictureAsJPG(test::makeSlidePicture(64, 48), link, 85);
-        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        try {
+            savePictureAsJPG(test::makeSlidePicture(64, 48), link, 85);
+            ADD_FAILURE() << "written through the link";
+        } catch (const PictureSaveFailure& failure) {
+            EXPECT_EQ(failure.description(),
+                      QStringLiteral("Cannot save the image. GDI+ Error:7 (%1 is a symbolic link; "
+                                     "a picture is never written through one)")
+                          .arg(link));
+            EXPECT_FALSE(failure.recurs());  // the next picture's name may be fine
+        }
         EXPECT_EQ(QFileInfo(link).symLinkTarget(), c.target);
-        EXPECT_FALSE(test::decodeJpeg(c.target).isNull());
+        if (c.targetExists) {
+            QFile kept(c.target);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("mine"));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(c.target));
+        }
     }
     EXPECT_EQ(hiddenEntries(out), QStringList());
     EXPECT_EQ(hiddenEntries(elsewhere), QStringList());
