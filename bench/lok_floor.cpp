@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const QFileInfo deck(QString::fromLocal8Bit(argv[i]));
         try {
-            office.open(deck.absoluteFilePath().toStdString());
+            const std::string path = deck.absoluteFilePath().toStdString();
+            office.open(path, path);
             const std::int64_t count = office.count();
             for (std::int64_t n = 1; n <= count; ++n) {
                 const dw::office::RenderedSlide slide = office.render(n, office.extent(n));

@@ -27,6 +27,11 @@ using css::uno::Reference;
 using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
+rtl::OUString ouString(const std::string& text) {
+    return rtl::OStringToOUString(rtl::OString(text.c_str(), static_cast<sal_Int32>(text.size())),
+                                  RTL_TEXTENCODING_UTF8);
+}
+
 std::string utf8(const rtl::OUString& text) {
     return rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr();
 }
@@ -81,7 +86,7 @@ class InMemoryExport : public RenderPath {
 
     std::string name() const override { return "fast"; }
 
-    void open(const std::string& url) override {
+    void open(const std::string& url, const std::string& baseUrl) override {
         close();
         const rtl::Reference<LoadInteraction> interaction(new LoadInteraction);
         // Hidden: a frame and a view but no window, so the slides are laid out as in
@@ -93,14 +98,15 @@ class InMemoryExport : public RenderPath {
             property("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
             property("InteractionHandler",
                      css::uno::Any(Reference<css::task::XInteractionHandler>(interaction.get())))};
+        css::uno::Sequence<css::beans::PropertyValue> arguments(descriptor, 5);
+        if (!baseUrl.empty()) {
+            arguments.realloc(6);
+            arguments.getArray()[5] = property("DocumentBaseURL", css::uno::Any(ouString(baseUrl)));
+        }
         Reference<css::lang::XComponent> document;
         std::string error;
         try {
-            document = loader_->loadComponentFromURL(
-                rtl::OStringToOUString(
-                    rtl::OString(url.c_str(), static_cast<sal_Int32>(url.size())),
-                    RTL_TEXTENCODING_UTF8),
-                "_blank", 0, css::uno::Sequence<css::beans::PropertyValue>(descriptor, 5));
+            document = loader_->loadComponentFromURL(ouString(url), "_blank", 0, arguments);
         } catch (const css::uno::Exception& e) {
             error = utf8(e.Message);
         }

@@ -70,7 +70,8 @@ void KitFileExport::primeOffice(const std::string& missingUrl) {
     }
 }
 
-void KitFileExport::open(const std::string& url) {
+// LibreOfficeKit's load takes no base: links are taken from the helper's copy.
+void KitFileExport::open(const std::string& url, const std::string&) {
     close();
     gPasswordAsked = false;
     LibreOfficeKitDocument* document =

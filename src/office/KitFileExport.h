@@ -21,7 +21,7 @@ class KitFileExport : public RenderPath {
     ~KitFileExport() override;
 
     std::string name() const override { return "fallback"; }
-    void open(const std::string& url) override;
+    void open(const std::string& url, const std::string& baseUrl) override;
     void close() override;
     std::int64_t slideCount() override;
     SlideExtent pageSize(std::int64_t slide) override;

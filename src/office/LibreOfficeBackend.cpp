@@ -114,7 +114,7 @@ LibreOfficeBackend::~LibreOfficeBackend() {
     close();
 }
 
-void LibreOfficeBackend::open(const std::string& path) {
+void LibreOfficeBackend::open(const std::string& path, const std::string& original) {
     close();
     const std::string name = baseName(path);
     if (const auto problem = deckFileProblem(path))
@@ -128,7 +128,10 @@ void LibreOfficeBackend::open(const std::string& path) {
 
     const std::string url = fileUrl(path);
     try {
-        path_ = &openOnAPath(url);
+        // Links relative to the deck are taken from where the user has it (the jail keeps
+        // them out of reach all the same), so that what a broken link shows names the user's
+        // folder, never the helper's private one.
+        path_ = &openOnAPath(url, original.empty() ? std::string() : fileUrl(original));
     } catch (const OpenRefusal& refusal) {
         switch (refusal.reason()) {
             case OpenRefusal::Reason::NotPresentation:
@@ -148,10 +151,10 @@ void LibreOfficeBackend::open(const std::string& path) {
     noSlides_ = path_->slideCount() == 1 && holdsNoSlides(path);
 }
 
-RenderPath& LibreOfficeBackend::openOnAPath(const std::string& url) {
+RenderPath& LibreOfficeBackend::openOnAPath(const std::string& url, const std::string& baseUrl) {
     if (fast_) {
         try {
-            fast_->open(url);
+            fast_->open(url, baseUrl);
             return *fast_;
         } catch (const OpenRefusal&) {
             throw;
@@ -159,7 +162,7 @@ RenderPath& LibreOfficeBackend::openOnAPath(const std::string& url) {
             // A deck the fast path cannot serve is still served, by the fallback.
         }
     }
-    fileExport_->open(url);
+    fileExport_->open(url, baseUrl);
     return *fileExport_;
 }
 

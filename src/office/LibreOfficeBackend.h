@@ -31,7 +31,7 @@ class LibreOfficeBackend : public OfficeBackend {
     ~LibreOfficeBackend() override;
 
     HelperIntroduction introduction() const override;
-    void open(const std::string& path) override;
+    void open(const std::string& path, const std::string& original) override;
     bool isOpen() const override { return path_ != nullptr; }
     std::int64_t count() override;
     SlideExtent extent(std::int64_t slide) override;
@@ -46,7 +46,7 @@ class LibreOfficeBackend : public OfficeBackend {
   private:
     // Opens the deck on the fast path when it can serve it, else on the fallback; the path
     // that has it open.
-    RenderPath& openOnAPath(const std::string& url);
+    RenderPath& openOnAPath(const std::string& url, const std::string& baseUrl);
 
     _LibreOfficeKit* kit_ = nullptr;
     std::unique_ptr<RenderPath> fast_;           // none when it cannot be set up

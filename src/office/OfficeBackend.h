@@ -49,7 +49,9 @@ class OfficeBackend {
     virtual ~OfficeBackend() = default;
     // The application's name and the facts READY carries after it.
     virtual HelperIntroduction introduction() const = 0;
-    virtual void open(const std::string& path) = 0;
+    // Opens the deck at path (the helper's own copy of it); original is the path the client
+    // named, which relative links in the deck are taken from.
+    virtual void open(const std::string& path, const std::string& original) = 0;
     virtual bool isOpen() const = 0;
     virtual std::int64_t count() = 0;
     // The slide's picture size when the client names none.

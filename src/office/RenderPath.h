@@ -32,10 +32,10 @@ class RenderPath {
     virtual ~RenderPath() = default;
     // "fast" or "fallback", as the helper reports it.
     virtual std::string name() const = 0;
-    // Opens the presentation at url (the document open before is closed first). Throws
-    // OpenRefusal for the deck's own reasons, BackendFailure when only this path cannot serve
-    // it.
-    virtual void open(const std::string& url) = 0;
+    // Opens the presentation at url (the document open before is closed first), its relative
+    // links taken from baseUrl where the path can (empty: from url). Throws OpenRefusal for
+    // the deck's own reasons, BackendFailure when only this path cannot serve it.
+    virtual void open(const std::string& url, const std::string& baseUrl) = 0;
     virtual void close() = 0;
     // LibreOffice's slides of the open deck (a deck without slides gets one of its own).
     virtual std::int64_t slideCount() = 0;

@@ -69,7 +69,7 @@ std::string answer(const Message& request, UniqueFd descriptor, OfficeBackend& b
         if (request.verb == "OPEN") {
             if (backend.isOpen())
                 backend.close();
-            backend.open(decks.prepare(request.payload, std::move(descriptor)));
+            backend.open(decks.prepare(request.payload, std::move(descriptor)), request.payload);
             return encodeSimple("DONE");
         }
         if (request.verb == "CLOSE") {

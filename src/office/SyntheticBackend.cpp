@@ -39,7 +39,7 @@ void delay(std::int64_t ms) {
 
 }  // namespace
 
-void SyntheticBackend::open(const std::string& path) {
+void SyntheticBackend::open(const std::string& path, const std::string&) {
     close();
     if (fate_.when == SyntheticFate::When::AtFirstOpen) {
         fate_.meet();

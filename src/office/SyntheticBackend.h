@@ -16,7 +16,7 @@ class SyntheticBackend : public OfficeBackend {
     HelperIntroduction introduction() const override {
         return {"Synthetic Presentation Application", {{"render", "synthetic"}}};
     }
-    void open(const std::string& path) override;
+    void open(const std::string& path, const std::string& original) override;
     bool isOpen() const override { return deck_.has_value(); }
     std::int64_t count() override { return deck_->slides; }
     SlideExtent extent(std::int64_t slide) override;
