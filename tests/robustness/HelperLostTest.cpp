@@ -87,7 +87,9 @@ TEST(HelperLost, AFreshHelperGetsOneMoreTryAtStartOpenAndReopen) {
             const QString out = work.mkdir(u"out"_s);
             const QString deck = work.write(u"talk.pptx"_s, syntheticDeckText(kSlides, c.deckLine));
             const QString fates = work.write(u"fates"_s, jobs == 1 ? c.fatesOne : c.fatesTwo);
-            const ProgramRun run = runCli({u"--quiet"_s, u"--timeout"_s, u"1"_s, u"-j"_s,
+            // A deadline short enough to find a stopped helper soon, long enough that a
+            // busy machine's slow start is not taken for one.
+            const ProgramRun run = runCli({u"--quiet"_s, u"--timeout"_s, u"2"_s, u"-j"_s,
                                            QString::number(jobs), u"-o"_s, out, deck},
                                           work.path(),
                                           {{u"DW_OFFICE_BACKEND"_s, u"synthetic"_s},
