@@ -3,7 +3,9 @@
 #include <QFileInfo>
 
 #include "conversion/OutputClaims.h"
+#include "conversion/presentation/OfficeOptions.h"
 #include "conversion/render/RenderScheduler.h"
+#include "server/DeckSniff.h"
 
 namespace dw::server {
 
@@ -25,11 +27,16 @@ RequestConversion::RequestConversion(std::vector<UploadedDeck> decks, const Pict
     ConversionParams params;
     OutputClaims claims;
     const bool whole = options.mode == SaveMode::AllSlidesOneImage;
+    const bool syntheticBackend = resolveOfficeOptions({}).backend == kSyntheticBackend;
     for (std::size_t i = 0; i < decks_.size(); ++i) {
         JobFile file;
         file.path = decks_[i].path;
         file.prefix = outFolder_ + QLatin1Char('/');
         file.base = diskBase(i);
+        if (!mayBePresentation(decks_[i].path, syntheticBackend)) {
+            file.refusal = Failure(
+                QStringLiteral("The file \"%1\" is not a presentation.").arg(decks_[i].name));
+        }
         params.files.push_back(std::move(file));
         // A folder of its own for each upload: two uploads of one name are told apart by it.
         const QString asGiven = QStringLiteral("/%1/%2").arg(i + 1).arg(decks_[i].name);

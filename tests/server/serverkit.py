@@ -56,6 +56,16 @@ class Answer:
             assert archive.testzip() is None
             return archive.namelist()
 
+    def picture_names(self):
+        """The names of the pictures an answer holds: the one picture's, or the ZIP's."""
+        kind = self.header("Content-Type")
+        if kind in ("image/jpeg", "image/png"):
+            assert int(self.header("Content-Length")) == len(self.body)
+            assert self.body[:3] == b"\xff\xd8\xff" or self.body[:4] == b"\x89PNG"
+            return [re.search(r'filename="([^"]*)"', self.header("Content-Disposition")).group(1)]
+        assert kind == "application/zip", kind
+        return self.zip_names()
+
     def zip_entry(self, name):
         with zipfile.ZipFile(io.BytesIO(self.body)) as archive:
             return archive.read(name)

@@ -1,9 +1,12 @@
 """dapplewick-server over real HTTP on the loopback, with the synthetic helper (fast): every
 kind of answer, every error code, the limits, and what clients and bad luck do to it."""
 
+import json
 import os
+import shutil
 import signal
 import socket
+import subprocess
 import threading
 import time
 import unittest
@@ -109,6 +112,37 @@ class Answers(ServiceCase):
     server_args = ("--link-lifetime", "2")
 
 
+class Curl(ServiceCase):
+    server_args = ("--max-upload-mb", "1")
+
+    def curl(self, *args):
+        done = subprocess.run(["curl", "-sS", "-o", os.path.join(self.server.tmp, "answer"),
+                               "-w", "%{http_code} %{content_type}", *args,
+                               f"http://127.0.0.1:{self.server.port}/v1/convert"],
+                              capture_output=True, check=True, text=True)
+        with open(os.path.join(self.server.tmp, "answer"), "rb") as answer:
+            return done.stdout, answer.read()
+
+    def test_curl_uploads(self):
+        if shutil.which("curl") is None:
+            self.skipTest("curl is not installed")
+        deck = os.path.join(self.server.tmp, "my talk.pptx")
+        with open(deck, "wb") as out:
+            out.write(synthetic_deck(2))
+        status, body = self.curl("-F", f"file=@{deck}", "-F", "mode=first")
+        self.assertEqual(status, "200 image/jpeg")
+        self.assertTrue(body.startswith(b"\xff\xd8"))
+        status, body = self.curl("-F", f"file=@{deck}", "-H", "Accept: application/json")
+        self.assertEqual(status, "200 application/json")
+        self.assertEqual(len(json.loads(body)["files"][0]["pictures"]), 2)
+        # Past the limit, curl waits for "100 Continue" and is told 413 before it sends.
+        with open(deck, "ab") as out:
+            out.write(b"#" * (3 * 1024 * 1024))
+        status, body = self.curl("-F", f"file=@{deck}")
+        self.assertEqual(status, "413 application/json")
+        self.assertEqual(json.loads(body)["error"]["code"], "too_large")
+
+
 class Errors(ServiceCase):
     server_args = ("--max-upload-mb", "1", "--max-slides", "50", "--max-files", "3",
                    "--timeout", "3")
@@ -167,6 +201,7 @@ class Errors(ServiceCase):
     def test_decks_that_cannot_be_converted(self):
         cases = [
             ("not a presentation", b"plain text, no deck", 415, "not_a_presentation"),
+            ("a PDF", b"%PDF-1.4\n", 415, "not_a_presentation"),
             ("password", synthetic_deck(extra=PASSWORD), 422, "password_protected"),
             ("helper dies", synthetic_deck(extra="crash-export 1\n"), 422, "helper_lost"),
         ]
