@@ -13,6 +13,8 @@ With a handful of requests per client the 99th percentile is the slowest request
 """
 
 import os
+import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -30,6 +32,8 @@ if not os.path.isdir(CORPUS):
     CORPUS = "/work/shared/corpus"
 DECK = sys.argv[2] if len(sys.argv) > 2 else os.path.join(CORPUS, "pptx/oxsdk-o12typical.pptx")
 REQUESTS = {1: 5, 2: 4, 8: 2}  # per client
+# unoconv needs the system's Python, which has LibreOffice's uno module (python3-uno).
+UNOCONV = ["/usr/bin/python3", shutil.which("unoconv") or "unoconv"]
 serverkit.SERVER = os.path.join(BUILD, "bin", "dapplewick-server")
 
 
@@ -69,26 +73,28 @@ class Unoconv:
     def __init__(self, work):
         self.work = work
         self.port = "2102"
-        self.listener = subprocess.Popen(["unoconv", "--listener", "--port", self.port],
+        # A process group of its own: the office it starts goes with it.
+        self.listener = subprocess.Popen([*UNOCONV, "--listener", "--port", self.port],
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                         env=dict(os.environ, HOME=work))
+                                         env=dict(os.environ, HOME=work),
+                                         start_new_session=True)
         time.sleep(3)
 
     def convert(self, client, deck):
         with tempfile.TemporaryDirectory(dir=self.work) as out:
             pdf = os.path.join(out, "deck.pdf")
-            subprocess.run(["unoconv", "--port", self.port, "-f", "pdf", "-o", pdf, deck],
+            subprocess.run([*UNOCONV, "--port", self.port, "-f", "pdf", "-o", pdf, deck],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            env=dict(os.environ, HOME=self.work))
             return pdf_to_jpegs(pdf, out)
 
     def close(self):
-        self.listener.terminate()
         try:
+            os.killpg(self.listener.pid, signal.SIGTERM)
             self.listener.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.listener.kill()
-        subprocess.run(["pkill", "-P", str(self.listener.pid)], check=False)
+        except (ProcessLookupError, subprocess.TimeoutExpired):
+            os.killpg(self.listener.pid, signal.SIGKILL)
+            self.listener.wait()
 
 
 class Service:
