@@ -55,10 +55,12 @@ struct Service::Request {
     Route route = Route::Other;
     QString routeName = QStringLiteral("other");
     QString path;
+    QString method;
     Clock::time_point started = Clock::now();
     Clock::time_point deadline;
-    bool counted = false;   // against the queue
-    bool recorded = false;  // in the log and the metrics
+    bool counted = false;    // against the queue
+    bool recorded = false;   // in the log and the metrics
+    bool suspended = false;  // for its conversion, and not yet back (the service's lock)
     MHD_Connection* connection = nullptr;
     int fd = -1;
 
@@ -219,10 +221,23 @@ void Service::connectionClosed(MHD_Connection* connection) {
     connections_.erase(connection);
 }
 
+void Service::resumed(Request& request) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (request.suspended) {
+            request.suspended = false;
+            --suspended_;
+        }
+    }
+    changed_.notify_all();
+}
+
 void Service::completed(Request* request) {
     if (request == nullptr) {
         return;
     }
+    // Resumed for a client that had gone: the library ended it without asking for its answer.
+    resumed(*request);
     {
         const std::lock_guard lock(mutex_);
         if (request->counted) {
@@ -261,6 +276,7 @@ int Service::access(MHD_Connection* connection, const char* url, const char* met
     request = new Request;
     request->connection = connection;
     request->path = QString::fromUtf8(url);
+    request->method = QString::fromLatin1(method).left(16);
     {
         const std::lock_guard lock(mutex_);
         const auto found = connections_.find(connection);
@@ -491,11 +507,7 @@ int Service::continueConvert(MHD_Connection* connection, Request& request, const
     if (request.answer) {
         Answer answer = std::move(*request.answer);
         request.answer.reset();
-        {
-            const std::lock_guard lock(mutex_);
-            --suspended_;  // resumed
-        }
-        changed_.notify_all();
+        resumed(request);
         return send(connection, request, std::move(answer));
     }
     if (request.conversion) {
@@ -539,6 +551,7 @@ void Service::startConversion(MHD_Connection* connection, Request& request) {
     {
         const std::lock_guard lock(mutex_);
         converting_.insert(&request);
+        request.suspended = true;
         ++suspended_;
     }
     MHD_suspend_connection(connection);
@@ -594,7 +607,8 @@ void Service::record(Request& request, int status, const QString& code) {
         const double seconds =
             std::chrono::duration<double>(Clock::now() - request.started).count();
         metrics_.converted(seconds);
-        logLine(QStringLiteral("POST /v1/convert %1%2 %3 s")
+        logLine(QStringLiteral("%1 /v1/convert %2%3 %4 s")
+                    .arg(request.method)
                     .arg(status)
                     .arg(code.isEmpty() ? QString() : QLatin1Char(' ') + code)
                     .arg(seconds, 0, 'f', 2));

@@ -65,6 +65,7 @@ class Service {
     int access(MHD_Connection* connection, const char* url, const char* method,
                const char* uploadData, size_t* uploadSize, Request*& request);
     void completed(Request* request);
+    void resumed(Request& request);
     void connectionStarted(MHD_Connection* connection);
     void connectionClosed(MHD_Connection* connection);
     int beginConvert(MHD_Connection* connection, Request& request);

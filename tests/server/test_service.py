@@ -43,7 +43,10 @@ class ServiceCase(unittest.TestCase):
                 self.assertTrue(wait_until(lambda: len(server.request_leftovers()) ==
                                            server.metric("dapplewick_links_held"), 5),
                                 server.request_leftovers())
+            # An idle service ends at once on SIGTERM.
+            started = time.monotonic()
             self.assertEqual(server.stop(), 0, server.read_log().decode())
+            self.assertLess(time.monotonic() - started, 5)
             self.assertEqual(server.all_leftovers(), [])
             self.assertEqual(server.helper_pids(), [])
         finally:
