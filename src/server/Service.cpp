@@ -423,9 +423,11 @@ Answer Service::simpleGet(const Request& request) {
 }
 
 int Service::refuse(MHD_Connection* connection, Request& request, const HttpError& error) {
-    // A client that sends its body without waiting for "100 Continue" would see its
-    // connection reset by an answer sent before the body is read: a body within the limits is
-    // read and dropped first.
+    // An answer sent before the body is read closes the connection, and a client that sends
+    // its body without waiting for "100 Continue" may then see a reset instead of the answer.
+    // So the answer goes at once only to a client that waits (Expect), and for a body past the
+    // limits or of unknown length; any other body is read, dropped, and then answered (which
+    // also keeps the connection).
     const QByteArray length = header(connection, "Content-Length");
     bool known = false;
     const qint64 bytes = length.toLongLong(&known);
