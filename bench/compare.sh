@@ -2,10 +2,15 @@
 # Side by side, on the same decks: dapplewick-cli -j 1 and -j 2, the usual pipeline
 # (soffice --convert-to pdf, then pdftoppm -jpeg, one deck at a time), the strongest scripted
 # peer (one soffice --convert-to pdf for all decks at once, then pdftoppm two files at a time),
-# and the floor (one process that renders with LibreOfficeKit and encodes, nothing around it).
+# and one process that renders with the helper's code and encodes in one thread, nothing
+# around it (dw_lok_floor; dapplewick-cli -j 1 beats it now that it encodes while its helper
+# draws the next slide).
 #
 #   bench/compare.sh [BUILD_DIR] [DECK...]
 # Without decks: the valid decks of ../shared/corpus (or $DW_CORPUS) with 1 to 50 slides.
+# Also, in the same run: DW_BEFORE_BUILD=DIR adds an older build's dapplewick-cli (-j 1 and
+# -j 2), and DW_LIBREOFFICE_25=PROGRAM_FOLDER this build on that LibreOffice (for example
+# the one scripts/unpack-libreoffice-25 unpacks).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}; shift || true
@@ -22,10 +27,11 @@ trap 'rm -rf "$work"' EXIT
 now() { date +%s.%N; }
 count() { find "$1" -name '*.jpg' | wc -l; }
 
-run_cli() {  # jobs
-  local out=$work/cli$1; mkdir -p "$out"
+run_cli() {  # jobs [bin folder [LibreOffice program folder]]
+  local out; out=$(mktemp -d "$work/cli.XXXXXX")
   local t0; t0=$(now)
-  "$bin/dapplewick-cli" --quiet -j "$1" -o "$out" -- "${decks[@]}" 2>/dev/null || true
+  DW_LIBREOFFICE_PROGRAM=${3:-${DW_LIBREOFFICE_PROGRAM:-}} \
+    "${2:-$bin}/dapplewick-cli" --quiet -j "$1" -o "$out" -- "${decks[@]}" 2>/dev/null || true
   echo "$(echo "$(now) - $t0" | bc) $(count "$out")"
 }
 run_pipeline() {
@@ -63,12 +69,36 @@ read -r tj2 sj2 < <(run_cli 2)
 read -r tp sp < <(run_pipeline)
 read -r tb sb < <(run_batch)
 read -r tf sf < <(run_floor)
+if [ -n "${DW_BEFORE_BUILD:-}" ]; then
+  read -r bj1 bs1 < <(run_cli 1 "$DW_BEFORE_BUILD/bin")
+  read -r bj2 bs2 < <(run_cli 2 "$DW_BEFORE_BUILD/bin")
+fi
+if [ -n "${DW_LIBREOFFICE_25:-}" ]; then
+  read -r lj1 ls1 < <(run_cli 1 "$bin" "$DW_LIBREOFFICE_25")
+  read -r lj2 ls2 < <(run_cli 2 "$bin" "$DW_LIBREOFFICE_25")
+fi
 row() { printf '%-34s %8.1f s %6d slides %7.2f slides/s\n' "$1" "$2" "$3" "$(echo "scale=3; $3 / $2" | bc)"; }
 row "dapplewick-cli -j 1" "$tj1" "$sj1"
 row "dapplewick-cli -j 2" "$tj2" "$sj2"
 row "soffice + pdftoppm, deck by deck" "$tp" "$sp"
 row "soffice all at once + pdftoppm x2" "$tb" "$sb"
-row "floor (LibreOfficeKit in-process)" "$tf" "$sf"
-printf 'pipeline / -j 2: %.2fx   batch peer / -j 2: %.2fx   -j 1 / -j 2: %.2fx   -j 1 / floor: %.2fx\n' \
+row "in-process, one thread" "$tf" "$sf"
+if [ -n "${DW_BEFORE_BUILD:-}" ]; then
+  row "before: dapplewick-cli -j 1" "$bj1" "$bs1"
+  row "before: dapplewick-cli -j 2" "$bj2" "$bs2"
+fi
+if [ -n "${DW_LIBREOFFICE_25:-}" ]; then
+  row "LibreOffice 25.2: -j 1" "$lj1" "$ls1"
+  row "LibreOffice 25.2: -j 2" "$lj2" "$ls2"
+fi
+printf 'pipeline / -j 2: %.2fx   batch peer / -j 2: %.2fx   -j 1 / -j 2: %.2fx   -j 1 / in-process: %.2fx\n' \
   "$(echo "$tp / $tj2" | bc -l)" "$(echo "$tb / $tj2" | bc -l)" "$(echo "$tj1 / $tj2" | bc -l)" \
   "$(echo "$tj1 / $tf" | bc -l)"
+if [ -n "${DW_BEFORE_BUILD:-}" ]; then
+  printf 'before: pipeline / -j 2: %.2fx   batch peer / -j 2: %.2fx   -j 2 before / after: %.2fx\n' \
+    "$(echo "$tp / $bj2" | bc -l)" "$(echo "$tb / $bj2" | bc -l)" "$(echo "$bj2 / $tj2" | bc -l)"
+fi
+if [ -n "${DW_LIBREOFFICE_25:-}" ]; then
+  printf 'LibreOffice 25.2: pipeline / -j 2: %.2fx   batch peer / -j 2: %.2fx   -j 2 on 25.2 / on the system'"'"'s: %.2fx\n' \
+    "$(echo "$tp / $lj2" | bc -l)" "$(echo "$tb / $lj2" | bc -l)" "$(echo "$lj2 / $tj2" | bc -l)"
+fi

@@ -1,7 +1,8 @@
-// The floor for the side-by-side comparison: one process that loads LibreOfficeKit once and, for
-// each deck, renders every slide the way the helper does (the same render path, chosen the same
-// way) and encodes it as JPG, with nothing around it (no helper process, no protocol, no pool,
-// no engine).
+// The in-process row of the side-by-side comparison: one process that loads LibreOfficeKit once
+// and, for each deck, renders every slide the way the helper does (the same render path, chosen
+// the same way) and encodes it as JPG in the same thread, with nothing around it (no helper
+// process, no protocol, no pool, no engine). A floor for one thread; dapplewick-cli -j 1 goes
+// below it by encoding while its helper draws the next slide.
 //   dw_lok_floor OUT_DIR DECK...
 #include <cstdio>
 #include <filesystem>
@@ -33,11 +34,24 @@ int main(int argc, char** argv) {
             for (std::int64_t n = 1; n <= count; ++n) {
                 const dw::office::RenderedSlide slide = office.render(n, office.extent(n));
                 const auto* bytes = reinterpret_cast<const uchar*>(slide.bytes.data());
-                const QImage picture =
-                    slide.format == dw::office::ImageFormat::Bgra
-                        ? QImage(bytes, static_cast<int>(slide.width),
-                                 static_cast<int>(slide.height), QImage::Format_RGB32)
-                        : QImage::fromData(bytes, static_cast<int>(slide.bytes.size()));
+                const int width = static_cast<int>(slide.width);
+                const int height = static_cast<int>(slide.height);
+                QImage picture;
+                if (slide.format == dw::office::ImageFormat::BgrRows) {
+                    // LibreOffice's rows where it drew them; a bitmap stored bottom-up is
+                    // turned over (the helper's client gets its rows top-down on the socket).
+                    const auto step = slide.rowStep;
+                    const char* lowest =
+                        step < 0 ? slide.firstRow + (height - 1) * step : slide.firstRow;
+                    const QImage rows(reinterpret_cast<const uchar*>(lowest), width, height,
+                                      static_cast<qsizetype>(slide.rowBytes),
+                                      QImage::Format_BGR888);
+                    picture = step < 0 ? rows.mirrored(false, true) : rows.copy();
+                } else if (slide.format == dw::office::ImageFormat::Bgra) {
+                    picture = QImage(bytes, width, height, QImage::Format_RGB32);
+                } else {
+                    picture = QImage::fromData(bytes, static_cast<int>(slide.bytes.size()));
+                }
                 dw::savePictureAsJPG(picture,
                                      QString::fromLocal8Bit(argv[1]) + QLatin1Char('/') +
                                          deck.completeBaseName() +

@@ -179,7 +179,9 @@ void ConversionRun::slideDone(int index, int done, int total) {
 }
 
 void ConversionRun::fileFinished(const FileResult& result) {
-    setProgress(result.index + 1);
+    if (!result.stopped) {
+        setProgress(result.index + 1);
+    }
 }
 
 void ConversionRun::jobFinished() {

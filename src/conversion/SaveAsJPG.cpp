@@ -46,6 +46,8 @@ PixelView pixelsFor(const QImage& picture) {
             return {picture, TJPF_RGBX};
         case QImage::Format_RGB888:
             return {picture, TJPF_RGB};
+        case QImage::Format_BGR888:
+            return {picture, TJPF_BGR};
         case QImage::Format_Grayscale8:
             return {picture, TJPF_GRAY};
         default: {

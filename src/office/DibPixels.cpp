@@ -8,8 +8,8 @@
 namespace dw::office {
 namespace {
 
-DibPixels failed(const char* why) {
-    DibPixels result;
+DibLayout failed(const char* why) {
+    DibLayout result;
     result.error = why;
     return result;
 }
@@ -19,7 +19,7 @@ constexpr std::uint32_t kBitFields = 3;
 
 }  // namespace
 
-DibPixels bgraFromDib(std::string_view dib) {
+DibLayout dibLayout(std::string_view dib) {
     const std::size_t info = dib.size() >= 2 && dib.substr(0, 2) == "BM" ? 14 : 0;
     if (dib.size() < info + 40)
         return failed("bitmap header cut short");
@@ -67,7 +67,33 @@ DibPixels bgraFromDib(std::string_view dib) {
     if (at > dib.size() || (dib.size() - at) / stride < static_cast<std::size_t>(height))
         return failed("bitmap rows cut short");
 
+    DibLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bits = bits;
+    layout.topDown = topDown;
+    layout.rowsAt = at;
+    layout.stride = stride;
+    layout.paletteAt = palette;
+    layout.paletteEntries = paletteEntries;
+    return layout;
+}
+
+DibPixels bgraFromDib(std::string_view dib) {
+    const DibLayout layout = dibLayout(dib);
     DibPixels result;
+    if (layout.width == 0) {
+        result.error = layout.error;
+        return result;
+    }
+    const auto width = static_cast<std::int32_t>(layout.width);
+    const std::int64_t height = layout.height;
+    const int bits = layout.bits;
+    const bool topDown = layout.topDown;
+    const std::size_t stride = layout.stride;
+    const std::size_t paletteEntries = layout.paletteEntries;
+    const std::size_t at = layout.rowsAt;
+    const std::size_t palette = layout.paletteAt;
     result.width = width;
     result.height = height;
     result.bgra.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);

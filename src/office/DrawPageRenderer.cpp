@@ -2,9 +2,11 @@
 
 #include <com/sun/star/awt/XBitmap.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
-#include <com/sun/star/drawing/GraphicExportFilter.hpp>
+#include <com/sun/star/document/XExporter.hpp>
+#include <com/sun/star/document/XFilter.hpp>
 #include <com/sun/star/graphic/XGraphicRenderer.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <cppuhelper/implbase1.hxx>
 #include <rtl/ref.hxx>
 
@@ -39,8 +41,14 @@ DrawPageRenderer::DrawPageRenderer(css::uno::Reference<css::uno::XComponentConte
 
 RenderedSlide DrawPageRenderer::render(const css::uno::Reference<css::drawing::XDrawPage>& page,
                                        SlideExtent pixels) const {
-    const css::uno::Reference<css::drawing::XGraphicExportFilter> exporter =
-        css::drawing::GraphicExportFilter::create(context_);
+    // Through the old published interfaces it offers, whatever this LibreOffice's version of
+    // the service's own interface looks like.
+    const css::uno::Reference<css::uno::XInterface> service =
+        context_->getServiceManager()->createInstanceWithContext(
+            "com.sun.star.drawing.GraphicExportFilter", context_);
+    const css::uno::Reference<css::document::XExporter> exporter(service,
+                                                                 css::uno::UNO_QUERY_THROW);
+    const css::uno::Reference<css::document::XFilter> filter(service, css::uno::UNO_QUERY_THROW);
     exporter->setSourceDocument(
         css::uno::Reference<css::lang::XComponent>(page, css::uno::UNO_QUERY_THROW));
     const rtl::Reference<GraphicKeeper> keeper(new GraphicKeeper);
@@ -55,23 +63,41 @@ RenderedSlide DrawPageRenderer::render(const css::uno::Reference<css::drawing::X
                  css::uno::Any(css::uno::Sequence<css::beans::PropertyValue>(size, 2))),
         property("GraphicRenderer",
                  css::uno::Any(css::uno::Reference<css::graphic::XGraphicRenderer>(keeper.get())))};
-    if (!exporter->filter(css::uno::Sequence<css::beans::PropertyValue>(descriptor, 3)) ||
+    if (!filter->filter(css::uno::Sequence<css::beans::PropertyValue>(descriptor, 3)) ||
         !keeper->graphic().is())
         throw BackendFailure("LibreOffice drew no picture of the slide.");
     const css::uno::Reference<css::awt::XBitmap> bitmap(keeper->graphic(), css::uno::UNO_QUERY);
     if (!bitmap.is())
         throw BackendFailure("LibreOffice's picture of the slide has no pixels.");
-    const css::uno::Sequence<sal_Int8> dib = bitmap->getDIB();
-    DibPixels decoded =
-        bgraFromDib(std::string_view(reinterpret_cast<const char*>(dib.getConstArray()),
-                                     static_cast<std::size_t>(dib.getLength())));
+    auto dib = std::make_shared<const css::uno::Sequence<sal_Int8>>(bitmap->getDIB());
+    const std::string_view bytes(reinterpret_cast<const char*>(dib->getConstArray()),
+                                 static_cast<std::size_t>(dib->getLength()));
+    const DibLayout layout = dibLayout(bytes);
+    if (layout.width == 0) {
+        throw BackendFailure("LibreOffice's picture of the slide could not be read (" +
+                             layout.error + ").");
+    }
+    RenderedSlide result;
+    result.width = layout.width;
+    result.height = layout.height;
+    if (layout.bits == 24) {
+        // B, G, R rows padded to 4 bytes are what the client takes: sent as they are, top
+        // row first, without a copy.
+        const auto last = static_cast<std::ptrdiff_t>(layout.height - 1);
+        const auto stride = static_cast<std::ptrdiff_t>(layout.stride);
+        result.format = ImageFormat::BgrRows;
+        result.rowBytes = layout.stride;
+        result.rowCount = static_cast<std::size_t>(layout.height);
+        result.rowStep = layout.topDown ? stride : -stride;
+        result.firstRow = bytes.data() + layout.rowsAt + (layout.topDown ? 0 : last * stride);
+        result.owner = std::move(dib);
+        return result;
+    }
+    DibPixels decoded = bgraFromDib(bytes);
     if (decoded.bgra.empty()) {
         throw BackendFailure("LibreOffice's picture of the slide could not be read (" +
                              decoded.error + ").");
     }
-    RenderedSlide result;
-    result.width = decoded.width;
-    result.height = decoded.height;
     result.format = ImageFormat::Bgra;
     result.bytes = std::move(decoded.bgra);
     return result;

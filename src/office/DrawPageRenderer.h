@@ -16,7 +16,8 @@ class DrawPageRenderer {
   public:
     explicit DrawPageRenderer(css::uno::Reference<css::uno::XComponentContext> context);
 
-    // The page at exactly this pixel size, as B, G, R, A.
+    // The page at exactly this pixel size: the rows of LibreOffice's bitmap as they are when
+    // they are B, G, R (as LibreOffice draws them), else B, G, R, A.
     RenderedSlide render(const css::uno::Reference<css::drawing::XDrawPage>& page,
                          SlideExtent pixels) const;
 

@@ -8,12 +8,24 @@
 
 namespace dw::office {
 
-std::unique_ptr<RenderPath> loadFastPath(const std::string& programFolder, std::string& why) {
+std::unique_ptr<RenderPath> loadFastPath(const std::string& programFolder,
+                                         const std::optional<OfficeVersion>& version,
+                                         std::string& why) {
 #ifndef DW_HAVE_FAST_PATH
     (void)programFolder;
+    (void)version;
     why = "built without the LibreOffice SDK";
     return nullptr;
 #else
+    if (!version) {
+        why = "fast path unavailable: LibreOffice did not say its version";
+        return nullptr;
+    }
+    if (!fastPathKnows(*version)) {
+        why = "fast path unavailable: LibreOffice " + std::to_string(version->major) + '.' +
+              std::to_string(version->minor) + " is not a version this helper knows";
+        return nullptr;
+    }
     const std::string module = programFolderOfThisProcess() + "/dapplewick-office-fast.so";
     // Kept loaded for the helper's life: its code serves every document. Local, so that its
     // few symbols never stand in for the office's.

@@ -1,17 +1,24 @@
 #include "office/InMemoryExport.h"
 
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/XEnumeration.hpp>
-#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
-#include <com/sun/star/frame/Desktop.hpp>
-#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/uno/Exception.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <rtl/ref.hxx>
 #include <rtl/ustring.hxx>
 
 #include "office/DrawPageRenderer.h"
+#include "office/LoadInteraction.h"
 #include "office/OfficeContext.h"
+#include "office/RendererInterfaceCheck.h"
 
 namespace dw::office {
 namespace {
@@ -22,6 +29,13 @@ using css::uno::UNO_QUERY_THROW;
 
 std::string utf8(const rtl::OUString& text) {
     return rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr();
+}
+
+css::beans::PropertyValue property(const char* name, const css::uno::Any& value) {
+    css::beans::PropertyValue result;
+    result.Name = rtl::OUString::createFromAscii(name);
+    result.Value = value;
+    return result;
 }
 
 // Runs a UNO action; every exception LibreOffice throws becomes the helper's failure.
@@ -37,47 +51,101 @@ auto guarded(const std::string& what, Action&& action) -> decltype(action()) {
     }
 }
 
+// Closes a loaded document without saving; one that refuses to close is disposed of.
+void closeDocument(const Reference<css::lang::XComponent>& document) {
+    try {
+        const Reference<css::util::XCloseable> closeable(document, UNO_QUERY);
+        if (closeable.is()) {
+            closeable->close(true);
+        } else {
+            document->dispose();
+        }
+    } catch (const css::uno::Exception&) {
+        try {
+            document->dispose();
+        } catch (const css::uno::Exception&) {
+            // Gone either way for us; LibreOffice keeps what it will not let go.
+        }
+    }
+}
+
 class InMemoryExport : public RenderPath {
   public:
     explicit InMemoryExport(Reference<css::uno::XComponentContext> context)
-        : context_(context), renderer_(context) {}
+        : context_(context), renderer_(context) {
+        loader_.set(context_->getServiceManager()->createInstanceWithContext(
+                        "com.sun.star.frame.Desktop", context_),
+                    UNO_QUERY_THROW);
+    }
+    ~InMemoryExport() override { close(); }
 
     std::string name() const override { return "fast"; }
 
-    void attach(_LibreOfficeKitDocument*, const std::string& url) override {
-        pages_.clear();
-        guarded("LibreOffice's loaded presentation could not be reached", [&] {
-            const Reference<css::frame::XDesktop2> desktop = css::frame::Desktop::create(context_);
-            const Reference<css::container::XEnumeration> components =
-                desktop->getComponents()->createEnumeration();
-            // The document LibreOfficeKit loaded from url; when the office spells the URL
-            // otherwise, the only presentation open (the helper holds one at a time).
-            Reference<css::drawing::XDrawPagesSupplier> byUrl, only;
-            int presentations = 0;
-            while (components->hasMoreElements()) {
-                const Reference<css::frame::XModel> model(components->nextElement(), UNO_QUERY);
-                const Reference<css::drawing::XDrawPagesSupplier> supplier(model, UNO_QUERY);
-                if (!supplier.is())
-                    continue;
-                ++presentations;
-                only = supplier;
-                if (utf8(model->getURL()) == url)
-                    byUrl = supplier;
-            }
-            const Reference<css::drawing::XDrawPagesSupplier> supplier = byUrl.is() ? byUrl
-                                                                         : presentations == 1
-                                                                             ? only
-                                                                             : nullptr;
-            if (!supplier.is())
-                throw BackendFailure("LibreOffice's loaded presentation was not found.");
-            const Reference<css::drawing::XDrawPages> pages = supplier->getDrawPages();
-            const sal_Int32 count = pages->getCount();
-            for (sal_Int32 i = 0; i < count; ++i)
-                pages_.emplace_back(pages->getByIndex(i), UNO_QUERY_THROW);
-        });
+    void open(const std::string& url) override {
+        close();
+        const rtl::Reference<LoadInteraction> interaction(new LoadInteraction);
+        // Hidden: a frame and a view but no window, so the slides are laid out as in
+        // LibreOfficeKit's view. Read-only, macros never run, links never updated.
+        const css::beans::PropertyValue descriptor[] = {
+            property("Hidden", css::uno::Any(true)), property("ReadOnly", css::uno::Any(true)),
+            property("MacroExecutionMode",
+                     css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+            property("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
+            property("InteractionHandler",
+                     css::uno::Any(Reference<css::task::XInteractionHandler>(interaction.get())))};
+        Reference<css::lang::XComponent> document;
+        std::string error;
+        try {
+            document = loader_->loadComponentFromURL(
+                rtl::OStringToOUString(
+                    rtl::OString(url.c_str(), static_cast<sal_Int32>(url.size())),
+                    RTL_TEXTENCODING_UTF8),
+                "_blank", 0, css::uno::Sequence<css::beans::PropertyValue>(descriptor, 5));
+        } catch (const css::uno::Exception& e) {
+            error = utf8(e.Message);
+        }
+        if (interaction->passwordAsked()) {
+            if (document.is())
+                closeDocument(document);
+            throw OpenRefusal(OpenRefusal::Reason::Password, {});
+        }
+        if (!document.is()) {
+            // LibreOfficeKit's words for the same.
+            throw OpenRefusal(
+                OpenRefusal::Reason::Unreadable,
+                error.empty() ? "loadComponentFromURL returned an empty reference" : error);
+        }
+        const Reference<css::lang::XServiceInfo> kind(document, UNO_QUERY);
+        if (!kind.is() ||
+            !kind->supportsService("com.sun.star.presentation.PresentationDocument")) {
+            closeDocument(document);
+            throw OpenRefusal(OpenRefusal::Reason::NotPresentation, {});
+        }
+        document_ = document;
+        try {
+            guarded("LibreOffice's loaded presentation could not be reached", [&] {
+                const Reference<css::drawing::XDrawPagesSupplier> supplier(document_,
+                                                                           UNO_QUERY_THROW);
+                const Reference<css::drawing::XDrawPages> pages = supplier->getDrawPages();
+                const sal_Int32 count = pages->getCount();
+                for (sal_Int32 i = 0; i < count; ++i)
+                    pages_.emplace_back(pages->getByIndex(i), UNO_QUERY_THROW);
+            });
+        } catch (const BackendFailure&) {
+            close();  // the fallback opens it instead
+            throw;
+        }
     }
 
-    void detach() override { pages_.clear(); }
+    void close() override {
+        pages_.clear();
+        if (document_.is()) {
+            closeDocument(document_);
+            document_.clear();
+        }
+    }
+
+    std::int64_t slideCount() override { return static_cast<std::int64_t>(pages_.size()); }
 
     SlideExtent pageSize(std::int64_t slide) override {
         return guarded("The size of slide " + std::to_string(slide) + " could not be read", [&] {
@@ -117,7 +185,9 @@ class InMemoryExport : public RenderPath {
     }
 
     Reference<css::uno::XComponentContext> context_;
+    Reference<css::frame::XComponentLoader> loader_;
     DrawPageRenderer renderer_;
+    Reference<css::lang::XComponent> document_;
     std::vector<Reference<css::drawing::XDrawPage>> pages_;
 };
 
@@ -131,7 +201,7 @@ extern "C" __attribute__((visibility("default"))) dw::office::RenderPath* dwMake
     try {
         Reference<css::uno::XComponentContext> context =
             officeComponentContext(programFolder, *why);
-        if (!context.is())
+        if (!context.is() || !rendererInterfaceAsBuilt(context, *why))
             return nullptr;
         return new InMemoryExport(std::move(context));
     } catch (const css::uno::Exception& e) {

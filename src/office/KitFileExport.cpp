@@ -2,6 +2,7 @@
 
 #define LOK_USE_UNSTABLE_API
 #include <LibreOfficeKit/LibreOfficeKit.h>
+#include <LibreOfficeKit/LibreOfficeKitEnums.h>
 
 #include <filesystem>
 #include <system_error>
@@ -21,6 +22,23 @@ std::int64_t bigEndian32(const std::string& bytes, std::size_t at) {
     return value;
 }
 
+constexpr const char* kLoadOptions =
+    "Language=en-US,Batch=true,MacroSecurityLevel=3,EnableMacrosExecution=false";
+
+// Set by the password callback during a load; one document loads at a time.
+LibreOfficeKit* gKit = nullptr;
+bool gPasswordAsked = false;
+
+void onKitCallback(int type, const char* payload, void*) {
+    if (type == LOK_CALLBACK_DOCUMENT_PASSWORD ||
+        type == LOK_CALLBACK_DOCUMENT_PASSWORD_TO_MODIFY) {
+        gPasswordAsked = true;
+        // No password: the load fails now instead of waiting.
+        if (gKit && payload)
+            gKit->pClass->setDocumentPassword(gKit, payload, nullptr);
+    }
+}
+
 // The size is always given: without it the export caps a slide at 2048 pixels a side and
 // rounds some page sizes otherwise than the slide's size says. The PNG only carries the pixels
 // to the client, which decodes it at once: the fastest zlib level saves about a tenth of the
@@ -34,10 +52,50 @@ std::string pngOptions(SlideExtent pixels) {
 }  // namespace
 
 KitFileExport::KitFileExport(LibreOfficeKit* kit, std::string scratchFolder)
-    : kit_(kit), scratch_(std::move(scratchFolder)) {}
+    : kit_(kit), scratch_(std::move(scratchFolder)) {
+    gKit = kit_;
+    kit_->pClass->registerCallback(kit_, onKitCallback, nullptr);
+    kit_->pClass->setOptionalFeatures(kit_, LOK_FEATURE_DOCUMENT_PASSWORD);
+}
 
-void KitFileExport::attach(LibreOfficeKitDocument* document, const std::string&) {
+KitFileExport::~KitFileExport() {
+    close();
+}
+
+void KitFileExport::primeOffice(const std::string& missingUrl) {
+    gPasswordAsked = false;
+    if (LibreOfficeKitDocument* document =
+            kit_->pClass->documentLoadWithOptions(kit_, missingUrl.c_str(), kLoadOptions)) {
+        document->pClass->destroy(document);
+    }
+}
+
+void KitFileExport::open(const std::string& url) {
+    close();
+    gPasswordAsked = false;
+    LibreOfficeKitDocument* document =
+        kit_->pClass->documentLoadWithOptions(kit_, url.c_str(), kLoadOptions);
+    if (!document) {
+        if (gPasswordAsked)
+            throw OpenRefusal(OpenRefusal::Reason::Password, {});
+        throw OpenRefusal(OpenRefusal::Reason::Unreadable, kitError(kit_));
+    }
+    if (document->pClass->getDocumentType(document) != LOK_DOCTYPE_PRESENTATION) {
+        document->pClass->destroy(document);
+        throw OpenRefusal(OpenRefusal::Reason::NotPresentation, {});
+    }
     document_ = document;
+}
+
+void KitFileExport::close() {
+    if (!document_)
+        return;
+    document_->pClass->destroy(document_);
+    document_ = nullptr;
+}
+
+std::int64_t KitFileExport::slideCount() {
+    return document_->pClass->getParts(document_);
 }
 
 SlideExtent KitFileExport::pageSize(std::int64_t slide) {

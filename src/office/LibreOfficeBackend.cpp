@@ -4,13 +4,11 @@
 #include "office/DeckFile.h"
 #include "office/FastPathModule.h"
 #include "office/FileUrl.h"
-#include "office/KitError.h"
-#include "office/KitFileExport.h"
+#include "office/OfficeVersion.h"
 #include "office/PictureSize.h"
 
 #define LOK_USE_UNSTABLE_API
 #include <LibreOfficeKit/LibreOfficeKit.h>
-#include <LibreOfficeKit/LibreOfficeKitEnums.h>
 #include <LibreOfficeKit/LibreOfficeKitInit.h>
 
 #include <sys/stat.h>
@@ -22,9 +20,6 @@
 
 namespace dw::office {
 namespace {
-
-constexpr const char* kLoadOptions =
-    "Language=en-US,Batch=true,MacroSecurityLevel=3,EnableMacrosExecution=false";
 
 // Settings written into the fresh profile before LibreOffice starts: macros never run,
 // pictures linked from the network are not fetched, links in embedded spreadsheets and text
@@ -49,22 +44,19 @@ constexpr const char* kProfileSettings = R"(<?xml version="1.0" encoding="UTF-8"
 </oor:items>
 )";
 
-// Set by the password callback during a load; one document loads at a time.
-LibreOfficeKit* gKit = nullptr;
-bool gPasswordAsked = false;
-
-void onKitCallback(int type, const char* payload, void*) {
-    if (type == LOK_CALLBACK_DOCUMENT_PASSWORD ||
-        type == LOK_CALLBACK_DOCUMENT_PASSWORD_TO_MODIFY) {
-        gPasswordAsked = true;
-        // No password: the load fails now instead of waiting.
-        if (gKit && payload)
-            gKit->pClass->setDocumentPassword(gKit, payload, nullptr);
-    }
-}
-
 std::string baseName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
+}
+
+std::optional<OfficeVersion> version(LibreOfficeKit* kit) {
+    if (!LIBREOFFICEKIT_HAS(kit, getVersionInfo))
+        return std::nullopt;
+    char* info = kit->pClass->getVersionInfo(kit);
+    if (!info)
+        return std::nullopt;
+    const std::optional<OfficeVersion> found = officeVersionFromInfo(info);
+    std::free(info);
+    return found;
 }
 
 }  // namespace
@@ -95,17 +87,17 @@ LibreOfficeBackend::LibreOfficeBackend(const std::string& programFolder,
     kit_ = lok_init_2(programFolder.c_str(), fileUrl(profileFolder).c_str());
     if (!kit_)
         throw BackendFailure("LibreOffice could not be started from \"" + programFolder + "\".");
-    gKit = kit_;
-    kit_->pClass->registerCallback(kit_, onKitCallback, nullptr);
-    kit_->pClass->setOptionalFeatures(kit_, LOK_FEATURE_DOCUMENT_PASSWORD);
+    fileExport_ = std::make_unique<KitFileExport>(kit_, scratch);
 
     const char* forced = std::getenv("DW_OFFICE_RENDER_PATH");
     if (forced && std::string(forced) == "fallback") {
         fallbackReason_ = "DW_OFFICE_RENDER_PATH=fallback";
     } else {
-        fast_ = loadFastPath(programFolder, fallbackReason_);
+        fast_ = loadFastPath(programFolder, version(kit_), fallbackReason_);
+        // The fast path loads decks in the office LibreOfficeKit set up for its own loads.
+        if (fast_)
+            fileExport_->primeOffice(fileUrl(scratch + "/none.odp"));
     }
-    fileExport_ = std::make_unique<KitFileExport>(kit_, scratch);
 }
 
 HelperIntroduction LibreOfficeBackend::introduction() const {
@@ -134,48 +126,45 @@ void LibreOfficeBackend::open(const std::string& path) {
     if (stat(path.c_str(), &info) == 0 && info.st_size == 0)
         throw BackendFailure(cannotOpen + ".");
 
-    gPasswordAsked = false;
     const std::string url = fileUrl(path);
-    LibreOfficeKitDocument* document =
-        kit_->pClass->documentLoadWithOptions(kit_, url.c_str(), kLoadOptions);
-    if (!document) {
-        const std::string error = kitErrorSuffix(kit_);
-        if (gPasswordAsked || looksEncrypted(path)) {
-            throw BackendFailure("The presentation \"" + name + "\" is protected by a password.");
-        }
-        throw BackendFailure(cannotOpen + error);
-    }
-    const int type = document->pClass->getDocumentType(document);
-    if (type != LOK_DOCTYPE_PRESENTATION) {
-        document->pClass->destroy(document);
-        throw BackendFailure("The file \"" + name + "\" is not a presentation.");
-    }
     try {
-        path_ = &attachPath(document, url);
-    } catch (...) {
-        document->pClass->destroy(document);
-        throw;
+        path_ = &openOnAPath(url);
+    } catch (const OpenRefusal& refusal) {
+        switch (refusal.reason()) {
+            case OpenRefusal::Reason::NotPresentation:
+                throw BackendFailure("The file \"" + name + "\" is not a presentation.");
+            case OpenRefusal::Reason::Unreadable:
+                if (!looksEncrypted(path)) {
+                    const std::string error = refusal.what();
+                    throw BackendFailure(cannotOpen +
+                                         (error.empty() ? std::string(".") : " (" + error + ")."));
+                }
+                [[fallthrough]];
+            case OpenRefusal::Reason::Password:
+                throw BackendFailure("The presentation \"" + name +
+                                     "\" is protected by a password.");
+        }
     }
-    document_ = document;
-    noSlides_ = document->pClass->getParts(document) == 1 && holdsNoSlides(path);
+    noSlides_ = path_->slideCount() == 1 && holdsNoSlides(path);
 }
 
-RenderPath& LibreOfficeBackend::attachPath(LibreOfficeKitDocument* document,
-                                           const std::string& url) {
+RenderPath& LibreOfficeBackend::openOnAPath(const std::string& url) {
     if (fast_) {
         try {
-            fast_->attach(document, url);
+            fast_->open(url);
             return *fast_;
+        } catch (const OpenRefusal&) {
+            throw;
         } catch (const BackendFailure&) {
-            // A document the fast path cannot reach is still served, by the fallback.
+            // A deck the fast path cannot serve is still served, by the fallback.
         }
     }
-    fileExport_->attach(document, url);
+    fileExport_->open(url);
     return *fileExport_;
 }
 
 std::int64_t LibreOfficeBackend::count() {
-    return noSlides_ ? 0 : document_->pClass->getParts(document_);
+    return noSlides_ ? 0 : path_->slideCount();
 }
 
 SlideExtent LibreOfficeBackend::proportions(std::int64_t slide) {
@@ -204,11 +193,10 @@ std::vector<std::int64_t> LibreOfficeBackend::hiddenSlides() {
 }
 
 void LibreOfficeBackend::close() {
-    if (!document_)
+    if (!path_)
         return;
-    path_->detach();
-    document_->pClass->destroy(document_);
-    document_ = nullptr;
+    path_->close();
+    path_ = nullptr;
 }
 
 }  // namespace dw::office

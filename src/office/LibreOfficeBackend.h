@@ -3,27 +3,27 @@
 #include <memory>
 #include <string>
 
+#include "office/KitFileExport.h"
 #include "office/OfficeBackend.h"
 #include "office/RenderPath.h"
 
 struct _LibreOfficeKit;
-struct _LibreOfficeKitDocument;
 
 namespace dw::office {
 
 // LibreOffice through LibreOfficeKit, loaded once per helper with a private profile.
 //
 // Documents open with macros off, links not updated, remote pictures blocked and file locking
-// off (profile and load options: no lock file ever appears beside a deck), and with
-// LibreOffice's password feature on so that a protected document asks for its password
-// through our callback, which refuses at once.
+// off (profile and load options: no lock file ever appears beside a deck), and a protected
+// document is refused at once: it never waits for a password.
 //
 // Slides are rendered by LibreOffice's graphic export, at the slide's size at 96 dots per inch
 // computed from the page's size in 1/100 mm unless the client asks for another, without the
 // page outline or the empty-placeholder prompts that the tiled renderer draws for editing. The
-// fast path renders in memory (InMemoryExport); the fallback (KitFileExport) exports the
-// current slide to a PNG file. The fallback serves when the fast path cannot be set up, or
-// when DW_OFFICE_RENDER_PATH=fallback asks for it.
+// fast path loads the deck itself through UNO and renders in memory (InMemoryExport); the
+// fallback (KitFileExport) loads it through LibreOfficeKit and exports the current slide to a
+// PNG file. The fallback serves when the fast path cannot be set up, for a deck the fast path
+// cannot serve, or when DW_OFFICE_RENDER_PATH=fallback asks for it.
 class LibreOfficeBackend : public OfficeBackend {
   public:
     // Throws BackendFailure when LibreOffice cannot be loaded.
@@ -32,7 +32,7 @@ class LibreOfficeBackend : public OfficeBackend {
 
     HelperIntroduction introduction() const override;
     void open(const std::string& path) override;
-    bool isOpen() const override { return document_ != nullptr; }
+    bool isOpen() const override { return path_ != nullptr; }
     std::int64_t count() override;
     SlideExtent extent(std::int64_t slide) override;
     SlideExtent proportions(std::int64_t slide) override;
@@ -44,15 +44,15 @@ class LibreOfficeBackend : public OfficeBackend {
     static std::string findProgramFolder();
 
   private:
-    // The path that serves document: the fast one when it can reach it, else the fallback.
-    RenderPath& attachPath(_LibreOfficeKitDocument* document, const std::string& url);
+    // Opens the deck on the fast path when it can serve it, else on the fallback; the path
+    // that has it open.
+    RenderPath& openOnAPath(const std::string& url);
 
     _LibreOfficeKit* kit_ = nullptr;
-    _LibreOfficeKitDocument* document_ = nullptr;
-    std::unique_ptr<RenderPath> fast_;        // none when it cannot be set up
-    std::unique_ptr<RenderPath> fileExport_;  // always there
-    RenderPath* path_ = nullptr;              // the one serving the open document
-    std::string fallbackReason_;              // why the fast path is not used, when it is not
+    std::unique_ptr<RenderPath> fast_;           // none when it cannot be set up
+    std::unique_ptr<KitFileExport> fileExport_;  // always there
+    RenderPath* path_ = nullptr;                 // the one serving the open document
+    std::string fallbackReason_;                 // why the fast path is not used, when it is not
     bool noSlides_ = false;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -16,11 +18,21 @@ class BackendFailure : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A rendered slide's payload: bytes, or (when rowCount > 0) rows left where the renderer
+// drew them, sent as they are in the order given: row y of the picture at firstRow +
+// y * rowStep (negative for a bitmap stored bottom-up), rowBytes long, kept alive by owner.
 struct RenderedSlide {
     std::int64_t width = 0;
     std::int64_t height = 0;
     ImageFormat format = ImageFormat::Bgra;
     std::string bytes;
+    const char* firstRow = nullptr;
+    std::ptrdiff_t rowStep = 0;
+    std::size_t rowBytes = 0;
+    std::size_t rowCount = 0;
+    std::shared_ptr<const void> owner;
+
+    std::size_t payloadBytes() const { return rowCount > 0 ? rowBytes * rowCount : bytes.size(); }
 };
 
 struct SlideExtent {

@@ -5,13 +5,18 @@
 #include <cstring>
 #include <memory>
 
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+
 namespace dw::office {
 namespace {
 
-// comphelper::getProcessComponentContext()
-constexpr const char* kAccessor = "_ZN10comphelper26getProcessComponentContextEv";
+// comphelper::getProcessServiceFactory(). Not getProcessComponentContext(): that one returns
+// a const reference since LibreOffice 24 under the same name, and calling it as returning a
+// value crashes there.
+constexpr const char* kAccessor = "_ZN10comphelper24getProcessServiceFactoryEv";
 
-using ContextAccessor = css::uno::Reference<css::uno::XComponentContext> (*)();
+using FactoryAccessor = css::uno::Reference<css::lang::XMultiServiceFactory> (*)();
 
 struct LibraryCloser {
     void operator()(void* library) const { dlclose(library); }
@@ -31,13 +36,16 @@ css::uno::Reference<css::uno::XComponentContext> officeComponentContext(
     }
     void* symbol = dlsym(library ? library.get() : RTLD_DEFAULT, kAccessor);
     if (!symbol) {
-        why = "this LibreOffice does not offer its component context";
+        why = "this LibreOffice does not offer its service factory";
         return {};
     }
-    ContextAccessor accessor = nullptr;
+    FactoryAccessor accessor = nullptr;
     static_assert(sizeof accessor == sizeof symbol);
     std::memcpy(&accessor, &symbol, sizeof accessor);
-    css::uno::Reference<css::uno::XComponentContext> context = accessor();
+    const css::uno::Reference<css::beans::XPropertySet> factory(accessor(), css::uno::UNO_QUERY);
+    css::uno::Reference<css::uno::XComponentContext> context;
+    if (factory.is())
+        factory->getPropertyValue("DefaultContext") >>= context;
     if (!context.is())
         why = "LibreOffice gave no component context";
     return context;

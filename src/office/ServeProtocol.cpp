@@ -4,10 +4,12 @@
 #include "office/DeckHandover.h"
 #include "office/PictureSize.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 #include <vector>
 
 namespace dw::office {
@@ -18,13 +20,51 @@ std::string slideOutOfRange(std::int64_t slide, std::int64_t count) {
            std::to_string(count) + (count == 1 ? " slide." : " slides.");
 }
 
+// iovecs a writev takes at most (IOV_MAX on Linux).
+constexpr std::size_t kRowsAWrite = 1024;
+
 std::string noPresentation() {
     return "No presentation is open.";
 }
 
-// One request, with the descriptor that came with it; the reply's bytes.
+// Writes a picture's payload: its bytes, or its rows straight from where they were drawn,
+// many at a time. False when the peer has gone.
+bool writePicture(int fd, const RenderedSlide& picture) {
+    if (picture.rowCount == 0)
+        return writeAll(fd, picture.bytes);
+    std::vector<iovec> rows;
+    for (std::size_t y = 0; y < picture.rowCount;) {
+        rows.clear();
+        for (; y < picture.rowCount && rows.size() < kRowsAWrite; ++y) {
+            const char* row = picture.firstRow + static_cast<std::ptrdiff_t>(y) * picture.rowStep;
+            rows.push_back({const_cast<char*>(row), picture.rowBytes});
+        }
+        std::size_t first = 0;
+        while (first < rows.size()) {
+            const ssize_t n =
+                writev(fd, rows.data() + first, static_cast<int>(rows.size() - first));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            // Past what went out: whole rows, then into the row it stopped in.
+            auto left = static_cast<std::size_t>(n);
+            while (first < rows.size() && left >= rows[first].iov_len)
+                left -= rows[first++].iov_len;
+            if (first < rows.size()) {
+                rows[first].iov_base = static_cast<char*>(rows[first].iov_base) + left;
+                rows[first].iov_len -= left;
+            }
+        }
+    }
+    return true;
+}
+
+// One request, with the descriptor that came with it; the reply's bytes, but for a picture
+// only its header: the picture itself is left in picture.
 std::string answer(const Message& request, UniqueFd descriptor, OfficeBackend& backend,
-                   DeckHandover& decks) {
+                   DeckHandover& decks, std::optional<RenderedSlide>& picture) {
     try {
         if (request.verb == "OPEN") {
             if (backend.isOpen())
@@ -68,9 +108,9 @@ std::string answer(const Message& request, UniqueFd descriptor, OfficeBackend& b
             }
             if (const auto problem = pictureSizeProblem(slide, size))
                 return encodeWithText("FAILED", *problem);
-            const RenderedSlide image = backend.render(slide, size);
-            return encodeImageHeader(image.width, image.height, image.format, image.bytes.size()) +
-                   image.bytes;
+            picture = backend.render(slide, size);
+            return encodeImageHeader(picture->width, picture->height, picture->format,
+                                     picture->payloadBytes());
         }
         return encodeWithText("FAILED", "The request \"" + request.verb + "\" is not understood.");
     } catch (const BackendFailure& failure) {
@@ -115,7 +155,10 @@ int serveProtocol(const ProtocolChannel& channel, OfficeBackend& backend,
                 writeAll(channel.out, encodeSimple("DONE"));
                 return 0;
             }
-            if (!writeAll(channel.out, answer(*request, std::move(descriptor), backend, decks)))
+            std::optional<RenderedSlide> picture;
+            const std::string reply =
+                answer(*request, std::move(descriptor), backend, decks, picture);
+            if (!writeAll(channel.out, reply) || (picture && !writePicture(channel.out, *picture)))
                 return 1;
         }
         if (decoder.malformed()) {

@@ -6,8 +6,11 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <QFile>
 
+#include "conversion/presentation/ApplicationLoss.h"
 #include "conversion/presentation/DeckSnapshot.h"
 #include "conversion/presentation/SlideImage.h"
 #include "report/Failure.h"
@@ -50,11 +53,52 @@ HelperProcess& HelperPresentationApp::helper() {
     if (quit_)
         throw Failure(QStringLiteral("The presentation application has quit."));
     if (!helper_ || helper_->dead()) {
+        prepared_.clear();
         helper_.reset();
         helper_ = pool_->take();
         name_ = helper_->name();
     }
     return *helper_;
+}
+
+void HelperPresentationApp::dropPrepared() {
+    while (!prepared_.empty() && helper_ && !helper_->dead()) {
+        prepared_.pop_front();
+        try {
+            helper_->receive(renderDeadline_);
+        } catch (const Failure&) {
+            // The helper was killed or died: the document went with it, and the request at
+            // hand fails with the reason.
+            open_ = false;
+            prepared_.clear();
+            helper_.reset();
+            throw;
+        }
+    }
+    prepared_.clear();
+}
+
+std::optional<std::string> HelperPresentationApp::renderRequest(qint16 index, QSize size) {
+    if (index < 1)
+        return std::nullopt;
+    if (size.width() <= 0 && size.height() <= 0)
+        return office::encodeSimple("RENDER", {index});  // no size: the default
+    if (size.width() < 0 || size.height() < 0)
+        return std::nullopt;
+    return office::encodeSimple("RENDERAT", {index, size.width(), size.height()});
+}
+
+void HelperPresentationApp::prepareSlide(qint16 index, QSize size) {
+    const std::optional<std::string> request = renderRequest(index, size);
+    if (!request || !open_ || quit_ || !helper_ || helper_->dead() ||
+        std::find(prepared_.begin(), prepared_.end(), *request) != prepared_.end())
+        return;
+    try {
+        helper_->post(*request);
+        prepared_.push_back(*request);
+    } catch (const Failure&) {
+        // A helper that is gone is found by the request that follows.
+    }
 }
 
 office::Message HelperPresentationApp::ask(const std::string& request,
@@ -66,6 +110,21 @@ office::Message HelperPresentationApp::ask(const std::string& request,
     {
         const std::lock_guard lock(abortMutex_);
         refuseWhenAborted();  // no fresh helper is started for a stopped conversion
+    }
+    if (!prepared_.empty() && (!helper_ || helper_->dead())) {
+        // The helper that had the requests sent ahead died (found when one more was sent):
+        // the document went with it, and no reply is coming.
+        open_ = false;
+        prepared_.clear();
+        helper_.reset();
+        throw ApplicationLost(stoppedDescription());
+    }
+    // The reply of a slide sent ahead is this request's own when it is the first one due.
+    const bool sentAhead = !prepared_.empty() && prepared_.front() == request;
+    if (sentAhead) {
+        prepared_.pop_front();
+    } else {
+        dropPrepared();
     }
     HelperProcess& h = helper();
     {
@@ -81,14 +140,16 @@ office::Message HelperPresentationApp::ask(const std::string& request,
         }
     } notBusy{*this};
     try {
-        office::Message reply = h.request(request, deadline, descriptor);
+        office::Message reply =
+            sentAhead ? h.receive(deadline) : h.request(request, deadline, descriptor);
         if (reply.verb == "FAILED")
             throw Failure(payloadText(reply));
         return reply;
     } catch (const Failure&) {
         if (h.dead()) {
-            // The document went with the helper.
+            // The document went with the helper, and so did what was sent ahead.
             open_ = false;
+            prepared_.clear();
             helper_.reset();
         }
         throw;
@@ -151,7 +212,7 @@ void HelperPresentationApp::requireSlideNumber(qint32 index) {
 QImage HelperPresentationApp::exportSlide(qint16 index) {
     requireOpen();
     requireSlideNumber(index);
-    const office::Message reply = ask(office::encodeSimple("RENDER", {index}), renderDeadline_);
+    const office::Message reply = ask(*renderRequest(index, QSize()), renderDeadline_);
     return slideImageFromReply(reply);
 }
 
@@ -166,8 +227,7 @@ QImage HelperPresentationApp::exportSlideAtSize(qint16 index, QSize size) {
                           .arg(size.width())
                           .arg(size.height()));
     }
-    const office::Message reply = ask(
-        office::encodeSimple("RENDERAT", {index, size.width(), size.height()}), renderDeadline_);
+    const office::Message reply = ask(*renderRequest(index, size), renderDeadline_);
     QImage image = slideImageFromReply(reply);
     if ((size.width() > 0 && image.width() != size.width()) ||
         (size.height() > 0 && image.height() != size.height())) {
@@ -221,6 +281,7 @@ void HelperPresentationApp::quit() {
         } catch (const Failure&) {
             // A helper that cannot close is not given back (ask() dropped a dead one; drop
             // a live one that refused too).
+            prepared_.clear();
             helper_.reset();
         }
     }

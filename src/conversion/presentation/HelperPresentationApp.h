@@ -1,8 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include <QList>
@@ -35,6 +38,10 @@ class HelperPresentationApp : public PresentationApp {
     // afterwards): with width and height, exactly that; with one of them (the other 0), the
     // other follows the slide's proportions; with neither, the default export size.
     QImage exportSlideAtSize(qint16 index, QSize size) override;
+    // Sends the slide's request now: the helper draws it while the client takes the picture
+    // before it. The next exportSlideAtSize for it takes the reply; any other request first
+    // takes (and drops) the replies of the slides sent ahead.
+    void prepareSlide(qint16 index, QSize size) override;
     // The numbers of the slides hidden in a slide show, ascending.
     QList<qint32> hiddenSlides() override;
     // What the helper reported about itself at start-up ("render" → "fast" or "fallback" ...).
@@ -53,6 +60,11 @@ class HelperPresentationApp : public PresentationApp {
   private:
     office::Message ask(const std::string& request, std::chrono::milliseconds deadline,
                         int descriptor = -1);
+    // Replies still due for requests sent ahead, read and dropped.
+    void dropPrepared();
+    // The request for a slide's picture: RENDER, or RENDERAT with a size; nothing for a
+    // number or size that is never sent.
+    static std::optional<std::string> renderRequest(qint16 index, QSize size);
     HelperProcess& helper();
     void requireOpen() const;
     void requireSlideNumber(qint32 index);
@@ -62,6 +74,7 @@ class HelperPresentationApp : public PresentationApp {
     std::chrono::milliseconds openDeadline_;
     std::chrono::milliseconds renderDeadline_;
     QString name_;
+    std::deque<std::string> prepared_;  // requests sent ahead, in order, replies not yet read
     bool open_ = false;
     bool quit_ = false;
 

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include <QFile>
@@ -241,10 +242,19 @@ bool HelperProcess::outgrown() const {
 
 office::Message HelperProcess::request(std::string_view bytes, milliseconds deadline,
                                        int descriptor) {
+    post(bytes, descriptor);
+    return receive(deadline);
+}
+
+void HelperProcess::post(std::string_view bytes, int descriptor) {
     if (dead())
         throw ApplicationLost(stoppedDescription());
     send(bytes, descriptor);
+}
 
+office::Message HelperProcess::receive(milliseconds deadline) {
+    if (dead())
+        throw ApplicationLost(stoppedDescription());
     const auto end = Clock::now() + deadline;
     auto lastMemoryCheck = Clock::now();
     while (true) {
@@ -273,9 +283,26 @@ office::Message HelperProcess::request(std::string_view bytes, milliseconds dead
         pollfd p{socket_, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(std::min<qint64>(wait.count(), INT_MAX)));
         if (ready > 0) {
-            const ssize_t n = recv(socket_, chunk_.data(), chunk_.size(), 0);
+            // A picture goes straight into its own memory; until a header is in, no more than
+            // a header is read, so that little of a picture has to be moved there after it.
+            std::span<char> space;
+            try {
+                space = decoder_.payloadSpace();
+            } catch (const std::bad_alloc&) {
+                kill();  // the rest of the picture is still on its way
+                throw Failure(QStringLiteral("Not enough memory for the slide picture."));
+            }
+            const bool inPlace = !space.empty();
+            const std::size_t most =
+                decoder_.pending() == 0 ? office::kMaxHeaderBytes : chunk_.size();
+            const ssize_t n = inPlace ? recv(socket_, space.data(), space.size(), 0)
+                                      : recv(socket_, chunk_.data(), most, 0);
             if (n > 0) {
-                decoder_.feed(std::string_view(chunk_.data(), static_cast<std::size_t>(n)));
+                if (inPlace) {
+                    decoder_.payloadFilled(static_cast<std::size_t>(n));
+                } else {
+                    decoder_.feed(std::string_view(chunk_.data(), static_cast<std::size_t>(n)));
+                }
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 kill();
                 throw ApplicationLost(stoppedDescription());

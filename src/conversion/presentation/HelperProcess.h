@@ -60,6 +60,10 @@ class HelperProcess {
     // presentation for OPEN).
     office::Message request(std::string_view bytes, std::chrono::milliseconds deadline,
                             int descriptor = -1);
+    // The two halves of request(), for requests sent ahead of their replies: the helper
+    // answers requests in the order they came, one reply each.
+    void post(std::string_view bytes, int descriptor = -1);
+    office::Message receive(std::chrono::milliseconds deadline);
 
     // Alive, and nothing unexpected waiting on its socket.
     bool usable();

@@ -100,23 +100,32 @@ std::string encodeImageHeader(std::int64_t width, std::int64_t height, ImageForm
            '\n';
 }
 
-DecodeResult decodeOne(std::string_view buffer, std::size_t maxPayload) {
+namespace {
+
+// A whole header at the front of buffer: the message without its payload, in result.message,
+// with the header's bytes in consumed and the payload's in payloadBytes; or why not.
+struct HeaderResult {
+    DecodeResult result;
+    std::size_t payloadBytes = 0;
+};
+
+HeaderResult decodeHeader(std::string_view buffer, std::size_t maxPayload) {
     const std::size_t lineEnd = buffer.find('\n');
     if (lineEnd == std::string_view::npos) {
         if (buffer.size() >= kMaxHeaderBytes)
-            return malformed("header line too long");
+            return {malformed("header line too long")};
         for (char c : buffer) {
             if (c < 0x20 || c > 0x7e)
-                return malformed("header holds a control or non-ASCII byte");
+                return {malformed("header holds a control or non-ASCII byte")};
         }
         return {};
     }
     if (lineEnd + 1 > kMaxHeaderBytes)
-        return malformed("header line too long");
+        return {malformed("header line too long")};
     const std::string_view header = buffer.substr(0, lineEnd);
     for (char c : header) {
         if (c < 0x20 || c > 0x7e)
-            return malformed("header holds a control or non-ASCII byte");
+            return {malformed("header holds a control or non-ASCII byte")};
     }
 
     // Split on single spaces; empty fields (double, leading or trailing spaces) are errors.
@@ -126,7 +135,7 @@ DecodeResult decodeOne(std::string_view buffer, std::size_t maxPayload) {
         const std::size_t space = header.find(' ', from);
         const std::string_view field = header.substr(from, space - from);
         if (field.empty())
-            return malformed("empty field in header");
+            return {malformed("empty field in header")};
         fields.push_back(field);
         if (space == std::string_view::npos)
             break;
@@ -135,17 +144,17 @@ DecodeResult decodeOne(std::string_view buffer, std::size_t maxPayload) {
 
     const VerbShape* shape = findVerb(fields.front());
     if (!shape)
-        return malformed("unknown verb");
+        return {malformed("unknown verb")};
     const std::size_t expected = 1 + shape->numbers + (shape->payload != Payload::None ? 1 : 0);
     if (fields.size() != expected)
-        return malformed("wrong number of arguments");
+        return {malformed("wrong number of arguments")};
 
     DecodeResult result;
     result.message.verb = std::string(shape->verb);
     for (std::size_t i = 0; i < shape->numbers; ++i) {
         const auto n = parseNumber(fields[1 + i]);
         if (!n)
-            return malformed("argument is not a plain decimal number");
+            return {malformed("argument is not a plain decimal number")};
         result.message.numbers.push_back(*n);
     }
 
@@ -153,37 +162,55 @@ DecodeResult decodeOne(std::string_view buffer, std::size_t maxPayload) {
     if (shape->payload != Payload::None) {
         const auto n = parseNumber(fields.back());
         if (!n)
-            return malformed("payload length is not a plain decimal number");
+            return {malformed("payload length is not a plain decimal number")};
         payloadBytes = static_cast<std::size_t>(*n);
         if (shape->payload == Payload::Text && payloadBytes > kMaxTextPayload) {
-            return malformed("text payload too large");
+            return {malformed("text payload too large")};
         }
         if (payloadBytes > maxPayload)
-            return malformed("payload too large");
+            return {malformed("payload too large")};
         if (shape->payload == Payload::Image) {
             const std::int64_t width = result.message.numbers[0];
             const std::int64_t height = result.message.numbers[1];
             const std::int64_t format = result.message.numbers[2];
             if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
-                return malformed("image size out of range");
+                return {malformed("image size out of range")};
             }
+            const auto bytes = static_cast<std::int64_t>(payloadBytes);
             if (format == static_cast<std::int64_t>(ImageFormat::Bgra)) {
-                if (static_cast<std::int64_t>(payloadBytes) != width * height * 4) {
-                    return malformed("pixel payload does not match the image size");
+                if (bytes != width * height * 4) {
+                    return {malformed("pixel payload does not match the image size")};
+                }
+            } else if (format == static_cast<std::int64_t>(ImageFormat::BgrRows)) {
+                if (bytes != bgrRowBytes(width) * height) {
+                    return {malformed("pixel payload does not match the image size")};
                 }
             } else if (format != static_cast<std::int64_t>(ImageFormat::Png)) {
-                return malformed("unknown image format");
+                return {malformed("unknown image format")};
             }
         }
     }
+    result.consumed = lineEnd + 1;
+    result.status = DecodeResult::Status::Complete;
+    return {std::move(result), payloadBytes};
+}
 
-    const std::size_t total = lineEnd + 1 + payloadBytes;
+// Payloads at least this large are worth receiving in place.
+constexpr std::size_t kInPlaceBytes = 64 * 1024;
+
+}  // namespace
+
+DecodeResult decodeOne(std::string_view buffer, std::size_t maxPayload) {
+    HeaderResult header = decodeHeader(buffer, maxPayload);
+    DecodeResult& result = header.result;
+    if (result.status != DecodeResult::Status::Complete)
+        return std::move(result);
+    const std::size_t total = result.consumed + header.payloadBytes;
     if (buffer.size() < total)
         return {};
-    result.message.payload = std::string(buffer.substr(lineEnd + 1, payloadBytes));
+    result.message.payload = std::string(buffer.substr(result.consumed, header.payloadBytes));
     result.consumed = total;
-    result.status = DecodeResult::Status::Complete;
-    return result;
+    return std::move(result);
 }
 
 std::string encodeSlideList(const std::vector<std::int64_t>& slides) {
@@ -242,6 +269,12 @@ MessageDecoder::MessageDecoder(std::size_t maxPayload) : maxPayload_(maxPayload)
 void MessageDecoder::feed(std::string_view bytes) {
     if (malformed())
         return;
+    if (inPlace_) {
+        const std::size_t into = std::min(bytes.size(), inPlace_->bulkSize - inPlaceFilled_);
+        std::copy_n(bytes.data(), into, inPlace_->bulk.get() + inPlaceFilled_);
+        inPlaceFilled_ += into;
+        bytes.remove_prefix(into);
+    }
     // Drop what has been taken before the buffer grows, so a long stream stays linear.
     if (start_ > 0 && start_ * 2 >= buffer_.size()) {
         buffer_.erase(0, start_);
@@ -253,6 +286,14 @@ void MessageDecoder::feed(std::string_view bytes) {
 std::optional<Message> MessageDecoder::next() {
     if (malformed())
         return std::nullopt;
+    if (inPlace_) {
+        if (inPlaceFilled_ < inPlace_->bulkSize)
+            return std::nullopt;
+        std::optional<Message> done = std::move(inPlace_);
+        inPlace_.reset();
+        inPlaceFilled_ = 0;
+        return done;
+    }
     DecodeResult result = decodeOne(std::string_view(buffer_).substr(start_), maxPayload_);
     switch (result.status) {
         case DecodeResult::Status::NeedMore:
@@ -269,6 +310,41 @@ std::optional<Message> MessageDecoder::next() {
             return std::move(result.message);
     }
     return std::nullopt;
+}
+
+std::span<char> MessageDecoder::payloadSpace() {
+    if (malformed())
+        return {};
+    if (!inPlace_) {
+        const std::string_view buffered = std::string_view(buffer_).substr(start_);
+        HeaderResult header = decodeHeader(buffered, maxPayload_);
+        if (header.result.status != DecodeResult::Status::Complete ||
+            header.result.message.verb != "IMAGE" || header.payloadBytes < kInPlaceBytes)
+            return {};
+        const std::string_view already = buffered.substr(
+            header.result.consumed,
+            std::min(header.payloadBytes, buffered.size() - header.result.consumed));
+        if (already.size() == header.payloadBytes)
+            return {};  // whole already: next() takes it from the buffer
+        Message message = std::move(header.result.message);
+        // Not filled first: every byte of it is received.
+        message.bulk = std::shared_ptr<char[]>(new char[header.payloadBytes]);
+        message.bulkSize = header.payloadBytes;
+        std::copy(already.begin(), already.end(), message.bulk.get());
+        inPlaceFilled_ = already.size();
+        inPlace_ = std::move(message);
+        start_ += header.result.consumed + already.size();
+        if (start_ == buffer_.size()) {
+            buffer_.clear();
+            start_ = 0;
+        }
+    }
+    return {inPlace_->bulk.get() + inPlaceFilled_, inPlace_->bulkSize - inPlaceFilled_};
+}
+
+void MessageDecoder::payloadFilled(std::size_t bytes) {
+    if (inPlace_)
+        inPlaceFilled_ = std::min(inPlace_->bulkSize, inPlaceFilled_ + bytes);
 }
 
 }  // namespace dw::office

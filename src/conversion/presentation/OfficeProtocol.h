@@ -37,16 +37,23 @@
 //   IMAGE <width> <height> <format> <n>\n<n bytes>
 //                                          reply to RENDER(AT); format 1: 8-bit B,G,R,A a pixel,
 //                                          rows top down, no padding (n = width*height*4);
-//                                          format 2: a PNG file of that size
+//                                          format 2: a PNG file of that size; format 3: 8-bit
+//                                          B,G,R a pixel, rows top down, each padded to a
+//                                          multiple of 4 bytes with bytes that mean nothing
+//                                          (n = height * bgrRowBytes(width))
 //   FAILED <n>\n<n bytes: UTF-8 description>  the request failed; the words are for the user
 //
 // Raw pixels are what the helpers send when they render in memory (no encoding cost on either
-// side); LibreOffice's helper sends the PNG its file export writes when it renders that way.
+// side): LibreOffice's helper sends the rows of the bitmap LibreOffice drew as they are
+// (format 3, which the JPEG encoder reads as they come), or the PNG its file export writes
+// when it renders that way.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,13 +68,26 @@ inline constexpr std::int64_t kMaxImageSide = 32767;
 // The most pixels a picture may have: its raw pixels must fit one payload.
 inline constexpr std::int64_t kMaxImagePixels = kDefaultMaxPayload / 4;
 
-enum class ImageFormat : std::int64_t { Bgra = 1, Png = 2 };
+enum class ImageFormat : std::int64_t { Bgra = 1, Png = 2, BgrRows = 3 };
+
+// The bytes of one row of format 3 (B, G, R a pixel, padded to a multiple of 4).
+inline std::int64_t bgrRowBytes(std::int64_t width) {
+    return (width * 3 + 3) / 4 * 4;
+}
 
 struct Message {
     std::string verb;
     std::vector<std::int64_t> numbers;  // the arguments, without the payload length
     std::string payload;
+    // A large payload the decoder received in place (MessageDecoder::payloadSpace), in memory
+    // of its own that the receiver may keep; then payload is empty.
+    std::shared_ptr<char[]> bulk = nullptr;
+    std::size_t bulkSize = 0;
 
+    // The payload's bytes, wherever they are.
+    std::string_view bytes() const {
+        return bulk ? std::string_view(bulk.get(), bulkSize) : std::string_view(payload);
+    }
     bool operator==(const Message&) const = default;
 };
 
@@ -116,6 +136,11 @@ HelperIntroduction decodeIntroduction(std::string_view payload);
 
 // A stream decoder: feed the bytes as they come, take whole messages out. Once the stream is
 // malformed it stays so (there is no way to find the next message again).
+//
+// A picture's payload can be received in place instead of fed: once a whole IMAGE header
+// is in, payloadSpace() gives the memory its bytes still go to (allocated once at the full
+// size and never filled with anything else); receive into it and say how much came with
+// payloadFilled(). The message then carries it as its bulk.
 class MessageDecoder {
   public:
     explicit MessageDecoder(std::size_t maxPayload = kDefaultMaxPayload);
@@ -126,13 +151,20 @@ class MessageDecoder {
     bool malformed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
     // Bytes received but not yet taken as a message.
-    std::size_t pending() const { return buffer_.size() - start_; }
+    std::size_t pending() const { return buffer_.size() - start_ + inPlaceFilled_; }
+
+    // Where the picture whose header is in goes on; empty when there is none to receive.
+    std::span<char> payloadSpace();
+    void payloadFilled(std::size_t bytes);
 
   private:
     std::size_t maxPayload_;
     std::string buffer_;
     std::size_t start_ = 0;
     std::string error_;
+    // The message whose payload is received in place, while it is.
+    std::optional<Message> inPlace_;
+    std::size_t inPlaceFilled_ = 0;
 };
 
 }  // namespace dw::office

@@ -42,6 +42,11 @@ class PresentationApp {
     // follows the slide's proportions; an empty size is the default export size.
     virtual QImage exportSlideAtSize(qint16 index, QSize size);
 
+    // A hint: exportSlideAtSize(index, size) will be asked for soon, after the slides hinted
+    // before it. An application that works apart from its caller may start on it now, so that
+    // it draws while the caller is busy with the slide before. Nothing by default.
+    virtual void prepareSlide(qint16 /*index*/, QSize /*size*/) {}
+
     // The numbers of the slides hidden in a slide show, ascending.
     virtual QList<qint32> hiddenSlides();
 

@@ -55,6 +55,9 @@ struct RenderJob {
     std::vector<qint32> slides;  // of those, the ones to render
     std::vector<Slot> slots;     // one per entry of slides
     std::size_t nextUnclaimed = 0;
+    // Slots a helper claimed and was lost before it rendered them (one asked for ahead): the
+    // next helper of the presentation takes them before it goes on from nextUnclaimed.
+    std::vector<std::size_t> released;
     std::size_t nextTaken = 0;
     int holders = 0;  // helpers that have it open now
 
@@ -73,10 +76,14 @@ struct RenderJob {
     int rendered = 0;
 
     bool opened() const { return stage == Stage::Open; }
-    bool hasUnclaimed() const {
+    // A slot that no helper has claimed yet, from nextUnclaimed on.
+    bool hasFresh() const {
         return opened() && !finished && nextUnclaimed < slots.size() &&
                (!givenUpAt || nextUnclaimed < *givenUpAt);
     }
+    bool hasUnclaimed() const { return hasFresh() || (!finished && !released.empty()); }
+    // The slot a helper renders next.
+    std::size_t nextSlot() const { return released.empty() ? nextUnclaimed : released.front(); }
 };
 
 }  // namespace dw

@@ -87,6 +87,9 @@ struct RenderScheduler::Worker {
     bool starting = false;  // a helper is being started for it
     std::shared_ptr<RenderJob> job;        // the presentation its application has open
     std::unique_ptr<PresentationApp> app;  // without a job: warm, with no presentation
+    // The slot of job claimed with the one rendered last and asked for ahead of it
+    // (prepareSlide): this worker renders it next, whatever else there is to do.
+    std::optional<std::size_t> ahead;
     bool warmingFailed = false;
 };
 
@@ -269,8 +272,8 @@ bool RenderScheduler::budgetAllows(const RenderJob& job) const {
     }
     // The slide the conversion waits for next always goes ahead.
     const bool head =
-        !jobs_.empty() && jobs_.front().get() == &job && job.nextUnclaimed == job.nextTaken;
-    return head || held_ + estimateBytes(job, job.nextUnclaimed) <= budget_;
+        !jobs_.empty() && jobs_.front().get() == &job && job.nextSlot() == job.nextTaken;
+    return head || held_ + estimateBytes(job, job.nextSlot()) <= budget_;
 }
 
 bool RenderScheduler::worthJoining(const RenderJob& job) const {
@@ -281,7 +284,7 @@ bool RenderScheduler::worthJoining(const RenderJob& job) const {
         return true;  // left with slides to render and nobody to render them
     }
     const std::size_t end = job.givenUpAt ? *job.givenUpAt : job.slots.size();
-    const auto left = static_cast<int>(end - job.nextUnclaimed);
+    const auto left = static_cast<int>(end - job.nextUnclaimed + job.released.size());
     if (left <= job.holders) {
         return false;
     }
@@ -296,9 +299,12 @@ RenderScheduler::Task RenderScheduler::pick(Worker& worker) {
         return {};
     }
     const std::shared_ptr<RenderJob>& current = worker.job;
+    if (current && worker.ahead) {
+        return {Task::Kind::Render, current, *worker.ahead};
+    }
     if (current && current->hasUnclaimed()) {
         if (budgetAllows(*current)) {
-            return {Task::Kind::Render, current, current->nextUnclaimed};
+            return {Task::Kind::Render, current, current->nextSlot()};
         }
         // Memory is full of pictures the conversion has not reached yet: help with the
         // presentation it waits for, or wait.
@@ -359,6 +365,20 @@ void RenderScheduler::warm(Worker& worker, std::unique_lock<std::mutex>& lock) {
 }
 
 void RenderScheduler::leave(Worker& worker, std::unique_lock<std::mutex>& lock) {
+    if (worker.ahead && worker.job) {
+        // Asked for ahead and never rendered: another helper of the presentation takes it.
+        RenderJob& job = *worker.job;
+        RenderJob::Slot& cell = job.slots[*worker.ahead];
+        if (cell.state == RenderJob::SlotState::Claimed) {
+            held_ -= cell.heldBytes;
+            cell.heldBytes = 0;
+            cell.state = RenderJob::SlotState::Unclaimed;
+            if (!job.finished && !(job.givenUpAt && *worker.ahead >= *job.givenUpAt)) {
+                job.released.push_back(*worker.ahead);
+            }
+        }
+    }
+    worker.ahead.reset();
     if (worker.job) {
         --worker.job->holders;
         worker.job.reset();
@@ -492,6 +512,11 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
         --job->holders;
         if (join) {
             job->joinRefused = true;
+            // The helper that had it was lost and left it to this one, which could not open
+            // it either: nobody is left to render the rest.
+            if (job->holders < 1 && job->hasUnclaimed() && openFailure) {
+                giveUpAfterLoss(*job, job->nextUnclaimed, *openFailure);
+            }
         }
     }
     if (!join) {
@@ -516,14 +541,34 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
     lock.lock();
 }
 
+void RenderScheduler::claim(RenderJob& job, std::size_t slot) {
+    RenderJob::Slot& claimed = job.slots[slot];
+    claimed.state = RenderJob::SlotState::Claimed;
+    claimed.heldBytes = estimateBytes(job, slot);
+    held_ += claimed.heldBytes;
+    if (slot >= job.nextUnclaimed) {
+        job.nextUnclaimed = slot + 1;
+    } else {
+        std::erase(job.released, slot);
+    }
+}
+
 void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& job,
                              std::size_t slot, std::unique_lock<std::mutex>& lock) {
-    RenderJob::Slot& claimed = job->slots[slot];
-    claimed.state = RenderJob::SlotState::Claimed;
-    claimed.heldBytes = estimateBytes(*job, slot);
-    held_ += claimed.heldBytes;
-    job->nextUnclaimed = slot + 1;
+    if (worker.ahead == slot) {
+        worker.ahead.reset();  // claimed already, with the slot before it
+    } else {
+        claim(*job, slot);
+    }
+    // The next slide is claimed too and asked for ahead, so that the helper draws it while
+    // this one's picture comes over and is stored, instead of waiting for its next request.
+    if (job->hasFresh() && job->nextUnclaimed == slot + 1 && budgetAllows(*job)) {
+        claim(*job, slot + 1);
+        worker.ahead = slot + 1;
+    }
     const qint32 n = job->slides[slot];
+    // The slide asked for ahead, if any (0: none).
+    const qint32 next = worker.ahead ? job->slides[*worker.ahead] : 0;
     setInFlight(worker, worker.app.get(), job);
     lock.unlock();
 
@@ -531,10 +576,20 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
     bool outgrown = false;
     const Clock::time_point start = Clock::now();
     try {
+        // The size asked of each slide (at a resolution: from the slide's own), before any
+        // slide is asked for, so that no other request comes between those sent ahead.
+        const auto sizeOf = [&](qint16 slide) {
+            return job->choice.dpi > 0 ? job->choice.sizeToAsk(worker.app->slideSize(slide))
+                                       : job->choice.size;
+        };
         const auto slide = static_cast<qint16>(n);
-        result.picture = worker.app->exportSlideAtSize(
-            slide, job->choice.dpi > 0 ? job->choice.sizeToAsk(worker.app->slideSize(slide))
-                                       : job->choice.size);
+        const QSize size = sizeOf(slide);
+        const QSize nextSize = next > 0 ? sizeOf(static_cast<qint16>(next)) : QSize();
+        worker.app->prepareSlide(slide, size);
+        if (next > 0) {
+            worker.app->prepareSlide(static_cast<qint16>(next), nextSize);
+        }
+        result.picture = worker.app->exportSlideAtSize(slide, size);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         result.failure = failureOf(error);
@@ -595,6 +650,7 @@ void RenderScheduler::giveUp(RenderJob& job, std::size_t at, const Failure& why)
     cell.state = RenderJob::SlotState::Ready;
     job.givenUpAt = at;
     job.givenUpBecause = why;
+    std::erase_if(job.released, [&](std::size_t slot) { return slot >= at; });
     for (std::size_t i = at + 1; i < job.slots.size(); ++i) {
         RenderJob::Slot& later = job.slots[i];
         if (later.state == RenderJob::SlotState::Ready) {
@@ -606,9 +662,19 @@ void RenderScheduler::giveUp(RenderJob& job, std::size_t at, const Failure& why)
     }
 }
 
+void RenderScheduler::giveUpAfterLoss(RenderJob& job, std::size_t at, const Failure& why) {
+    giveUp(job, at,
+           Failure(QStringLiteral("The presentation could not be opened again after the "
+                                  "presentation application was lost (%1). The rest of it "
+                                  "is given up (%2).")
+                       .arg(withoutFullStop(why.description()),
+                            at < job.slots.size() ? slidesFrom(job, at) : QString()),
+                   why.number()));
+}
+
 void RenderScheduler::reopenAfterLoss(Worker& worker, const std::shared_ptr<RenderJob>& job,
                                       std::size_t slot, std::unique_lock<std::mutex>& lock) {
-    if (!job->hasUnclaimed()) {
+    if (!job->hasUnclaimed() && !worker.ahead) {
         leave(worker, lock);  // nothing left for this helper here
         return;
     }
@@ -642,14 +708,7 @@ void RenderScheduler::reopenAfterLoss(Worker& worker, const std::shared_ptr<Rend
     // Other helpers that have it open go on with it; the last one gives up the rest, from the
     // slide after the one that was lost, in one line that says why.
     if (job->holders <= 1) {
-        giveUp(
-            *job, slot + 1,
-            Failure(QStringLiteral("The presentation could not be opened again after the "
-                                   "presentation application was lost (%1). The rest of it "
-                                   "is given up (%2).")
-                        .arg(withoutFullStop(failure->description()),
-                             slot + 1 < job->slots.size() ? slidesFrom(*job, slot + 1) : QString()),
-                    failure->number()));
+        giveUpAfterLoss(*job, slot + 1, *failure);
     }
     leave(worker, lock);
     lock.unlock();

@@ -33,12 +33,14 @@ struct RenderSchedulerOptions {
 // start it opens the next presentation nobody has opened, or, when there is none, joins a
 // presentation others are rendering if the slides left there outweigh the cost of opening it
 // again. A helper lost while it starts or opens a presentation (killed, stopped) gets one
-// fresh successor before the presentation fails. A helper that dies while rendering costs
-// that slide; the helper's thread opens the presentation again in a fresh helper (with the
-// same one retry) and goes on; when that fails and no other helper has it open, the rest of
-// the presentation is given up from the next slide on, in one report that says so. A slide
-// that needs more memory than a helper may have gives the rest up at once. Pictures waiting
-// to be taken stay within the memory budget.
+// fresh successor before the presentation fails. A helper claims two slides at a time, the
+// second asked for ahead (prepareSlide), so that it draws one while the picture of the one
+// before comes over. A helper that dies while rendering costs that slide; the helper's thread
+// opens the presentation again in a fresh helper (with the same one retry) and goes on; when
+// that fails and no other helper has it open, the rest of the presentation is given up from
+// the next slide on, in one report that says so. A slide that needs more memory than a helper
+// may have gives the rest up at once. Pictures waiting to be taken stay within the memory
+// budget.
 //
 // The conversion side (submit, waitOpened, take, finish) may run on several threads, one for
 // each conversion; what one conversion submitted is cancelled without touching the others.
@@ -101,6 +103,8 @@ class RenderScheduler {
               std::unique_lock<std::mutex>& lock);
     void render(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
                 std::unique_lock<std::mutex>& lock);
+    void giveUpAfterLoss(RenderJob& job, std::size_t at, const Failure& why);
+    void claim(RenderJob& job, std::size_t slot);
     void reopenAfterLoss(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
                          std::unique_lock<std::mutex>& lock);
     // The presentation is lost from slot at on: that slot carries why, nothing after it comes.

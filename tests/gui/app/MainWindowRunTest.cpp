@@ -1,5 +1,6 @@
 // Whole runs through the window: the list, the options and the bar, with a real backend.
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTest>
 
@@ -17,6 +18,9 @@ class MainWindowRun : public MainWindowFixture {
   protected:
     // Loads the window over a factory for backend; false when its helper is not built.
     bool start(const QString& backend, const QString& helper) {
+        // Helpers make their profile folders here, so the test can see them go.
+        savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", helperTemp.path().toUtf8());
         // The helpers are built beside the tests.
         helperPath = QCoreApplication::applicationDirPath() + QLatin1Char('/') + helper;
         if (!QFileInfo(helperPath).isExecutable()) {
@@ -44,6 +48,15 @@ class MainWindowRun : public MainWindowFixture {
 
     QStringList outputs() const { return QDir(out.path()).entryList(QDir::Files, QDir::Name); }
 
+    void TearDown() override {
+        run.reset();
+        scheduler.reset();
+        apps.reset();
+        qputenv("TMPDIR", savedTmp);
+    }
+
+    TempFolder helperTemp;
+    QByteArray savedTmp;
     TempFolder decks;
     TempFolder out;
     QString helperPath;
@@ -169,6 +182,77 @@ TEST_F(MainWindowRun, BrokenDecksGiveTheSameBoxesInEveryMode) {
         clickStart();
         EXPECT_EQ(boxesShown(dialogs), c.boxes);
         EXPECT_EQ(outputs(), c.pictures);
+    }
+}
+
+// The helper processes this test program started that still run.
+QStringList helpersRunning() {
+    QStringList running;
+    const QString parent = QString::number(QCoreApplication::applicationPid());
+    QDirIterator proc(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (proc.hasNext()) {
+        QFile stat(proc.next() + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its ')'.
+        const QString text = QString::fromLocal8Bit(stat.readAll());
+        const QStringList after = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(u' ');
+        if (after.size() > 1 && after[1] == parent && after[0] != QStringLiteral("Z")) {
+            running << text.section(QLatin1Char(' '), 0, 1);
+        }
+    }
+    return running;
+}
+
+// A long deck moves the bar slide by slide, and Stop (the same button, or Esc) ends the run
+// at once: every picture written is whole, no helper and no profile folder is left, and the
+// window is ready for the next run.
+TEST_F(MainWindowRun, ALongDeckMovesTheBarAndStopEndsItCleanly) {
+    if (!start(QStringLiteral("synthetic"), QStringLiteral("dapplewick-office-synthetic"))) {
+        GTEST_SKIP() << "not built: " << helperPath.toStdString();
+    }
+    window->fileList().addToList(decks.write(
+        QStringLiteral("long.pptx"), "synthetic-deck\nslides 400\nsize 64 36\ndelay-export 20\n"));
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Esc" : "Stop");
+        QList<int> values;
+        const QMetaObject::Connection watch = QObject::connect(
+            progressBar(), &QProgressBar::valueChanged, [&](int value) { values << value; });
+        QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
+        EXPECT_EQ(button("PushButton2")->text(), QStringLiteral("Stop"));
+        ASSERT_TRUE(waitFor([&] { return outputs().size() >= 20; }));
+        if (byEscape) {
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(button("PushButton2"), Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitFor([&] { return !run->running(); }, std::chrono::seconds(10)));
+        QObject::disconnect(watch);
+
+        // The bar moved within the one deck, and came back to rest.
+        EXPECT_GE(
+            std::count_if(values.begin(), values.end(), [](int v) { return v > 0 && v < 100; }), 3);
+        EXPECT_TRUE(std::is_sorted(values.begin(), values.end() - 1));
+        EXPECT_EQ(progressBar()->value(), 0);
+        EXPECT_EQ(progressBar()->text(), QStringLiteral("Progress Bar"));
+        EXPECT_EQ(button("PushButton2")->text(), QStringLiteral("Start Saving As JPG"));
+        EXPECT_FALSE(window->isBusy());
+        // Stopped, not done: no "Done." and no failure.
+        EXPECT_TRUE(dialogs.shown.empty()) << boxesShown(dialogs).join(u'\n').toStdString();
+
+        const QStringList written = outputs();
+        EXPECT_LT(written.size(), 400);
+        for (const QString& name : written) {
+            EXPECT_EQ(QImage(out.file(name)).size(), QSize(64, 36)) << name.toStdString();
+        }
+        EXPECT_TRUE(helpersRunning().isEmpty()) << helpersRunning().join(u' ').toStdString();
+        EXPECT_TRUE(QDir(helperTemp.path())
+                        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                        .isEmpty());
+        for (const QString& name : written) {
+            QFile::remove(out.file(name));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,12 @@ QString factValue(HelperPresentationApp& app, const QString& key) {
             return v;
     }
     return {};
+}
+
+// The same pixels, whichever format each picture came in (the fast path's B, G, R rows, the
+// fallback's decoded PNG).
+bool samePixels(const QImage& a, const QImage& b) {
+    return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
 }
 
 // One helper on each path for the whole suite: the environment variable only counts when a
@@ -103,11 +110,14 @@ TEST_F(RenderPathTest, BothPathsDrawTheSamePixelsAtTheSameSize) {
     }
     decks << fixture(QStringLiteral("deck-fractional.fodp"))
           << fixture(QStringLiteral("deck-big.fodp"));
-    // Real decks: charts, tables, pictures, gradients, text of every kind, odd sizes.
+    // Real decks: charts, tables, pictures, gradients, text of every kind, odd sizes, and a
+    // title in custom geometry that a deck loaded without a view draws 5 pixels off. The
+    // fallback loads through LibreOfficeKit, as the fast path did before it loaded decks
+    // itself: the same pixels here are the same pictures as then.
     for (const char* file :
          {"pptx/tika-various2.pptx", "pptx/oxsdk-o12typical.pptx", "pptx/pypptx-shapes-mixed.pptx",
           "ppt/poi-41246-1.ppt", "odp/tika-odf13-16x9.odp", "pptx/shapecrawler-20x15in.pptx",
-          "otp/odftk-template.otp"}) {
+          "otp/odftk-template.otp", "pptx/poi-customgeo-48.pptx"}) {
         if (QFileInfo::exists(corpus(QString::fromLatin1(file))))
             decks << corpus(QString::fromLatin1(file));
     }
@@ -123,7 +133,8 @@ TEST_F(RenderPathTest, BothPathsDrawTheSamePixelsAtTheSameSize) {
             ASSERT_EQ(a.size(), b.size()) << "slide " << n;
             EXPECT_EQ(fast().slideSize(n), a.size());
             EXPECT_EQ(fallback().slideSize(n), b.size());
-            EXPECT_TRUE(a == b) << "slide " << n << ": PSNR " << test::psnr(a, b) << " dB";
+            EXPECT_TRUE(samePixels(a, b))
+                << "slide " << n << ": PSNR " << test::psnr(a, b) << " dB";
         }
         fast().close();
         fallback().close();
@@ -165,7 +176,7 @@ TEST_F(RenderPathTest, PictureOfASlideDoesNotDependOnTheSlidesBeforeIt) {
         fallback().open(deck);
         const qint16 last = static_cast<qint16>(std::min(fast().slideCount(), 5));
         const QImage alone = fast().exportSlide(last);
-        EXPECT_TRUE(fallback().exportSlide(last) == alone);
+        EXPECT_TRUE(samePixels(fallback().exportSlide(last), alone));
         fast().close();
         fallback().close();
         fast().open(deck);
@@ -213,6 +224,92 @@ TEST_F(RenderPathTest, DecksWithoutSlidesCountNoneAndEmptyFilesDoNotOpen) {
                                "in a format it does not read.")
                     .arg(QString::fromLatin1(name)));
         }
+    }
+}
+
+// Decks the fast path refuses, each at once (within the open deadline, which a helper waiting
+// for a password would run into), in the words the helper has always used, and the helper
+// goes on serving.
+TEST(LibreOfficeFastPathFailuresTest, EachFailsAtOnceWithItsOwnDescription) {
+#ifndef DW_TEST_FAST_PATH
+    GTEST_SKIP() << "built without the LibreOffice SDK: the helper has no fast path";
+#endif
+    test::TempFolder temp;
+    QFile whole(fixture(QStringLiteral("deck-4x3.pptx")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const QString truncated = temp.write(QStringLiteral("cut.pptx"), bytes.left(bytes.size() / 2));
+    // A flat OpenDocument file of the kind given, with one paragraph or one page.
+    auto flatDocument = [&](const QString& name, const char* kind, const char* body) {
+        return temp.write(
+            name,
+            QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<office:document "
+                              "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                              "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                              "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+                              "office:version=\"1.2\" office:mimetype=\"application/"
+                              "vnd.oasis.opendocument.") +
+                kind + "\"><office:body>" + body + "</office:body></office:document>\n");
+    };
+    // Writer is not part of what the helper needs, so a text document does not even load.
+    const QString text = flatDocument(QStringLiteral("letter.fodt"), "text",
+                                      "<office:text><text:p>Dear reader,</text:p></office:text>");
+    const QString drawing =
+        flatDocument(QStringLiteral("plan.fodg"), "graphics",
+                     "<office:drawing><draw:page draw:name=\"1\"/></office:drawing>");
+    const QString protectedDeck = corpus(QStringLiteral("pptx/enc-tika-passtika.pptx"));
+    const QString noSlides = fixture(QStringLiteral("deck-no-slides.odp"));
+
+    OfficeOptions options;
+    options.backend = kLibreOfficeBackend;
+    options.openDeadline = std::chrono::seconds(30);
+    options.renderDeadline = std::chrono::seconds(30);
+    OfficeAppFactory factory(options);
+    auto app = factory.create(kPresentationClassName);
+    ASSERT_EQ(factValue(dynamic_cast<HelperPresentationApp&>(*app), QStringLiteral("render")),
+              QStringLiteral("fast"));
+    const struct {
+        const char* what;
+        QString deck;
+        QString description;
+        QString orElse;  // where what the machine has installed decides
+    } cases[] = {
+        {"password", protectedDeck,
+         QStringLiteral("The presentation \"enc-tika-passtika.pptx\" is protected by a password."),
+         {}},
+        {"truncated zip", truncated,
+         QStringLiteral("LibreOffice could not open \"cut.pptx\"; the file may be damaged or in "
+                        "a format it does not read"),
+         {}},
+        {"no slides", noSlides,
+         QStringLiteral("Slide 1 does not exist; the presentation has 0 slides."), {}},
+        // Without Writer installed a text document does not even load; with it, it loads
+        // and is refused for what it is.
+        {"text document", text,
+         QStringLiteral("LibreOffice could not open \"letter.fodt\"; the file may be damaged or "
+                        "in a format it does not read"),
+         QStringLiteral("The file \"letter.fodt\" is not a presentation.")},
+        {"drawing", drawing, QStringLiteral("The file \"plan.fodg\" is not a presentation."), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!QFileInfo::exists(c.deck)) {
+            std::printf("skipped: %s is not there (set DW_CORPUS)\n", qPrintable(c.deck));
+            continue;
+        }
+        const QString description = descriptionOf([&] {
+            app->open(c.deck);
+            app->exportSlide(1);
+        });
+        EXPECT_TRUE(description.startsWith(c.description) ||
+                    (!c.orElse.isEmpty() && description.startsWith(c.orElse)))
+            << description.toStdString();
+        if (app->hasPresentation())
+            app->close();
+        app->open(fixture(QStringLiteral("deck-4x3.odp")));
+        EXPECT_EQ(app->exportSlide(2).size(), QSize(960, 720));
+        app->close();
     }
 }
 

@@ -31,7 +31,6 @@ QRgb slideColour(int n);
 class FakeApps : public PresentationAppFactory {
   public:
     std::map<QString, FakeDeck> decks;
-    QStringList log;  // read it when no run is going
     bool failCreate = false;
     QString runningDefaultProperty;  // non-empty: attach finds a running instance
 
@@ -51,11 +50,21 @@ class FakeApps : public PresentationAppFactory {
 
     void record(const QString& call) {
         const std::lock_guard lock(logMutex_);
-        log << call;
+        log_ << call;
+    }
+    // Every call so far (helpers may still be handing applications back after a run).
+    QStringList log() const {
+        const std::lock_guard lock(logMutex_);
+        return log_;
+    }
+    void clearLog() {
+        const std::lock_guard lock(logMutex_);
+        log_.clear();
     }
 
   private:
-    std::mutex logMutex_;
+    mutable std::mutex logMutex_;
+    QStringList log_;
     std::map<QString, int> opens_;
 };
 

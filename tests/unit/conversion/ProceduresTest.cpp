@@ -268,14 +268,14 @@ TEST_F(Procedures, StitchingFailuresAreReportedAndWriteNothing) {
         QStringLiteral("Cannot save the image. GDI+ Error:11")));
 
     // Too tall: the same single report, known from the sizes before any slide is rendered.
-    job.apps.log.clear();
+    job.apps.clearLog();
     const QString tall = src.file(QStringLiteral("tall.pptx"));
     job.apps.addDeck(tall, 100, QSize(10, 1000));
     convert(SaveMode::AllSlidesOneImage, tall);
     ASSERT_EQ(job.steps(), QList<int>{148});
     EXPECT_TRUE(job.failures.front().description.startsWith(
         QStringLiteral("Cannot save the image. GDI+ Error:11")));
-    EXPECT_EQ(job.apps.log.filter(QStringLiteral("export")).size(), 0);
+    EXPECT_EQ(job.apps.log().filter(QStringLiteral("export")).size(), 0);
 
     const QString gap = src.file(QStringLiteral("gap.pptx"));
     job.apps.addDeck(gap, 3, QSize(100, 50));

@@ -119,6 +119,35 @@ TEST(DibPixelsTest, DecodesTheDepthsLibreOfficeWrites) {
     }
 }
 
+// Where the rows are, for sending 24-bit rows as they are: bottom-up unless the height is
+// negative, each padded to 4 bytes, after the headers (and a palette).
+TEST(DibPixelsTest, TellsWhereTheRowsAre) {
+    Dib bottomUp;
+    bottomUp.width = 3;
+    bottomUp.height = 2;
+    bottomUp.rows = std::string(24, 'x');
+    const DibLayout a = dibLayout(encode(bottomUp));
+    EXPECT_EQ(a.width, 3);
+    EXPECT_EQ(a.height, 2);
+    EXPECT_EQ(a.bits, 24);
+    EXPECT_FALSE(a.topDown);
+    EXPECT_EQ(a.stride, 12u);
+    EXPECT_EQ(a.rowsAt, 14u + 40u);
+
+    Dib topDown = bottomUp;
+    topDown.height = -2;
+    topDown.fileHeader = false;
+    const DibLayout b = dibLayout(encode(topDown));
+    EXPECT_TRUE(b.topDown);
+    EXPECT_EQ(b.height, 2);
+    EXPECT_EQ(b.rowsAt, 40u);
+
+    Dib cut = bottomUp;
+    cut.rows.resize(23);
+    EXPECT_EQ(dibLayout(encode(cut)).width, 0);
+    EXPECT_EQ(dibLayout(encode(cut)).error, "bitmap rows cut short");
+}
+
 TEST(DibPixelsTest, RefusesWhatItCannotRead) {
     Dib good;
     good.rows = std::string(16, '\0');

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "conversion/presentation/HelperPresentationApp.h"
@@ -191,6 +192,65 @@ TEST_F(HelperClientTest, PassesTheHelpersFailureDescriptionsOn) {
             .arg(fifo));
     app->open(deck(QStringLiteral("after.pptx"), "slides 1\n"));
     EXPECT_EQ(app->slideCount(), 1);
+}
+
+// Slides asked for ahead (prepareSlide): each reply goes to its own request, a reply nobody
+// asked for after all is dropped before the next request, and a helper that dies with
+// requests sent ahead is reported by the request at hand.
+TEST_F(HelperClientTest, SlidesSentAheadGetTheirOwnRepliesOrAreDropped) {
+    const QString path = deck(QStringLiteral("ahead.pptx"),
+                              "slides 4\nslide 1 colour #ff0000\nslide 2 colour #00ff00\n"
+                              "slide 3 colour #0000ff\nslide 4 size 320 200\ncrash-export 4\n");
+    auto f = factory();
+    auto app = f->create(kPresentationClassName);
+    app->open(path);
+    app->prepareSlide(1, QSize());
+    app->prepareSlide(2, QSize());
+    app->prepareSlide(2, QSize());  // once is enough
+    EXPECT_EQ(app->exportSlide(1).pixel(0, 0), qRgb(255, 0, 0));
+    app->prepareSlide(3, QSize(64, 0));
+    EXPECT_EQ(app->exportSlide(2).pixel(0, 0), qRgb(0, 255, 0));
+    // Slide 3 at another size than sent ahead: that reply is dropped, this one asked anew.
+    const QImage three = app->exportSlideAtSize(3, QSize(128, 72));
+    EXPECT_EQ(three.size(), QSize(128, 72));
+    EXPECT_EQ(three.pixel(0, 0), qRgb(0, 0, 255));
+    app->prepareSlide(1, QSize());
+    EXPECT_EQ(app->slideCount(), 4);  // not the picture sent ahead
+    app->prepareSlide(2, QSize());
+    app->prepareSlide(4, QSize());  // the helper dies drawing it
+    EXPECT_EQ(app->exportSlide(2).pixel(0, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(descriptionOf([&] { app->exportSlide(4); }), stoppedDescription());
+    EXPECT_FALSE(app->hasPresentation());
+    // Died before the next request could even be sent ahead: reported at once, not after
+    // waiting for a reply that cannot come.
+    app->open(path);
+    app->prepareSlide(4, QSize());
+    const pid_t pid = helperApp(app).helperPid();
+    // Ended (a zombie until the client reaps it).
+    auto ended = [&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        return close < 0 || text.mid(close + 2, 1) == "Z";
+    };
+    for (int i = 0; i < 500 && !ended(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(ended());
+    app->prepareSlide(3, QSize());
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(descriptionOf([&] { app->exportSlide(4); }), stoppedDescription());
+    EXPECT_LT(timer.elapsed(), 5000);  // the render deadline is 10 s
+    app->open(path);
+    EXPECT_EQ(app->exportSlide(3).pixel(0, 0), qRgb(0, 0, 255));
+    app->prepareSlide(1, QSize());
+    app->close();  // the reply sent ahead is dropped, the helper goes back clean
+    app->quit();
+    auto again = f->create(kPresentationClassName);
+    again->open(path);
+    EXPECT_EQ(again->exportSlide(1).pixel(0, 0), qRgb(255, 0, 0));
 }
 
 TEST_F(HelperClientTest, KillsAHelperThatMissesItsDeadlineAndStartsAFreshOne) {

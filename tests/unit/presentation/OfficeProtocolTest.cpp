@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{
             "huge_png", "IMAGE 100 100 2 300000000\n", Status::malformed, {}, "payload too large"},
         DecodeCase{"pixels_short", "IMAGE 2 2 1 15\n", Status::malformed, {}, "does not match"},
+        // B, G, R rows padded to 4 bytes: 3 pixels take 12 bytes a row, 2 take 8.
+        DecodeCase{"bgr_rows",
+                   "IMAGE 3 1 3 12\n" + bytes(12),
+                   Status::Complete,
+                   {"IMAGE", {3, 1, 3}, bytes(12)}},
+        DecodeCase{
+            "bgr_rows_unpadded", "IMAGE 2 2 3 12\n", Status::malformed, {}, "does not match"},
         DecodeCase{"pixels_beyond_limit",
                    "IMAGE 32767 32767 1 2147483647\n",
                    Status::malformed,
@@ -127,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"zero_width", "IMAGE 0 2 2 4\n", Status::malformed, {}, "size out of range"},
         DecodeCase{"too_wide", "IMAGE 32768 1 2 4\n", Status::malformed, {}, "size out of range"},
         DecodeCase{
-            "unknown_format", "IMAGE 2 2 3 4\n", Status::malformed, {}, "unknown image format"}),
+            "unknown_format", "IMAGE 2 2 4 4\n", Status::malformed, {}, "unknown image format"}),
     [](const ::testing::TestParamInfo<DecodeCase>& param) {
         return std::string(param.param.name);
     });
@@ -224,6 +234,51 @@ TEST(OfficeProtocolTest, StreamDecoderReassemblesMessagesSplitAnywhere) {
         EXPECT_EQ(out[3].numbers, std::vector<std::int64_t>{12});
         EXPECT_EQ(decoder.pending(), 0u);
     }
+}
+
+// A large picture is received in place: its bytes go straight into the message's own memory,
+// however the stream is cut, with whatever came with the header moved there first; what
+// follows it is decoded as usual.
+TEST(OfficeProtocolTest, LargePicturesAreReceivedInPlace) {
+    const std::int64_t width = 200, height = 120;  // 72,000 bytes of rows
+    std::string rows;
+    for (std::int64_t i = 0; i < bgrRowBytes(width) * height; ++i)
+        rows += static_cast<char>(i * 7);
+    const std::string stream = encodeImageHeader(width, height, ImageFormat::BgrRows, rows.size()) +
+                               rows + encodeSimple("SLIDES", {3});
+    for (std::size_t step : {std::size_t{100}, std::size_t{4096}, std::size_t{50000}}) {
+        SCOPED_TRACE(step);
+        MessageDecoder decoder;
+        std::vector<Message> out;
+        std::size_t at = 0;
+        while (at < stream.size()) {
+            const std::span<char> space = decoder.payloadSpace();
+            const std::size_t n =
+                std::min({step, stream.size() - at, space.empty() ? stream.size() : space.size()});
+            if (space.empty()) {
+                decoder.feed(std::string_view(stream).substr(at, n));
+            } else {
+                std::copy_n(stream.data() + at, n, space.data());
+                decoder.payloadFilled(n);
+            }
+            at += n;
+            while (auto m = decoder.next())
+                out.push_back(*m);
+        }
+        ASSERT_EQ(out.size(), 2u);
+        ASSERT_TRUE(out[0].bulk);
+        EXPECT_TRUE(out[0].payload.empty());
+        EXPECT_EQ(out[0].bytes(), rows);
+        EXPECT_EQ(out[0].numbers, (std::vector<std::int64_t>{width, height, 3}));
+        EXPECT_EQ(out[1].numbers, std::vector<std::int64_t>{3});
+        EXPECT_EQ(decoder.pending(), 0u);
+    }
+    // Small pictures and other payloads stay in the buffer.
+    MessageDecoder decoder;
+    decoder.feed(encodeImageHeader(2, 1, ImageFormat::Bgra, 8));
+    EXPECT_TRUE(decoder.payloadSpace().empty());
+    decoder.feed(bytes(8));
+    EXPECT_EQ(decoder.next()->bytes(), bytes(8));
 }
 
 TEST(OfficeProtocolTest, StreamDecoderStaysBrokenAfterGarbage) {

@@ -31,6 +31,31 @@ TEST(SlideImageTest, RawPixelsBecomeAnOpaquePictureOnWhite) {
     EXPECT_EQ(qRed(b.pixel(1, 0)), qBlue(b.pixel(1, 0)));
 }
 
+TEST(SlideImageTest, BgrRowsAreTakenAsTheyAreWhetherReceivedInPlaceOrNot) {
+    // 2 x 2: red, green / blue, white; rows padded to 8 bytes.
+    const std::string rows("\x00\x00\xFF\x00\xFF\x00--\xFF\x00\x00\xFF\xFF\xFF--", 16);
+    const std::int64_t kRows = static_cast<std::int64_t>(office::ImageFormat::BgrRows);
+    office::Message buffered{"IMAGE", {2, 2, kRows}, rows};
+    office::Message inPlace{"IMAGE", {2, 2, kRows}, {}};
+    inPlace.bulk = std::shared_ptr<char[]>(new char[rows.size()]);
+    inPlace.bulkSize = rows.size();
+    std::copy(rows.begin(), rows.end(), inPlace.bulk.get());
+    for (const office::Message* reply : {&buffered, &inPlace}) {
+        const QImage image = slideImageFromReply(*reply);
+        EXPECT_EQ(image.format(), QImage::Format_BGR888);
+        EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(image.pixel(1, 0), qRgb(0, 255, 0));
+        EXPECT_EQ(image.pixel(0, 1), qRgb(0, 0, 255));
+        EXPECT_EQ(image.pixel(1, 1), qRgb(255, 255, 255));
+    }
+    // The picture keeps the received memory alive after the reply has gone.
+    QImage kept = slideImageFromReply(inPlace);
+    const char* memory = inPlace.bulk.get();
+    inPlace = {};
+    EXPECT_EQ(reinterpret_cast<const char*>(kept.constBits()), memory);
+    EXPECT_EQ(kept.pixel(1, 1), qRgb(255, 255, 255));
+}
+
 TEST(SlideImageTest, PngFilesAreReadAndCheckedAgainstTheirSize) {
     QImage source(3, 2, QImage::Format_RGB32);
     source.fill(qRgb(1, 2, 3));
