@@ -44,8 +44,12 @@ HttpError fileError(const DeckOutcome& outcome) {
     const FailureCause cause = outcome.cause.value_or(FailureCause::Other);
     const QString message =
         outcome.message.isEmpty() ? QStringLiteral("No picture was made.") : outcome.message;
-    return {statusOfCause(cause), causeCode(cause),
-            QStringLiteral("%1: %2").arg(outcome.name, message)};
+    HttpError error{statusOfCause(cause), causeCode(cause),
+                    QStringLiteral("%1: %2").arg(outcome.name, message)};
+    if (error.status == 503) {
+        error.retryAfterSeconds = 30;  // no helper could be started: not soon
+    }
+    return error;
 }
 
 }  // namespace

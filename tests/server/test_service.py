@@ -378,6 +378,22 @@ class Faults(ServiceCase):
         self.assertLess(time.monotonic() - started, 10)
 
 
+class Unavailable(unittest.TestCase):
+    def test_without_a_helper_it_is_live_but_not_ready(self):
+        server = Server("--helpers", "1", env={**SYNTHETIC, "DW_OFFICE_HELPER": "/nonexistent"})
+        try:
+            self.assertTrue(wait_until(lambda: server.get("/ready").status == 503 and
+                                       server.get("/ready").error_code() == "unavailable"))
+            self.assertEqual(server.get("/health").status, 200)
+            answer = server.convert([("t.pptx", synthetic_deck())])
+            self.assertEqual((answer.status, answer.error_code()), (503, "unavailable"))
+            self.assertGreaterEqual(int(answer.header("Retry-After")), 1)
+            self.assertEqual(server.stop(), 0)
+            self.assertEqual(server.all_leftovers(), [])
+        finally:
+            server.close()
+
+
 class Drain(ServiceCase):
     server_args = ("--drain-timeout", "1")
 
