@@ -189,6 +189,7 @@ bool Service::drain(std::chrono::seconds within) {
 void Service::stopAll() {
     std::unique_lock lock(mutex_);
     draining_ = true;
+    closing_ = true;  // an upload that ends now starts no conversion
     for (Request* request : converting_) {
         request->conversion->stop(StopReason::ShuttingDown);
     }
@@ -539,6 +540,14 @@ int Service::continueConvert(MHD_Connection* connection, Request& request, const
             request.error = HttpError{400, QStringLiteral("bad_option"), *conflict};
         }
     }
+    if (!request.error) {
+        const std::lock_guard lock(mutex_);
+        if (closing_) {
+            request.error =
+                HttpError{503, QStringLiteral("shutting_down"),
+                          QStringLiteral("The service is shutting down; try again."), 1};
+        }
+    }
     if (request.error) {
         return send(connection, request, Answer::error(*request.error));
     }
@@ -555,6 +564,10 @@ void Service::startConversion(MHD_Connection* connection, Request& request) {
         converting_.insert(&request);
         request.suspended = true;
         ++suspended_;
+        if (closing_) {
+            // Came in while the service began to stop: it ends at once, answered 503.
+            request.conversion->stop(StopReason::ShuttingDown);
+        }
     }
     MHD_suspend_connection(connection);
     request.conversion->start();

@@ -100,7 +100,8 @@ class Service {
     int held_ = 0;                   // conversion requests from their headers to their end
     int suspended_ = 0;              // connections suspended for a conversion and not yet resumed
     double averageSeconds_ = 5;      // of recent conversions, for Retry-After
-    bool draining_ = false;
+    bool draining_ = false;          // /ready says no, no new request is taken
+    bool closing_ = false;           // what is held is stopped, no conversion starts
     bool stopping_ = false;
     std::optional<QString> readiness_;  // empty: ready; else why not
     bool warmed_ = false;
