@@ -190,6 +190,7 @@ class Server:
         return os.listdir(self.run_tmp)
 
     def stop(self, sig=signal.SIGTERM, timeout=60):
+        """Ends the server (if it still runs) and returns its exit status."""
         if self.process.poll() is None:
             self.process.send_signal(sig)
             try:

@@ -50,6 +50,7 @@ class LibreOfficeService(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server = Server("--helpers", "2", "--timeout", "60", "--max-slides", "500")
+        cls.addClassCleanup(cls.server.close)  # also when what follows fails
         cls.server.wait_ready(120)
 
     @classmethod

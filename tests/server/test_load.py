@@ -29,6 +29,7 @@ class Load(unittest.TestCase):
             with open(full, "rb") as deck:
                 self.decks.append((os.path.basename(path), deck.read()))
         self.server = Server("--helpers", "2", "--queue", "12", "--timeout", "120")
+        self.addCleanup(self.server.close)  # also when what follows fails
         self.server.wait_ready(120)
         # What each deck gives, converted alone.
         self.expected = {}

@@ -32,6 +32,7 @@ class ServiceCase(unittest.TestCase):
 
     def setUp(self):
         self.server = Server("--helpers", "2", *self.server_args, env=SYNTHETIC, token=self.token)
+        self.addCleanup(self.server.close)  # also when what follows fails
         self.server.wait_ready()
 
     def tearDown(self):
