@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <vector>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-
-#include "util/NumberRanges.h"
 
 namespace dw::cli {
 
@@ -215,60 +212,22 @@ QString refusal(const QCommandLineParser& parser, const QStringList& arguments) 
     return text.isEmpty() ? text : text.front().toLower() + text.mid(1);
 }
 
-std::optional<QString> wholeNumber(const QString& name, const QString& value, long long low,
-                                   long long high, const std::function<void(long long)>& assign) {
-    bool ok = false;
-    const long long n = value.toLongLong(&ok);
-    if (!ok || n < low || n > high) {
-        return QStringLiteral("%1 takes a whole number from %2 to %3, not \"%4\"")
-            .arg(name)
-            .arg(low)
-            .arg(high)
-            .arg(value);
-    }
-    assign(n);
-    return std::nullopt;
-}
-
 // The values of the flags that take one, checked and stored; the first bad one's reason.
 std::optional<QString> takeValues(const QCommandLineParser& parser, CliOptions& o) {
     const auto given = [&](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
     const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)); };
 
-    if (given("mode")) {
-        const std::optional<SaveMode> mode = saveModeOfName(value("mode"));
-        if (!mode) {
-            QStringList names;
-            for (const SaveModeEntry& entry : saveModeTable()) {
-                names << entry.name;
+    const OptionSpelling spelled = [](const QString& name) { return dashed(name); };
+    for (const char* name :
+         {"mode", "slide", "direction", "quality", "slides", "format", "width", "height", "dpi"}) {
+        if (given(name)) {
+            if (auto error = setPictureOption(o, QString::fromLatin1(name), value(name), spelled)) {
+                return error;
             }
-            return QStringLiteral("--mode is one of %1, not \"%2\"")
-                .arg(names.join(QStringLiteral(", ")), value("mode"));
         }
-        o.mode = *mode;
-    }
-    if (given("slide")) {
-        if (auto error = wholeNumber(QStringLiteral("--slide"), value("slide"), 1,
-                                     std::numeric_limits<qint16>::max(),
-                                     [&](long long n) { o.slide = static_cast<qint16>(n); })) {
-            return error;
-        }
-    }
-    if (given("direction")) {
-        const QString v = value("direction");
-        if (v != QStringLiteral("down") && v != QStringLiteral("right")) {
-            return QStringLiteral("--direction is down or right, not \"%1\"").arg(v);
-        }
-        o.direction = v == QStringLiteral("down") ? 1 : 2;
     }
     if (given("out")) {
         o.outFolder = value("out");
-    }
-    if (given("quality")) {
-        if (auto error = wholeNumber(QStringLiteral("--quality"), value("quality"), 1, 100,
-                                     [&](long long n) { o.quality = static_cast<quint8>(n); })) {
-            return error;
-        }
     }
     if (given("pattern")) {
         if (value("pattern").isEmpty()) {
@@ -277,54 +236,15 @@ std::optional<QString> takeValues(const QCommandLineParser& parser, CliOptions& 
         o.pattern = value("pattern");
     }
     if (given("jobs")) {
-        if (auto error = wholeNumber(QStringLiteral("--jobs"), value("jobs"), 1, 64,
-                                     [&](long long n) { o.jobs = static_cast<int>(n); })) {
+        if (auto error = wholeNumberOption(QStringLiteral("--jobs"), value("jobs"), 1, 64,
+                                           [&](long long n) { o.jobs = static_cast<int>(n); })) {
             return error;
         }
     }
     if (given("timeout")) {
         if (auto error =
-                wholeNumber(QStringLiteral("--timeout"), value("timeout"), 1, 86400,
-                            [&](long long n) { o.timeoutSeconds = static_cast<int>(n); })) {
-            return error;
-        }
-    }
-    if (given("slides")) {
-        const auto slides = parseNumberRanges(value("slides"));
-        if (!slides) {
-            return QStringLiteral(
-                       "--slides takes slide numbers and ranges such as 2-5,8, not "
-                       "\"%1\"")
-                .arg(value("slides"));
-        }
-        o.slides = *slides;
-        o.slidesGiven = true;
-    }
-    if (given("format")) {
-        const QString v = value("format").toLower();
-        if (v != QStringLiteral("jpg") && v != QStringLiteral("png")) {
-            return QStringLiteral("--format is jpg or png, not \"%1\"").arg(value("format"));
-        }
-        o.format = v == QStringLiteral("png") ? PictureFormat::Png : PictureFormat::Jpeg;
-    }
-    // The most a helper hands over a side (and far more than a JPEG reader expects).
-    if (given("width")) {
-        if (auto error =
-                wholeNumber(QStringLiteral("--width"), value("width"), 1, kMaxPictureSideAsked,
-                            [&](long long n) { o.size.setWidth(static_cast<int>(n)); })) {
-            return error;
-        }
-    }
-    if (given("height")) {
-        if (auto error =
-                wholeNumber(QStringLiteral("--height"), value("height"), 1, kMaxPictureSideAsked,
-                            [&](long long n) { o.size.setHeight(static_cast<int>(n)); })) {
-            return error;
-        }
-    }
-    if (given("dpi")) {
-        if (auto error = wholeNumber(QStringLiteral("--dpi"), value("dpi"), 1, kMaxDpi,
-                                     [&](long long n) { o.dpi = static_cast<int>(n); })) {
+                wholeNumberOption(QStringLiteral("--timeout"), value("timeout"), 1, 86400,
+                                  [&](long long n) { o.timeoutSeconds = static_cast<int>(n); })) {
             return error;
         }
     }
@@ -454,52 +374,24 @@ ParseResult parseArguments(const QStringList& arguments) {
     if (o.paths.isEmpty() && o.filesFrom.isEmpty()) {
         return fail(QStringLiteral("no PATH given: name presentations or folders to convert"));
     }
-    if (o.mode == SaveMode::XSlide && o.slide == 0) {
-        return fail(QStringLiteral("--mode x needs --slide N"));
-    }
-    if (o.mode != SaveMode::XSlide && o.slide != 0) {
-        return fail(QStringLiteral("--slide goes with --mode x"));
-    }
     if (o.beside && !o.outFolder.isEmpty()) {
         return fail(QStringLiteral("--beside and --out exclude each other"));
     }
     if (o.beside && !o.keepTree.isEmpty()) {
         return fail(QStringLiteral("--beside and --keep-tree exclude each other"));
     }
-    if (o.slidesGiven && o.mode != SaveMode::EachSlide && o.mode != SaveMode::AllSlidesOneImage) {
-        return fail(QStringLiteral("--slides goes with --mode each or all"));
-    }
     if (o.nulSeparated && o.filesFrom.isEmpty()) {
         return fail(QStringLiteral("-0 goes with --files-from"));
-    }
-    if (o.dpi > 0 && (o.size.width() > 0 || o.size.height() > 0)) {
-        return fail(
-            QStringLiteral("--dpi and --%1 exclude each other")
-                .arg(o.size.width() > 0 ? QStringLiteral("width") : QStringLiteral("height")));
     }
     if (o.verbose && o.reportFile == QStringLiteral("-")) {
         return fail(QStringLiteral(
             "--verbose and --report - both write to standard output; give --report a file"));
     }
-    if (o.format == PictureFormat::Png && parser.isSet(QStringLiteral("quality"))) {
-        return fail(
-            QStringLiteral("--quality goes with JPG pictures; a PNG picture keeps every pixel"));
+    if (const std::optional<QString> conflict =
+            pictureOptionsConflict(o, [](const QString& name) { return dashed(name); })) {
+        return fail(*conflict);
     }
     return {o, QString()};
-}
-
-SlideChoice slideExtrasOf(const CliOptions& options) {
-    SlideChoice extras;
-    if (options.slidesGiven) {
-        extras.listed = options.slides;
-        if (extras.listed.empty()) {
-            extras.listed = {0};  // a list of slides none of which exists
-        }
-    }
-    extras.skipHidden = options.skipHidden;
-    extras.size = options.size;
-    extras.dpi = options.dpi;
-    return extras;
 }
 
 }  // namespace dw::cli

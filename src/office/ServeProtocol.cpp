@@ -69,7 +69,14 @@ std::string answer(const Message& request, UniqueFd descriptor, OfficeBackend& b
         if (request.verb == "OPEN") {
             if (backend.isOpen())
                 backend.close();
-            backend.open(decks.prepare(request.payload, std::move(descriptor)), request.payload);
+            try {
+                backend.open(decks.prepare(request.payload, std::move(descriptor)),
+                             request.payload);
+            } catch (...) {
+                // A deck that did not open leaves no copy behind until the next one comes.
+                decks.release();
+                throw;
+            }
             return encodeSimple("DONE");
         }
         if (request.verb == "CLOSE") {

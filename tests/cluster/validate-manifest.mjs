@@ -1,10 +1,13 @@
 // Checks a Kubernetes manifest offline, as the API server would take it: every document
 // against the Kubernetes schema of the kubernetes-models package, every field name one that
 // the schema knows (the schema alone lets unknown ones through, which the server drops), and
-// the rules of the Job fields the recipe uses that no schema states. For the recipe: each
-// container runs as many helpers (--jobs) as the CPUs it requests, and its exit status 1 (some
-// presentation failed, as its report says) ends its index for good, neither run again nor
-// failing the Job's other shares.
+// the rules of the fields the recipes use that no schema states. For the batch recipe (a Job):
+// each container runs as many helpers (--jobs) as the CPUs it requests, and its exit status 1
+// (some presentation failed, as its report says) ends its index for good, neither run again
+// nor failing the Job's other shares. For the service (a Deployment, its Service and
+// HorizontalPodAutoscaler): the server listens where its port and probes point, the probes
+// ask /health and /ready, the pod's grace outlasts the server's drain, the Service and the
+// autoscaler reach the Deployment's pods.
 //   node validate-manifest.mjs MANIFEST NODE-MODULES
 import { readFileSync, readdirSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -15,19 +18,31 @@ const [manifest, modules] = process.argv.slice(2);
 const require = createRequire(join(modules, "/"));
 const { parseAllDocuments } = require("yaml");
 const models = join(modules, "kubernetes-models");
-const { Job } = await import(pathToFileURL(join(models, "batch/v1/Job.js")).href);
+const modelOf = async (path, name) =>
+  (await import(pathToFileURL(join(models, path)).href))[name];
+const kinds = {
+  "batch/v1/Job": await modelOf("batch/v1/Job.js", "Job"),
+  "apps/v1/Deployment": await modelOf("apps/v1/Deployment.js", "Deployment"),
+  "v1/Service": await modelOf("v1/Service.js", "Service"),
+  "autoscaling/v2/HorizontalPodAutoscaler":
+    await modelOf("autoscaling/v2/HorizontalPodAutoscaler.js", "HorizontalPodAutoscaler"),
+};
 
 const problems = [];
 
 // Every property name some schema of the package knows.
 const known = new Set();
-for (const file of readdirSync(join(models, "_schemas"))) {
-  const text = readFileSync(join(models, "_schemas", file), "utf8");
-  for (const match of text.matchAll(/parentDataProperty:"([^"]+)"/g)) known.add(match[1]);
+// (Object metadata and label selectors are the API machinery's.)
+const machinery = join(modules, "@kubernetes-models", "apimachinery", "_schemas");
+for (const folder of [join(models, "_schemas"), machinery]) {
+  for (const file of readdirSync(folder)) {
+    const text = readFileSync(join(folder, file), "utf8");
+    for (const match of text.matchAll(/parentDataProperty:"([^"]+)"/g)) known.add(match[1]);
+  }
 }
 // Fields whose keys are the user's own: labels, resource names and the like.
 const freeMaps = new Set(["labels", "annotations", "nodeSelector", "requests", "limits",
-  "data", "stringData", "matchLabels"]);
+  "data", "stringData", "matchLabels", "selector"]);
 function unknownFields(value, path) {
   if (Array.isArray(value)) {
     value.forEach((item, i) => unknownFields(item, `${path}[${i}]`));
@@ -71,27 +86,91 @@ function jobRules(job) {
   }
 }
 
+// The value of a --name=VALUE or --name VALUE argument.
+function flag(args, name) {
+  for (let i = 0; i < args.length; i++) {
+    if (args[i] === `--${name}`) return args[i + 1];
+    if (args[i].startsWith(`--${name}=`)) return args[i].slice(name.length + 3);
+  }
+  return undefined;
+}
+
+function serviceRules(deployment, services, autoscalers) {
+  const pod = deployment.spec?.template?.spec ?? {};
+  const labels = deployment.spec?.template?.metadata?.labels ?? {};
+  const server = (pod.containers ?? []).find((c) =>
+    [...(c.command ?? []), ...(c.args ?? [])].join(" ").includes("--listen") ||
+    (c.image ?? "").includes("dapplewick-server"));
+  if (!server) {
+    problems.push("the Deployment runs no dapplewick-server");
+    return;
+  }
+  const args = [...(server.command ?? []), ...(server.args ?? [])];
+  const listen = flag(args, "listen") ?? "127.0.0.1:8080";
+  const [address, port] = [listen.slice(0, listen.lastIndexOf(":")), Number(listen.split(":").pop())];
+  if (address.startsWith("127.") || address === "[::1]")
+    problems.push(`the server listens on ${listen}, which nothing outside its pod reaches`);
+  const ports = Object.fromEntries((server.ports ?? []).map((p) => [p.name, p.containerPort]));
+  if (!Object.values(ports).includes(port))
+    problems.push(`no container port is the port the server listens on (${port})`);
+  const portOf = (p) => (typeof p === "string" ? ports[p] : p);
+  for (const [probe, path] of [["livenessProbe", "/health"], ["readinessProbe", "/ready"]]) {
+    const get = server[probe]?.httpGet;
+    if (get?.path !== path) problems.push(`the ${probe} does not ask ${path}`);
+    if (get && portOf(get.port) !== port) problems.push(`the ${probe} asks another port`);
+  }
+  const drain = Number(flag(args, "drain-timeout") ?? 30);
+  if ((pod.terminationGracePeriodSeconds ?? 30) <= drain)
+    problems.push("the pod's grace period does not outlast the server's drain");
+  if (!server.resources?.requests?.cpu) problems.push("the server requests no CPUs");
+  for (const service of services) {
+    const selector = service.spec?.selector ?? {};
+    if (!Object.keys(selector).length ||
+        Object.entries(selector).some(([k, v]) => labels[k] !== v))
+      problems.push(`the Service ${service.metadata?.name} selects no pod of the Deployment`);
+    for (const p of service.spec?.ports ?? []) {
+      if (portOf(p.targetPort ?? p.port) !== port)
+        problems.push(`the Service ${service.metadata?.name} sends to another port`);
+    }
+  }
+  if (!services.length) problems.push("no Service reaches the server");
+  for (const hpa of autoscalers) {
+    const target = hpa.spec?.scaleTargetRef ?? {};
+    if (target.kind !== "Deployment" || target.name !== deployment.metadata?.name)
+      problems.push(`the autoscaler ${hpa.metadata?.name} scales something else`);
+    if (!server.resources?.requests?.cpu &&
+        (hpa.spec?.metrics ?? []).some((m) => m.resource?.name === "cpu"))
+      problems.push("CPU utilisation needs the server's CPU request");
+  }
+}
+
 const documents = parseAllDocuments(readFileSync(manifest, "utf8"));
+const byKind = {};
 for (const document of documents) {
   if (document.errors.length) {
     problems.push(...document.errors.map((e) => e.message));
     continue;
   }
   const object = document.toJS();
-  if (object?.kind !== "Job" || object.apiVersion !== "batch/v1") {
-    problems.push(`a ${object?.apiVersion}/${object?.kind}, not a batch/v1 Job`);
+  const key = `${object?.apiVersion}/${object?.kind}`;
+  if (!kinds[key]) {
+    problems.push(`a ${key}, which this check does not know`);
     continue;
   }
   try {
-    new Job(object).validate();
+    new kinds[key](object).validate();
   } catch (error) {
     problems.push(error.message);
   }
   unknownFields(object, "");
-  jobRules(object);
+  (byKind[object.kind] ??= []).push(object);
 }
+for (const job of byKind.Job ?? []) jobRules(job);
+for (const deployment of byKind.Deployment ?? [])
+  serviceRules(deployment, byKind.Service ?? [], byKind.HorizontalPodAutoscaler ?? []);
 if (problems.length) {
   for (const problem of problems) console.log(`FAIL: ${problem}`);
   process.exit(1);
 }
-console.log(`ok: ${manifest} is a valid Kubernetes Job (${documents.length} document)`);
+const shown = Object.entries(byKind).map(([kind, list]) => `${list.length} ${kind}`).join(", ");
+console.log(`ok: ${manifest} is valid for Kubernetes (${shown})`);

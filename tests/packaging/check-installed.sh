@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks an installed Dapplewick: every file is where the desktop, man(1) and bash look for it;
 # dapplewick-cli, started through its link in bin/, finds its LibreOffice helper and turns a
-# presentation into pictures; and the window finds the sample decks in share/dapplewick.
+# presentation into pictures; so does dapplewick-server, started through its link in sbin/,
+# for a deck POSTed with curl; and the window finds the sample decks in share/dapplewick.
 #   check-installed.sh PREFIX                  what is installed under PREFIX (/usr: the package)
 #   check-installed.sh --install-from BUILD    installs BUILD into a scratch prefix first
 set -euo pipefail
@@ -22,29 +23,32 @@ fail() {
   failures=$((failures + 1))
 }
 
-for file in libexec/dapplewick/{dapplewick,dapplewick-cli,dapplewick-office} \
+for file in libexec/dapplewick/{dapplewick,dapplewick-cli,dapplewick-server,dapplewick-office} \
   share/dapplewick/{HAND-M.CUR,drag.ico,x/o.cjs} \
   share/applications/org.dapplewick.Dapplewick.desktop \
   share/metainfo/org.dapplewick.Dapplewick.metainfo.xml \
   share/icons/hicolor/{48x48,256x256}/apps/dapplewick.png \
-  share/man/man1/{dapplewick,dapplewick-cli}.1.gz \
+  share/man/man1/{dapplewick,dapplewick-cli}.1.gz share/man/man8/dapplewick-server.8.gz \
+  lib/systemd/system/dapplewick-server.service \
   share/bash-completion/completions/dapplewick-cli \
   share/doc/dapplewick/{copyright,changelog.gz,user-guide.md.gz,batches.md.gz} \
-  share/doc/dapplewick/examples/{slurm-convert.sh,kubernetes-job.yaml}; do
+  share/doc/dapplewick/examples/{slurm-convert.sh,kubernetes-job.yaml} \
+  share/doc/dapplewick/examples/{kubernetes-service.yaml,Containerfile}; do
   [ -f "$prefix/$file" ] || fail "$prefix/$file is missing"
 done
 compgen -G "$files/Samples/*.pptx" >/dev/null || fail "$files/Samples holds no sample deck"
 # Nothing but programs in the program folder.
 for file in "$folder"/*; do
   case $(basename "$file") in
-    dapplewick | dapplewick-cli | dapplewick-office | dapplewick-office-fast.so) ;;
+    dapplewick | dapplewick-cli | dapplewick-server | dapplewick-office | \
+      dapplewick-office-fast.so) ;;
     *) fail "$file is no program of Dapplewick's" ;;
   esac
 done
 [ ! -e "$folder/dapplewick-office-synthetic" ] || fail "the tests' helper is installed"
-for program in dapplewick dapplewick-cli; do
-  [ "$(readlink -f "$prefix/bin/$program")" = "$(readlink -f "$folder/$program")" ] ||
-    fail "$prefix/bin/$program does not lead to $folder/$program"
+for program in bin/dapplewick bin/dapplewick-cli sbin/dapplewick-server; do
+  [ "$(readlink -f "$prefix/$program")" = "$(readlink -f "$folder/${program#*/}")" ] ||
+    fail "$prefix/$program does not lead to $folder/${program#*/}"
 done
 entry=$prefix/share/applications/org.dapplewick.Dapplewick.desktop
 if [ -f "$entry" ]; then
@@ -69,6 +73,31 @@ if [ "$(head -c 3 "$picture" 2>/dev/null | od -An -tx1 | tr -d ' ')" != ffd8ff ]
   fail "no JPG picture $picture after the conversion"
 fi
 
+# The service, on a free port of the loopback, with a temporary folder of its own that it
+# leaves empty.
+mkdir "$scratch/server-tmp"
+"${as_user[@]}" TMPDIR="$scratch/server-tmp" "$prefix/sbin/dapplewick-server" \
+  --listen 127.0.0.1:0 --helpers 1 2>"$scratch/server.log" &
+server=$!
+port=
+for _ in $(seq 100); do
+  port=$(sed -n 's|.*listening on http://127\.0\.0\.1:\([0-9]*\).*|\1|p' "$scratch/server.log")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+if [ -z "$port" ] || ! command -v curl >/dev/null; then
+  fail "$prefix/sbin/dapplewick-server did not start (or curl is missing)"
+else
+  status=$(curl -sS -o "$scratch/served.zip" -w '%{http_code} %{content_type}' \
+    -F "file=@$fixture" "http://127.0.0.1:$port/v1/convert" || true)
+  [ "$status" = "200 application/zip" ] &&
+    unzip -p "$scratch/served.zip" "$(basename "$picture")" | cmp -s - "$picture" ||
+    fail "$prefix/sbin/dapplewick-server did not answer the command line's pictures ($status)"
+fi
+kill "$server" 2>/dev/null || true
+wait "$server" 2>/dev/null || true
+[ -z "$(ls -A "$scratch/server-tmp")" ] || fail "dapplewick-server left files in its TMPDIR"
+
 # The window, started through its link, finds its files: on its first start it records the
 # sample decks in share/dapplewick in its settings (an empty list when it finds none).
 settings=$scratch/home/.config/Morvane/Dapplewick.ini
@@ -87,4 +116,4 @@ if [ "$failures" -gt 0 ]; then
   exit 1
 fi
 echo "Dapplewick is installed completely under $prefix, converts $(basename "$fixture")" \
-  "and finds its samples"
+  "from the command line and as a service, and finds its samples"

@@ -68,7 +68,8 @@ TEST(RenderMemory, AThousandLargeSlidesStayWithinTheBudget) {
     const ProgramRun all = convert({u"-m"_s, u"all"_s});
     EXPECT_EQ(all.exitCode, 1);
     EXPECT_EQ(cliReportDescriptions(all.err),
-              QStringList{u"Cannot save the image. GDI+ Error:11"_s});
+              QStringList{u"Cannot save the image. GDI+ Error:11 (1024 \u00d7 768003 pixels; a JPG "
+                          u"picture has at most 65500 pixels a side)"_s});
     EXPECT_FALSE(QFileInfo::exists(out.file(u"huge.jpg"_s)));
     EXPECT_TRUE(!kPeakIsMeaningful || peakChildMegabytes() <= kBudgetMb + kWorkingSetMb);
 }

@@ -238,6 +238,13 @@ void RenderScheduler::endHelpers() {
     apps_.endIdle();
 }
 
+int RenderScheduler::busyHelpers() const {
+    const std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count_if(workers_.begin(), workers_.end(), [](const auto& w) {
+        return w->starting || w->job != nullptr || w->inFlight != nullptr;
+    }));
+}
+
 qint64 RenderScheduler::peakHeldBytes() const {
     const std::lock_guard lock(mutex_);
     return peakHeld_;

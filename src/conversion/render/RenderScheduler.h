@@ -86,6 +86,8 @@ class RenderScheduler {
     }
 
     int helpers() const { return static_cast<int>(workers_.size()); }
+    // Helpers at work now: starting, or with a presentation open (a service's gauge).
+    int busyHelpers() const;
     // The most picture bytes held at once so far (for tests and measurements).
     qint64 peakHeldBytes() const;
 

@@ -1,0 +1,126 @@
+#include "server/ServerOptions.h"
+
+#include <vector>
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include "conversion/PictureOptions.h"
+
+namespace dw::server {
+
+namespace {
+
+struct NumberFlag {
+    const char* name;
+    long long low;
+    long long high;
+    int ServerOptions::*field;
+};
+
+const std::vector<NumberFlag>& numberFlags() {
+    static const std::vector<NumberFlag> table = {
+        {"max-upload-mb", 1, 1024 * 1024, &ServerOptions::maxUploadMB},
+        {"max-files", 1, 1000, &ServerOptions::maxFiles},
+        {"max-slides", 1, 1000000, &ServerOptions::maxSlides},
+        {"queue", 1, 100000, &ServerOptions::queue},
+        {"timeout", 1, 86400, &ServerOptions::timeoutSeconds},
+        {"helpers", 1, 64, &ServerOptions::helpers},
+        {"header-timeout", 1, 3600, &ServerOptions::headerTimeoutSeconds},
+        {"idle-timeout", 1, 3600, &ServerOptions::idleTimeoutSeconds},
+        {"link-lifetime", 1, 86400, &ServerOptions::linkSeconds},
+        {"drain-timeout", 0, 86400, &ServerOptions::drainSeconds},
+        {"max-connections", 1, 100000, &ServerOptions::maxConnections},
+    };
+    return table;
+}
+
+}  // namespace
+
+QString serverUsageText() {
+    return QStringLiteral(
+        "Usage: dapplewick-server [OPTIONS]\n"
+        "An HTTP service that turns uploaded presentations into pictures.\n"
+        "\n"
+        "  POST /v1/convert   multipart/form-data: file (repeatable) and the options of\n"
+        "                     dapplewick-cli as fields: mode, slide, slides, direction,\n"
+        "                     format, quality, width, height, dpi, skip-hidden\n"
+        "  GET /health, /ready, /metrics, /version\n"
+        "\n"
+        "Listening:\n"
+        "      --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8080; [::1]:8080\n"
+        "                             for IPv6; port 0 picks a free one)\n"
+        "      --token-file FILE      requests must carry \"Authorization: Bearer TOKEN\"\n"
+        "                             with the token in FILE (/health and /ready need none)\n"
+        "      --max-connections N    connections at once (default 256)\n"
+        "      --header-timeout S     seconds a client has to send its headers (default 10)\n"
+        "      --idle-timeout S       a connection silent this long is closed (default 30)\n"
+        "\n"
+        "Limits of one request:\n"
+        "      --max-upload-mb N      its files together, in MB (default 100): 413\n"
+        "      --max-files N          presentations in it (default 20): 413\n"
+        "      --max-slides N         slides rendered for it (default 500): 413\n"
+        "      --timeout S            seconds from its headers to its answer (default 120):\n"
+        "                             504\n"
+        "      --link-lifetime S      how long a JSON answer's links last (default 60)\n"
+        "\n"
+        "The service:\n"
+        "      --helpers N            LibreOffice helpers rendering at once (default: one\n"
+        "                             per processor this process may use)\n"
+        "      --queue N              requests held at once, the next is answered 503 with\n"
+        "                             Retry-After (default 16)\n"
+        "      --drain-timeout S      on SIGTERM, seconds the requests held may still take\n"
+        "                             (default 30)\n"
+        "  -h, --help                 this text\n"
+        "  -V, --version              the version\n"
+        "\n"
+        "TLS is a reverse proxy's job: see dapplewick-server(8).\n");
+}
+
+ServerParse parseServerArguments(const QStringList& arguments) {
+    const auto fail = [](const QString& message) { return ServerParse{std::nullopt, message}; };
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringLiteral("listen"), {}, QStringLiteral("A")));
+    parser.addOption(QCommandLineOption(QStringLiteral("token-file"), {}, QStringLiteral("F")));
+    for (const NumberFlag& flag : numberFlags()) {
+        parser.addOption(
+            QCommandLineOption(QString::fromLatin1(flag.name), {}, QStringLiteral("N")));
+    }
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    parser.addOption(
+        QCommandLineOption(QStringList{QStringLiteral("V"), QStringLiteral("version")}));
+    if (!parser.parse(QStringList{QStringLiteral("dapplewick-server")} + arguments)) {
+        return fail(parser.errorText());
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return fail(QStringLiteral("unexpected argument \"%1\"")
+                        .arg(parser.positionalArguments().constFirst()));
+    }
+    ServerOptions o;
+    o.help = parser.isSet(QStringLiteral("help"));
+    o.version = parser.isSet(QStringLiteral("version"));
+    if (parser.isSet(QStringLiteral("listen"))) {
+        o.listen = parser.value(QStringLiteral("listen"));
+    }
+    if (parser.isSet(QStringLiteral("token-file"))) {
+        o.tokenFile = parser.value(QStringLiteral("token-file"));
+        if (o.tokenFile.isEmpty()) {
+            return fail(QStringLiteral("--token-file needs a file"));
+        }
+    }
+    for (const NumberFlag& flag : numberFlags()) {
+        const QString name = QString::fromLatin1(flag.name);
+        if (!parser.isSet(name)) {
+            continue;
+        }
+        int* field = &(o.*flag.field);
+        if (auto error =
+                wholeNumberOption(QStringLiteral("--") + name, parser.value(name), flag.low,
+                                  flag.high, [&](long long n) { *field = static_cast<int>(n); })) {
+            return fail(*error);
+        }
+    }
+    return {o, QString()};
+}
+
+}  // namespace dw::server

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+namespace dw::server {
+
+// What dapplewick-server is told on its command line. Every limit has a default that is safe
+// on a machine of its own and within a container.
+struct ServerOptions {
+    QString listen = QStringLiteral("127.0.0.1:8080");  // ADDRESS:PORT ([::1]:8080 for IPv6)
+    QString tokenFile;         // a bearer token every request but /health and /ready must carry
+    int maxUploadMB = 100;     // all files of one request together
+    int maxFiles = 20;         // presentations in one request
+    int maxSlides = 500;       // slides rendered for one request
+    int queue = 16;            // requests held at once; the next is answered 503
+    int timeoutSeconds = 120;  // from a request's headers to its answer
+    int helpers = 0;           // 0: one per processor this process may use
+    int headerTimeoutSeconds = 10;  // to send a request's headers
+    int idleTimeoutSeconds = 30;    // a connection that sends or reads nothing for this long
+    int linkSeconds = 60;           // how long the links of a JSON answer stay valid
+    int drainSeconds = 30;          // SIGTERM: how long requests held may still finish
+    int maxConnections = 256;
+    bool help = false;
+    bool version = false;
+};
+
+struct ServerParse {
+    std::optional<ServerOptions> options;
+    QString error;
+};
+
+ServerParse parseServerArguments(const QStringList& arguments);
+
+QString serverUsageText();
+
+}  // namespace dw::server
