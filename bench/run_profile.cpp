@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 
 #include "conversion/ConversionJob.h"
-#include "conversion/render/RenderScheduler.h"
 #include "conversion/presentation/OfficeAppFactory.h"
+#include "conversion/render/RenderScheduler.h"
 
 namespace {
 
@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
     QTemporaryDir out;
     dw::ConversionParams params;
     for (const QString& given : args.mid(1)) {
-        params.files.push_back(dw::JobFile{QFileInfo(given).absoluteFilePath(),
-                                           out.path() + QLatin1Char('/'), {}, {}, {}});
+        params.files.push_back(dw::JobFile{
+            QFileInfo(given).absoluteFilePath(), out.path() + QLatin1Char('/'), {}, {}, {}});
     }
     params.options.mode = args[0] == QStringLiteral("all") ? dw::SaveMode::AllSlidesOneImage
                                                            : dw::SaveMode::EachSlide;

@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 
 #include "conversion/ConversionJob.h"
-#include "conversion/render/RenderScheduler.h"
 #include "conversion/presentation/PresentationApp.h"
+#include "conversion/render/RenderScheduler.h"
 
 namespace {
 
@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
     dw::RenderScheduler scheduler(apps, dw::RenderSchedulerOptions{1});
     QTemporaryDir out;
     dw::ConversionParams params;
-    params.files = {dw::JobFile{QStringLiteral("/decks/bench.pptx"), out.path() + QLatin1Char('/'),
-                                {}, {}, {}}};
+    params.files = {dw::JobFile{
+        QStringLiteral("/decks/bench.pptx"), out.path() + QLatin1Char('/'), {}, {}, {}}};
     params.options.mode = dw::SaveMode::AllSlidesOneImage;
     params.topToBottom = down;
     int errors = 0;
@@ -126,7 +126,6 @@ int main(int argc, char** argv) {
     std::printf(
         "slides %d  %s  time %.3f s  canvas %.1f MiB  peak growth %.1f MiB  ratio %.2f  errors "
         "%d\n",
-        count, down ? "down" : "right", seconds, canvasMb, grewMb, grewMb / canvasMb,
-        errors);
+        count, down ? "down" : "right", seconds, canvasMb, grewMb, grewMb / canvasMb, errors);
     return errors == 0 ? 0 : 1;
 }

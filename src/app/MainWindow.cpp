@@ -1,12 +1,12 @@
 #include "app/MainWindow.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -142,8 +142,7 @@ void MainWindow::buildControls() {
     besideSourceOption_->setObjectName(QStringLiteral("Option2"));
     besideSourceOption_->setGeometry(twipsRect(240, 1410, 3615, 255));
 
-    startButton_ = makeButton(this, "PushButton2", kStartCaption,
-                              twipsRect(120, 7430, 7800, 405));
+    startButton_ = makeButton(this, "PushButton2", kStartCaption, twipsRect(120, 7430, 7800, 405));
     progressBar_ = new CaptionProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
     progressBar_->setGeometry(twipsRect(120, 7950, 7800, 405));

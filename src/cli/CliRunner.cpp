@@ -63,8 +63,7 @@ class WalkFailures : public FailureSink {
     explicit WalkFailures(ErrorStream& err) : err_(err) {}
     void setFolder(const QString& folder) { folder_ = folder; }
     void report(const StepFailure& failure) override {
-        err_.writeBlock(
-            QStringLiteral("dapplewick-cli: %1: %2").arg(folder_, failure.description));
+        err_.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(folder_, failure.description));
         ++count_;
     }
     int count() const { return count_; }
@@ -87,7 +86,8 @@ QStringList failureLines(const FileResult& result, bool verbose) {
         if (failure.consequence && !verbose) {
             continue;
         }
-        QString line = QStringLiteral("dapplewick-cli: %1: %2").arg(result.path, failure.description);
+        QString line =
+            QStringLiteral("dapplewick-cli: %1: %2").arg(result.path, failure.description);
         if (verbose && !failure.location.isEmpty()) {
             line += QStringLiteral(" (%1, step %2%3)")
                         .arg(failure.procedure())
@@ -152,8 +152,7 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
             const OutputClaims::Claim claim = claims.claim(*file.prefix, input.path, whole);
             file.base = claim.base;
             if (!claim.clashed.isEmpty()) {
-                file.notice =
-                    OutputClaims::clashMessage(input.path, claim, whole, options.format);
+                file.notice = OutputClaims::clashMessage(input.path, claim, whole, options.format);
             }
         }
         if (options.shard && !options.shard->takes(input.given)) {

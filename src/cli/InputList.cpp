@@ -32,8 +32,7 @@ InputList gatherInputs(const CliOptions& options, FailureSink& walkFailures) {
             MemoryFileList found;
             std::vector<Input> unnamed;  // found but not to be opened by the name it has here
             addFolderTree(absolute, patternForExtension(options.pattern), found, walkFailures,
-                          defaultFolderLister(),
-                          [&](const QString& file, const QString& problem) {
+                          defaultFolderLister(), [&](const QString& file, const QString& problem) {
                               unnamed.push_back({file, file, problem});
                           });
             const QDir folder(absolute);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-
 #include "cli/CliOptions.h"
 #include "cli/LibreOfficeVersion.h"
 #include "conversion/presentation/HelperPresentationApp.h"

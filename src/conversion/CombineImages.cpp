@@ -111,8 +111,7 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
             trap.step(topToBottom ? 142 : 136, [&] {
                 const QImage picture = stored.unpack();
                 if (picture.isNull()) {
-                    throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory),
-                                  kErrInvalidCall);
+                    throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory), kErrInvalidCall);
                 }
                 blit(canvas, picture, place.x, place.y);
             });

@@ -137,8 +137,7 @@ void ConversionJob::run() {
                 if (!turns[i].decided) {
                     FileResult r = result(i);
                     r.status = FileResult::Status::Failed;
-                    r.failures.push_back(
-                        {failure->description(), {}, 0, failure->number(), false});
+                    r.failures.push_back({failure->description(), {}, 0, failure->number(), false});
                     turns[i].decided = std::move(r);
                 }
             }
@@ -190,8 +189,7 @@ void ConversionJob::run() {
             r.status = FileResult::Status::Skipped;  // no mode chosen: nothing is done with it
         } else if (*now.mode == SaveMode::XSlide && params_.slideProblem) {
             StepTrap trap(failures, location::kStartSaving);
-            trap.step(saveModeEntry(*now.mode).dispatchStep,
-                      [&] { throw *params_.slideProblem; });
+            trap.step(saveModeEntry(*now.mode).dispatchStep, [&] { throw *params_.slideProblem; });
         } else {
             const SaveMode mode = *now.mode;
             const bool whole = mode == SaveMode::AllSlidesOneImage;
@@ -237,7 +235,7 @@ void ConversionJob::run() {
             context.slideTaken = [&](bool ok) {
                 rendered += ok ? 1 : 0;
                 Q_EMIT slideDone(static_cast<int>(i), ++taken,
-                               static_cast<int>(deck.renderedCount()));
+                                 static_cast<int>(deck.renderedCount()));
             };
             context.stopped = [this] { return stopped_.load(); };
             switch (mode) {
@@ -257,13 +255,12 @@ void ConversionJob::run() {
                     saveXSlideAsImage(context, file.path, params_.slide, prefix);
                     break;
             }
-            r.slides = whole ? (r.pictures.isEmpty() ? 0 : rendered)
-                             : static_cast<int>(r.pictures.size());
+            r.slides =
+                whole ? (r.pictures.isEmpty() ? 0 : rendered) : static_cast<int>(r.pictures.size());
             if (!stopped_ && r.pictures.isEmpty() && r.causes().empty()) {
                 // Whatever the reason, a file that gave no picture is never a success.
-                failures.report({QStringLiteral("No picture was written."),
-                                 location::kStartSaving, saveModeEntry(mode).dispatchStep,
-                                 0, false});
+                failures.report({QStringLiteral("No picture was written."), location::kStartSaving,
+                                 saveModeEntry(mode).dispatchStep, 0, false});
             }
         }
         r.stopped = stopped_;

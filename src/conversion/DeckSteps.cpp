@@ -25,8 +25,7 @@ void DeckSteps::open(StepTrap& trap) {
     const auto requireApplication = [&] {
         if (notCreated) {
             throw ConsequentFailure(
-                QStringLiteral("The presentation application is not available."),
-                kErrObjectNotSet);
+                QStringLiteral("The presentation application is not available."), kErrObjectNotSet);
         }
     };
     created_ = trap.step(118, [&] {
@@ -85,7 +84,7 @@ QString DeckSteps::whyNothingIsAsked() const {
         return QStringLiteral("Slide %1 is hidden in the slide show.").arg(choice.slide);
     }
     if (!choice.listed.empty() && std::none_of(choice.listed.begin(), choice.listed.end(),
-                                                [&](int n) { return n >= 1 && n <= total; })) {
+                                               [&](int n) { return n >= 1 && n <= total; })) {
         return QStringLiteral("None of the slides asked for is in the presentation.");
     }
     return QStringLiteral("Every slide asked for is hidden in the slide show.");

@@ -28,8 +28,8 @@ QByteArray PictureMark::text() const {
 
 std::optional<PictureMark> PictureMark::parse(QByteArrayView text) {
     const QList<QByteArray> words = text.toByteArray().split(' ');
-    if ((words.size() != 5 && words.size() != 8) || words[0] + ' ' != kPrefix ||
-        words[3] != "of" || (words[1] != "slides" && words[1] != "stitched")) {
+    if ((words.size() != 5 && words.size() != 8) || words[0] + ' ' != kPrefix || words[3] != "of" ||
+        (words[1] != "slides" && words[1] != "stitched")) {
         return std::nullopt;
     }
     DeckIdentity deck;

@@ -53,10 +53,10 @@ void writePictureFile(const QString& fileName, QByteArrayView bytes) {
             written.error, false);
     }
     if (!written) {
-        throw PictureSaveFailure(SaveStatus::Win32Error,
-                                 pictureSaveFailureText(SaveStatus::Win32Error, written.error,
-                                                        fileName),
-                                 written.error, written.recurs);
+        throw PictureSaveFailure(
+            SaveStatus::Win32Error,
+            pictureSaveFailureText(SaveStatus::Win32Error, written.error, fileName), written.error,
+            written.recurs);
     }
 }
 

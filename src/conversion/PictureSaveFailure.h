@@ -33,8 +33,7 @@ QString pictureSaveFailureText(SaveStatus status, const QString& detail);
 class PictureSaveFailure : public Failure {
   public:
     explicit PictureSaveFailure(SaveStatus status, int systemError = 0, bool recurs = false);
-    PictureSaveFailure(SaveStatus status, const QString& description, int systemError,
-                       bool recurs);
+    PictureSaveFailure(SaveStatus status, const QString& description, int systemError, bool recurs);
 
     SaveStatus status() const noexcept { return status_; }
     int systemError() const noexcept { return systemError_; }  // 0: not the file system

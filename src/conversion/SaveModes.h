@@ -17,8 +17,8 @@ enum class SaveMode { EachSlide, AllSlidesOneImage, FirstSlide, SecondSlide, XSl
 // Everything a front end needs to know of a save mode, in one place.
 struct SaveModeEntry {
     SaveMode mode;
-    QString text;     // the drop-down's text, which is also how a stored mode is compared
-    QString name;     // the command line's word for it
+    QString text;      // the drop-down's text, which is also how a stored mode is compared
+    QString name;      // the command line's word for it
     int dispatchStep;  // the run's step that converts a file in this mode
 };
 

@@ -81,10 +81,9 @@ void saveEachSlideAsImage(ConversionContext& context, const QString& sourcePath,
     const std::vector<qint32> order =
         counted ? wanted : (nothing.isEmpty() ? std::vector<qint32>{1} : std::vector<qint32>{});
     // Every picture says which slides of how many this conversion writes.
-    const QByteArray mark =
-        PictureMark{std::vector<int>(wanted.begin(), wanted.end()), count, false,
-                    context.deckIdentity}
-            .text();
+    const QByteArray mark = PictureMark{std::vector<int>(wanted.begin(), wanted.end()), count,
+                                        false, context.deckIdentity}
+                                .text();
     for (const qint32 n : order) {
         if (context.isStopped() ||
             !exportOneSlide(trap, context, deck, prefix, baseName, static_cast<qint16>(n), mark) ||
@@ -116,9 +115,9 @@ void saveXSlideAsImage(ConversionContext& context, const QString& sourcePath, qi
         return count >= x;
     });
     if (go && nothing.isEmpty()) {
-        exportOneSlide(trap, context, deck, prefix, baseName, x,
-                       PictureMark{{x}, std::max(count, qint32{x}), false, context.deckIdentity}
-                           .text());
+        exportOneSlide(
+            trap, context, deck, prefix, baseName, x,
+            PictureMark{{x}, std::max(count, qint32{x}), false, context.deckIdentity}.text());
     }
     closePresentation(trap, deck, 136);
 }

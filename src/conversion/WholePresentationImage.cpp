@@ -117,10 +117,9 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
 
     const QString combined = combinedPictureName(prefix, baseName, context.format);
     // The picture says which slides of how many it shows.
-    const QByteArray mark =
-        PictureMark{std::vector<int>(wanted.begin(), wanted.end()), std::max(total, qint32{1}),
-                    true, context.deckIdentity}
-            .text();
+    const QByteArray mark = PictureMark{std::vector<int>(wanted.begin(), wanted.end()),
+                                        std::max(total, qint32{1}), true, context.deckIdentity}
+                                .text();
     if (trap.test(150, [&] { return down; })) {
         trap.step(152, [&] { combineImages(context, combined, true, pictures, mark); });
     } else {

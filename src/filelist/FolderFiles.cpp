@@ -48,8 +48,8 @@ void addFilesOfFolder(const QString& folder, const QString& pattern, FileList& l
     }
 }
 
-void addFolderTree(const QString& folder, const QString& pattern, FileList& list, FailureSink& failures,
-                   FolderLister& lister, const UnlistableFile& unlistable) {
+void addFolderTree(const QString& folder, const QString& pattern, FileList& list,
+                   FailureSink& failures, FolderLister& lister, const UnlistableFile& unlistable) {
     QStringList folders{collapseSeparators(folder + separator(nativePathStyle()))};
     collectSubfolders(folders, true, failures, lister);
     for (const QString& f : folders) {

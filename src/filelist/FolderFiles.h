@@ -34,8 +34,10 @@ void addFilesOfFolder(const QString& folder, const QString& pattern, FileList& l
 // file, folder by folder in the walk's order. This is what a dropped folder does (pattern
 // "*.*"), and what the command line does with a folder argument ("*.ppt*"). Listing failures
 // are reported by the walk to failures.
-void addFolderTree(const QString& folder, const QString& pattern, FileList& list, FailureSink& failures,
-                   FolderLister& lister, const UnlistableFile& unlistable = {});
-void addFolderTree(const QString& folder, const QString& pattern, FileList& list, FailureSink& failures);
+void addFolderTree(const QString& folder, const QString& pattern, FileList& list,
+                   FailureSink& failures, FolderLister& lister,
+                   const UnlistableFile& unlistable = {});
+void addFolderTree(const QString& folder, const QString& pattern, FileList& list,
+                   FailureSink& failures);
 
 }  // namespace dw

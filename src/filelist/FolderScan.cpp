@@ -37,8 +37,8 @@ void write(const SettingsStore& settings, const QString& key, const QString& val
 
 }  // namespace
 
-void addFolder(Dialogs& dialogs, SettingsStore& settings, BusyState& busy,
-               BackgroundScans& scans, FolderLister& lister) {
+void addFolder(Dialogs& dialogs, SettingsStore& settings, BusyState& busy, BackgroundScans& scans,
+               FolderLister& lister) {
     StepTrap trap(dialogs, location::kAddFolder);
 
     QString extension;
@@ -103,8 +103,7 @@ void addFolder(Dialogs& dialogs, SettingsStore& settings, BusyState& busy,
         });
 }
 
-void addFolder(Dialogs& dialogs, SettingsStore& settings, BusyState& busy,
-               BackgroundScans& scans) {
+void addFolder(Dialogs& dialogs, SettingsStore& settings, BusyState& busy, BackgroundScans& scans) {
     addFolder(dialogs, settings, busy, scans, defaultFolderLister());
 }
 

@@ -14,9 +14,8 @@ class SettingsStore;
 // file to the scans' list, folder by folder. The window is busy from the walk to the end,
 // whatever fails in between; failures are reported with their step and the scan goes on.
 // Returns once the walk has started.
-void addFolder(Dialogs& dialogs, SettingsStore& settings, BusyState& busy,
-               BackgroundScans& scans, FolderLister& lister);
-void addFolder(Dialogs& dialogs, SettingsStore& settings, BusyState& busy,
-               BackgroundScans& scans);
+void addFolder(Dialogs& dialogs, SettingsStore& settings, BusyState& busy, BackgroundScans& scans,
+               FolderLister& lister);
+void addFolder(Dialogs& dialogs, SettingsStore& settings, BusyState& busy, BackgroundScans& scans);
 
 }  // namespace dw

@@ -105,7 +105,8 @@ void walk(QStringList& folders, bool recurse, FailureSink& failures, FolderListe
 
 }  // namespace
 
-void collectSubfolders(QStringList& folders, bool recurse, FailureSink& failures, FolderLister& lister) {
+void collectSubfolders(QStringList& folders, bool recurse, FailureSink& failures,
+                       FolderLister& lister) {
     Fetched fetched;
     walk(folders, recurse, failures, lister, fetched);
 }

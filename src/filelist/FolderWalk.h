@@ -14,7 +14,8 @@ class FolderLister;
 // names hold control characters or "?" are left out with everything below them; paths of 260
 // characters or more are kept but not descended. Failures are reported with the walk's own
 // location text.
-void collectSubfolders(QStringList& folders, bool recurse, FailureSink& failures, FolderLister& lister);
+void collectSubfolders(QStringList& folders, bool recurse, FailureSink& failures,
+                       FolderLister& lister);
 void collectSubfolders(QStringList& folders, bool recurse, FailureSink& failures);
 
 }  // namespace dw

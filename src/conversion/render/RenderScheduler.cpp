@@ -84,9 +84,9 @@ struct RenderScheduler::Worker {
     // The application a request of this worker's waits on now, so that a cancel can end it.
     PresentationApp* inFlight = nullptr;
     std::shared_ptr<RenderJob> inFlightJob;  // the presentation it is for (none: handing back)
-    bool starting = false;  // a helper is being started for it
-    std::shared_ptr<RenderJob> job;        // the presentation its application has open
-    std::unique_ptr<PresentationApp> app;  // without a job: warm, with no presentation
+    bool starting = false;                   // a helper is being started for it
+    std::shared_ptr<RenderJob> job;          // the presentation its application has open
+    std::unique_ptr<PresentationApp> app;    // without a job: warm, with no presentation
     // The slot of job claimed with the one rendered last and asked for ahead of it
     // (prepareSlide): this worker renders it next, whatever else there is to do.
     std::optional<std::size_t> ahead;

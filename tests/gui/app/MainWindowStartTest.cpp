@@ -8,8 +8,8 @@
 #include "conversion/SaveModes.h"
 #include "dialogs/Twips.h"
 #include "filelist/StartPaths.h"
-#include "support/WaitFor.h"
 #include "settings/Scramble.h"
+#include "support/WaitFor.h"
 
 namespace dw::test {
 namespace {

@@ -110,8 +110,12 @@ TEST_F(Cli, EveryInputGetsItsOutcomeInEveryMode) {
         int pictures;
     };
     const std::vector<Case> cases = {
-        {{u"-m"_s, u"x"_s, u"-x"_s, u"9"_s}, four, 1, u"The presentation has only 4 slides."_s,
-         u"failed"_s, 0},
+        {{u"-m"_s, u"x"_s, u"-x"_s, u"9"_s},
+         four,
+         1,
+         u"The presentation has only 4 slides."_s,
+         u"failed"_s,
+         0},
         {{u"-m"_s, u"x"_s, u"-x"_s, u"4"_s}, four, 0, {}, u"converted"_s, 1},
         {{u"-m"_s, u"second"_s}, one, 1, u"The presentation has only 1 slide."_s, u"failed"_s, 0},
         {{u"-m"_s, u"first"_s}, one, 0, {}, u"converted"_s, 1},
@@ -131,12 +135,13 @@ TEST_F(Cli, EveryInputGetsItsOutcomeInEveryMode) {
         SCOPED_TRACE(QString(c.mode.join(u' ') + u' ' + c.deck).toStdString());
         TempFolder folder;
         const QString report = folder.file(u"report.jsonl"_s);
-        const test::ProgramRun r = runCli(
-            c.mode + QStringList{u"--quiet"_s, u"-o"_s, folder.path(), u"--report"_s, report,
-                                 u"--files-from"_s, u"-"_s},
-            decks.path(), QStringLiteral("synthetic"), {}, c.deck.toUtf8() + '\n');
+        const test::ProgramRun r =
+            runCli(c.mode + QStringList{u"--quiet"_s, u"-o"_s, folder.path(), u"--report"_s, report,
+                                        u"--files-from"_s, u"-"_s},
+                   decks.path(), QStringLiteral("synthetic"), {}, c.deck.toUtf8() + '\n');
         EXPECT_EQ(r.exitCode, c.exitCode);
-        EXPECT_EQ(r.err, c.why.isEmpty() ? QString() : u"dapplewick-cli: %1: %2\n"_s.arg(c.deck, c.why));
+        EXPECT_EQ(r.err,
+                  c.why.isEmpty() ? QString() : u"dapplewick-cli: %1: %2\n"_s.arg(c.deck, c.why));
         QFile lines(report);
         ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
         const QList<QByteArray> written = lines.readAll().trimmed().split('\n');
@@ -229,13 +234,14 @@ TEST_F(Cli, NoPictureIsWrittenThroughALinkAtItsName) {
         for (const auto& link : links) {
             const QString name = folder + u"/talk_Slide%1.jpg"_s.arg(link.slide);
             ASSERT_TRUE(QFile::link(link.target, name));
-            expected += u"dapplewick-cli: %1: Cannot save the image. GDI+ Error:7 (%2 is a "
-                        u"symbolic link; a picture is never written through one)\n"_s.arg(talk, name);
+            expected +=
+                u"dapplewick-cli: %1: Cannot save the image. GDI+ Error:7 (%2 is a "
+                u"symbolic link; a picture is never written through one)\n"_s.arg(talk, name);
         }
-        const QStringList where = beside ? QStringList{u"--beside"_s}
-                                         : QStringList{u"-o"_s, folder};
-        const test::ProgramRun r = runCli(QStringList{u"--quiet"_s} + where + QStringList{talk},
-                                          archive.path());
+        const QStringList where =
+            beside ? QStringList{u"--beside"_s} : QStringList{u"-o"_s, folder};
+        const test::ProgramRun r =
+            runCli(QStringList{u"--quiet"_s} + where + QStringList{talk}, archive.path());
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, expected);
         QFile mine(userFile);

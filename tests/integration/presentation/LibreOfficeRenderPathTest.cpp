@@ -275,15 +275,19 @@ TEST(LibreOfficeFastPathFailuresTest, EachFailsAtOnceWithItsOwnDescription) {
         QString description;
         QString orElse;  // where what the machine has installed decides
     } cases[] = {
-        {"password", protectedDeck,
+        {"password",
+         protectedDeck,
          QStringLiteral("The presentation \"enc-tika-passtika.pptx\" is protected by a password."),
          {}},
-        {"truncated zip", truncated,
+        {"truncated zip",
+         truncated,
          QStringLiteral("LibreOffice could not open \"cut.pptx\"; the file may be damaged or in "
                         "a format it does not read"),
          {}},
-        {"no slides", noSlides,
-         QStringLiteral("Slide 1 does not exist; the presentation has 0 slides."), {}},
+        {"no slides",
+         noSlides,
+         QStringLiteral("Slide 1 does not exist; the presentation has 0 slides."),
+         {}},
         // Without Writer installed a text document does not even load; with it, it loads
         // and is refused for what it is.
         {"text document", text,

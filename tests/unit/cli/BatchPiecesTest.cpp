@@ -8,8 +8,8 @@
 
 #include "cli/PathListFile.h"
 #include "cli/RunReport.h"
-#include "conversion/FileResult.h"
 #include "cli/Shard.h"
+#include "conversion/FileResult.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
 

@@ -18,9 +18,7 @@ class JobHarness {
 
     // Runs params (failures are kept as they come); the results, one per file.
     std::vector<FileResult> run(ConversionParams params) {
-        params.onFailure = [this](int, const StepFailure& failure) {
-            failures.push_back(failure);
-        };
+        params.onFailure = [this](int, const StepFailure& failure) { failures.push_back(failure); };
         ConversionJob job(std::move(params), scheduler_);
         job.run();
         return job.results();

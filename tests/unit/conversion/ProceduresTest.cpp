@@ -102,13 +102,36 @@ TEST_F(Procedures, NothingToWriteIsAFailureThatSaysWhy) {
         QString why;
     };
     const std::vector<Case> cases = {
-        {SaveMode::XSlide, seven, 8, {}, 124, QStringLiteral("The presentation has only 7 slides.")},
-        {SaveMode::SecondSlide, one, 0, {}, 124, QStringLiteral("The presentation has only 1 slide.")},
-        {SaveMode::XSlide, seven, 0, {}, 126,
+        {SaveMode::XSlide,
+         seven,
+         8,
+         {},
+         124,
+         QStringLiteral("The presentation has only 7 slides.")},
+        {SaveMode::SecondSlide,
+         one,
+         0,
+         {},
+         124,
+         QStringLiteral("The presentation has only 1 slide.")},
+        {SaveMode::XSlide,
+         seven,
+         0,
+         {},
+         126,
          QStringLiteral("Slide 0 does not exist; the presentation has 7 slides.")},
         {SaveMode::EachSlide, empty, 0, {}, 124, QStringLiteral("The presentation has no slides.")},
-        {SaveMode::FirstSlide, empty, 0, {}, 124, QStringLiteral("The presentation has no slides.")},
-        {SaveMode::AllSlidesOneImage, empty, 0, {}, 124,
+        {SaveMode::FirstSlide,
+         empty,
+         0,
+         {},
+         124,
+         QStringLiteral("The presentation has no slides.")},
+        {SaveMode::AllSlidesOneImage,
+         empty,
+         0,
+         {},
+         124,
          QStringLiteral("The presentation has no slides.")},
         {SaveMode::EachSlide, seven, 0, listed, 124,
          QStringLiteral("None of the slides asked for is in the presentation.")},
@@ -150,8 +173,8 @@ TEST_F(Procedures, UnopenableDeckGivesTheStepSequenceWithOneCause) {
         EXPECT_EQ(job.steps(), c.steps);
         ASSERT_EQ(result.causes().size(), 1u);
         EXPECT_EQ(result.causes().front().step, 122);
-        EXPECT_TRUE(result.causes().front().description.startsWith(QStringLiteral("Cannot open ") +
-                                                                    deck));
+        EXPECT_TRUE(
+            result.causes().front().description.startsWith(QStringLiteral("Cannot open ") + deck));
         EXPECT_EQ(result.status, FileResult::Status::Failed);
     }
     EXPECT_TRUE(outputs().isEmpty());
