@@ -173,12 +173,7 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
         return walkFailures.count() > 0 ? kExitFailed : kExitOk;
     }
 
-    params.options.mode = options.mode;
-    params.options.quality = options.quality;
-    params.slide = options.slide;
-    params.topToBottom = options.direction == 1;
-    params.extras = slideExtrasOf(options);
-    params.format = options.format;
+    applyPictureOptions(options, params);
     params.skipExisting = options.skipExisting;
     // The helpers start side by side before the first file, and a missing LibreOffice is
     // reported once, not once per file.

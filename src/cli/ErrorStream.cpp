@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace dw::cli {
 
@@ -12,19 +13,25 @@ void ErrorStream::clearProgressLocked() {
     }
 }
 
-void ErrorStream::writeBlock(const QString& text) {
+void ErrorStream::beside(const std::function<void()>& write) {
     const std::lock_guard lock(mutex_);
     const QString line = progress_;
     clearProgressLocked();
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    if (!text.endsWith(QLatin1Char('\n'))) {
-        std::fputc('\n', stderr);
-    }
+    write();
     if (!line.isEmpty()) {
         std::fputs(line.toLocal8Bit().constData(), stderr);
         progress_ = line;
     }
     std::fflush(stderr);
+}
+
+void ErrorStream::writeBlock(const QString& text) {
+    beside([&] {
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        if (!text.endsWith(QLatin1Char('\n'))) {
+            std::fputc('\n', stderr);
+        }
+    });
 }
 
 void ErrorStream::setProgressLine(const QString& text) {
@@ -38,17 +45,11 @@ void ErrorStream::setProgressLine(const QString& text) {
 }
 
 void ErrorStream::writeOutputLine(const QString& text) {
-    const std::lock_guard lock(mutex_);
-    const QString line = progress_;
-    clearProgressLocked();
-    std::fflush(stderr);
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
-    std::fflush(stdout);
-    if (!line.isEmpty()) {
-        std::fputs(line.toLocal8Bit().constData(), stderr);
-        progress_ = line;
+    beside([&] {
         std::fflush(stderr);
-    }
+        std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+    });
 }
 
 void ErrorStream::close() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 
 #include <QString>
@@ -21,6 +22,8 @@ class ErrorStream {
 
   private:
     void clearProgressLocked();
+    // Writes beside the progress line: the line steps aside, and comes back after.
+    void beside(const std::function<void()>& write);
     std::timed_mutex mutex_;
     QString progress_;
 };

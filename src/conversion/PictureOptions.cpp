@@ -159,4 +159,13 @@ SlideChoice slideExtrasOf(const PictureOptions& options) {
     return extras;
 }
 
+void applyPictureOptions(const PictureOptions& options, ConversionParams& params) {
+    params.options.mode = options.mode;
+    params.options.quality = options.quality;
+    params.slide = options.slide;
+    params.topToBottom = options.direction == 1;
+    params.extras = slideExtrasOf(options);
+    params.format = options.format;
+}
+
 }  // namespace dw

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "conversion/ConversionParams.h"
 #include "conversion/SaveModes.h"
 #include "conversion/SavePicture.h"
 #include "conversion/render/SlideChoice.h"
@@ -59,5 +60,9 @@ std::optional<QString> wholeNumberOption(const QString& name, const QString& val
 // What the options say of the slides beside the mode: only those listed, hidden ones left
 // out, the pictures' size.
 SlideChoice slideExtrasOf(const PictureOptions& options);
+
+// The job's parameters that the options decide: mode, quality, slide, direction, the slides
+// and their size, the format.
+void applyPictureOptions(const PictureOptions& options, ConversionParams& params);
 
 }  // namespace dw

@@ -40,6 +40,14 @@ PictureSaveFailure::PictureSaveFailure(SaveStatus status, const QString& descrip
       systemError_(systemError),
       recurs_(recurs) {}
 
+void requirePictureSizeAllowed(PictureFormat format, qint64 width, qint64 height) {
+    if (const QString problem = pictureSizeProblem(format, width, height); !problem.isEmpty()) {
+        throw PictureSaveFailure(SaveStatus::ValueOverflow,
+                                 pictureSaveFailureText(SaveStatus::ValueOverflow, problem), 0,
+                                 false);
+    }
+}
+
 void writePictureFile(const QString& fileName, QByteArrayView bytes) {
     const WriteResult written =
         writeFileAtomically(fileName, bytes.data(), static_cast<std::size_t>(bytes.size()));

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "conversion/SavePicture.h"
 #include "report/Failure.h"
 
 namespace dw {
@@ -44,6 +45,10 @@ class PictureSaveFailure : public Failure {
     int systemError_;
     bool recurs_;
 };
+
+// Throws the failure of a picture too large for format ("GDI+ Error:11", with its size and
+// the limit) before any work is spent on it.
+void requirePictureSizeAllowed(PictureFormat format, qint64 width, qint64 height);
 
 // Writes an encoded picture whole or not at all (util/AtomicWrite.h), never through a symbolic
 // link at its name; throws PictureSaveFailure naming the picture, with the system's reason,

@@ -73,13 +73,7 @@ void savePictureAsJPG(const QImage& picture, const QString& fileName, quint8 qua
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
         fail(SaveStatus::InvalidParameter);
     }
-    if (const QString problem =
-            pictureSizeProblem(PictureFormat::Jpeg, picture.width(), picture.height());
-        !problem.isEmpty()) {
-        throw PictureSaveFailure(SaveStatus::ValueOverflow,
-                                 pictureSaveFailureText(SaveStatus::ValueOverflow, problem), 0,
-                                 false);
-    }
+    requirePictureSizeAllowed(PictureFormat::Jpeg, picture.width(), picture.height());
     const PixelView pixels = pixelsFor(picture);
 
     const TjHandle handle(tjInitCompress());

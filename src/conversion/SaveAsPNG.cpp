@@ -79,13 +79,7 @@ void savePictureAsPNG(const QImage& picture, const QString& fileName, QByteArray
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
         throw PictureSaveFailure(SaveStatus::InvalidParameter);
     }
-    if (const QString problem =
-            pictureSizeProblem(PictureFormat::Png, picture.width(), picture.height());
-        !problem.isEmpty()) {
-        throw PictureSaveFailure(SaveStatus::ValueOverflow,
-                                 pictureSaveFailureText(SaveStatus::ValueOverflow, problem), 0,
-                                 false);
-    }
+    requirePictureSizeAllowed(PictureFormat::Png, picture.width(), picture.height());
     const QImage rgb =
         picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
             ? picture

@@ -42,12 +42,7 @@ RequestConversion::RequestConversion(std::vector<UploadedDeck> decks, const Pict
         const QString asGiven = QStringLiteral("/%1/%2").arg(i + 1).arg(decks_[i].name);
         answerBases_.push_back(claims.claim(QStringLiteral("/"), asGiven, whole).base);
     }
-    params.options.mode = options.mode;
-    params.options.quality = options.quality;
-    params.slide = options.slide;
-    params.topToBottom = options.direction == 1;
-    params.extras = slideExtrasOf(options);
-    params.format = options.format;
+    applyPictureOptions(options, params);
     job_ = std::make_unique<ConversionJob>(std::move(params), scheduler);
     QObject::connect(
         job_.get(), &ConversionJob::fileCounted, job_.get(),
