@@ -7,9 +7,11 @@
 #include <com/sun/star/drawing/XDrawPages.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiComponentFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/ucb/SimpleFileAccess.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <rtl/ref.hxx>
@@ -99,14 +101,25 @@ class InMemoryExport : public RenderPath {
             property("InteractionHandler",
                      css::uno::Any(Reference<css::task::XInteractionHandler>(interaction.get())))};
         css::uno::Sequence<css::beans::PropertyValue> arguments(descriptor, 5);
-        if (!baseUrl.empty()) {
-            arguments.realloc(6);
-            arguments.getArray()[5] = property("DocumentBaseURL", css::uno::Any(ouString(baseUrl)));
-        }
         Reference<css::lang::XComponent> document;
         std::string error;
         try {
-            document = loader_->loadComponentFromURL(ouString(url), "_blank", 0, arguments);
+            rtl::OUString loadUrl = ouString(url);
+            if (!baseUrl.empty()) {
+                // The bytes come from our copy, but the deck is loaded under the user's own
+                // name: every importer resolves relative links against the loaded URL, so a
+                // missing linked picture is named where the user would look for it, not in
+                // our private folder. The jail keeps the helper from reading anything there.
+                const Reference<css::ucb::XSimpleFileAccess3> files =
+                    css::ucb::SimpleFileAccess::create(context_);
+                arguments.realloc(7);
+                arguments.getArray()[5] =
+                    property("InputStream", css::uno::Any(files->openFileRead(loadUrl)));
+                arguments.getArray()[6] =
+                    property("DocumentBaseURL", css::uno::Any(ouString(baseUrl)));
+                loadUrl = ouString(baseUrl);
+            }
+            document = loader_->loadComponentFromURL(loadUrl, "_blank", 0, arguments);
         } catch (const css::uno::Exception& e) {
             error = utf8(e.Message);
         }

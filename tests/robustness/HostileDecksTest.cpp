@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include "JpegTestSupport.h"
 #include "RobustnessSupport.h"
@@ -167,6 +168,32 @@ TEST_F(HostileDecks, PicturesLinkedFromTheNetworkAreNeverFetched) {
             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         }
         EXPECT_EQ(fixed.count() - before, 0) << "connections to 127.0.0.1:" << kLinkPort;
+    }
+}
+
+TEST_F(HostileDecks, AMissingLinkedPictureIsLookedForBesideTheDeck) {
+    // The placeholder drawn for a missing linked picture names where it was looked for. That
+    // must be beside the user's deck: the helper's private folder has a new random name in
+    // every run, which would change the picture from run to run and show our folder to anyone
+    // who sees the slide.
+    for (const QString& deck :
+         {u"missing-link.pptx"_s, u"missing-link.odp"_s, u"missing-link.fodp"_s}) {
+        SCOPED_TRACE(deck.toStdString());
+        QFile fixture(kFixtures + QLatin1Char('/') + deck);
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        const QByteArray bytes = fixture.readAll();
+        const auto render = [&](const QString& folder) {
+            const ProgramRun r = convert({work.write(folder + QLatin1Char('/') + deck, bytes)});
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            const QString picture = out + u"/missing-link_Slide1.jpg"_s;
+            const QImage image = decodeJpeg(picture);
+            QFile::remove(picture);
+            return image;
+        };
+        const QImage first = render(u"here"_s);
+        ASSERT_FALSE(first.isNull());
+        EXPECT_EQ(render(u"here"_s), first) << "the placeholder names a folder of the helper's";
+        EXPECT_NE(render(u"tree"_s), first) << "the placeholder does not name the deck's folder";
     }
 }
 
