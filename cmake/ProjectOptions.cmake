@@ -17,3 +17,14 @@ target_compile_options(dw_options INTERFACE
 if(DW_WARNINGS_AS_ERRORS)
   target_compile_options(dw_options INTERFACE -Werror)
 endif()
+
+# The headers nearly every file includes, parsed once per target instead of once per file:
+# Qt's alone are half of a file's compile time. dw_precompile(TARGET [header...]) adds these
+# and the given ones to TARGET; nothing where DW_PRECOMPILE_HEADERS is off.
+set(DW_COMMON_HEADERS <QByteArray> <QDir> <QFile> <QFileInfo> <QList> <QObject> <QString>
+                      <QStringList> <functional> <memory> <optional> <string> <vector>)
+function(dw_precompile target)
+  if(DW_PRECOMPILE_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${DW_COMMON_HEADERS} ${ARGN})
+  endif()
+endfunction()
