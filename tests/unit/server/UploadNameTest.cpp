@@ -31,7 +31,10 @@ TEST(UploadName, ClientNamesAreMadeSafeToShowAndToNamePicturesAfter) {
     for (const auto& c : cases) {
         EXPECT_EQ(sanitisedUploadName(c.given), c.expected) << c.given;
     }
-    const QString longName = sanitisedUploadName(std::string(300, 'x') + ".pptx");
+    // Built by append: GCC 12 warns falsely (array-bounds) on a long temporary + a literal.
+    std::string given(300, 'x');
+    given += ".pptx";
+    const QString longName = sanitisedUploadName(given);
     EXPECT_EQ(longName.size(), 100);
     EXPECT_TRUE(longName.endsWith(QStringLiteral(".pptx")));
 }
