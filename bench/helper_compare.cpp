@@ -14,28 +14,23 @@
 #include <vector>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include "BenchDecks.h"
-#include "ProcessCpu.h"
+#include "HelperCost.h"
 #include "conversion/SavePicture.h"
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "report/Failure.h"
 
 using namespace dw;
-using dw::bench::processCpuNs;
-using dw::bench::threadCpuNs;
+using dw::bench::Cost;
+using dw::bench::measure;
+using dw::bench::startMeasured;
 
 namespace {
-
-struct Cost {
-    double cpuNs = 0, wallNs = 0;
-    long count = 0;
-};
 
 struct Side {
     QString name;
@@ -45,20 +40,6 @@ struct Side {
 
     HelperPresentationApp& helper() { return dynamic_cast<HelperPresentationApp&>(*app); }
 };
-
-template <typename Request>
-void measure(Side& side, Cost& cost, Request request) {
-    const pid_t pid = side.helper().helperPid();
-    const double helperBefore = processCpuNs(pid);
-    const double clientBefore = threadCpuNs();
-    QElapsedTimer wall;
-    wall.start();
-    request();
-    cost.wallNs += static_cast<double>(wall.nsecsElapsed());
-    cost.cpuNs +=
-        threadCpuNs() - clientBefore + processCpuNs(side.helper().helperPid()) - helperBefore;
-    ++cost.count;
-}
 
 // NAME=HELPER[:FOLDER]
 std::unique_ptr<Side> makeSide(const QString& spec) {
@@ -84,13 +65,7 @@ std::unique_ptr<Side> makeSide(const QString& spec) {
 void startHelper(Side& side) {
     if (side.app)
         side.app->quit();
-    const double clientBefore = threadCpuNs();
-    QElapsedTimer wall;
-    wall.start();
-    side.app = side.factory->create(kPresentationClassName);
-    side.start.wallNs += static_cast<double>(wall.nsecsElapsed());
-    side.start.cpuNs += threadCpuNs() - clientBefore + processCpuNs(side.helper().helperPid());
-    ++side.start.count;
+    side.app = startMeasured(*side.factory, side.start);
 }
 
 void print(const char* what, const std::vector<std::unique_ptr<Side>>& sides, Cost Side::*member) {
@@ -157,17 +132,17 @@ int main(int argc, char** argv) {
                 continue;
             try {
                 for (Side* side : order)
-                    measure(*side, side->open, [&] { side->app->open(deck); });
+                    measure(side->helper(), side->open, [&] { side->app->open(deck); });
                 const qint32 count = order.front()->app->slideCount();
                 for (qint16 n = 1; n <= count; ++n) {
                     for (Side* side : order) {
-                        measure(*side, side->render, [&] {
+                        measure(side->helper(), side->render, [&] {
                             savePicture(side->app->exportSlide(n), jpeg, PictureFormat::Jpeg, 85);
                         });
                     }
                 }
                 for (Side* side : order)
-                    measure(*side, side->close, [&] { side->app->close(); });
+                    measure(side->helper(), side->close, [&] { side->app->close(); });
                 if (round == 0)
                     std::printf("%-40s %3d slides\n", qPrintable(QFileInfo(deck).fileName()),
                                 count);

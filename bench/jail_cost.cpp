@@ -13,41 +13,22 @@
 #include <vector>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
 #include "BenchDecks.h"
-#include "ProcessCpu.h"
+#include "HelperCost.h"
 #include "conversion/presentation/HelperPresentationApp.h"
 #include "conversion/presentation/OfficeAppFactory.h"
 #include "report/Failure.h"
 
 using namespace dw;
-using dw::bench::processCpuNs;
-using dw::bench::threadCpuNs;
+using dw::bench::Cost;
+using dw::bench::measure;
+using dw::bench::startMeasured;
 
 namespace {
-
-struct Cost {
-    double cpuNs = 0, wallNs = 0;
-    long count = 0;
-};
-
-// Measures one request to a helper: its CPU and the client thread's, and the wall time.
-template <typename Request>
-void measure(HelperPresentationApp& app, Cost& cost, Request request) {
-    const pid_t pid = app.helperPid();
-    const double helperBefore = processCpuNs(pid);
-    const double clientBefore = threadCpuNs();
-    QElapsedTimer wall;
-    wall.start();
-    request();
-    cost.wallNs += static_cast<double>(wall.nsecsElapsed());
-    cost.cpuNs += threadCpuNs() - clientBefore + processCpuNs(app.helperPid()) - helperBefore;
-    ++cost.count;
-}
 
 struct Side {
     const char* name;
@@ -73,13 +54,7 @@ std::unique_ptr<OfficeAppFactory> makeFactory(bool jailed) {
 void startHelper(Side& side) {
     if (!side.jailed)
         qputenv("DW_OFFICE_JAIL", "off");
-    const double clientBefore = threadCpuNs();
-    QElapsedTimer wall;
-    wall.start();
-    side.app = side.factory->create(kPresentationClassName);
-    side.start.wallNs += static_cast<double>(wall.nsecsElapsed());
-    side.start.cpuNs += threadCpuNs() - clientBefore + processCpuNs(side.helper().helperPid());
-    ++side.start.count;
+    side.app = startMeasured(*side.factory, side.start);
     qunsetenv("DW_OFFICE_JAIL");
 }
 
