@@ -53,6 +53,17 @@ class ServiceCase(unittest.TestCase):
         finally:
             server.close()
 
+    def sigterm_while_converting(self, decks):
+        """Posts decks from a thread, sends SIGTERM once a helper works on them; returns the
+        thread, the list its answer goes to and when the signal went."""
+        answers = []
+        thread = threading.Thread(target=lambda: answers.append(self.server.convert(decks)))
+        thread.start()
+        self.assertTrue(wait_until(lambda: self.server.metric("dapplewick_helpers_busy") > 0))
+        started = time.monotonic()
+        self.server.process.send_signal(signal.SIGTERM)
+        return thread, answers, started
+
 
 class Answers(ServiceCase):
     def test_probes_and_version(self):
@@ -364,12 +375,7 @@ class Faults(ServiceCase):
 
     def test_sigterm_lets_the_requests_held_finish_then_ends(self):
         slow = [("slow.pptx", synthetic_deck(4, extra="delay-export 400\n"))]
-        answers = []
-        thread = threading.Thread(target=lambda: answers.append(self.server.convert(slow)))
-        thread.start()
-        self.assertTrue(wait_until(lambda: self.server.metric("dapplewick_helpers_busy") > 0))
-        started = time.monotonic()
-        self.server.process.send_signal(signal.SIGTERM)
+        thread, answers, started = self.sigterm_while_converting(slow)
         self.assertTrue(wait_until(lambda: self.server.get("/ready").status == 503, 3))
         late = self.server.convert([("t.pptx", synthetic_deck())])
         self.assertEqual((late.status, late.error_code()), (503, "shutting_down"))
@@ -400,12 +406,7 @@ class Drain(ServiceCase):
 
     def test_sigterm_stops_what_outlasts_the_drain(self):
         slow = [("slow.pptx", synthetic_deck(50, extra="delay-export 300\n"))]
-        answers = []
-        thread = threading.Thread(target=lambda: answers.append(self.server.convert(slow)))
-        thread.start()
-        self.assertTrue(wait_until(lambda: self.server.metric("dapplewick_helpers_busy") > 0))
-        started = time.monotonic()
-        self.server.process.send_signal(signal.SIGTERM)
+        thread, answers, started = self.sigterm_while_converting(slow)
         self.assertEqual(self.server.process.wait(timeout=15), 0)
         self.assertLess(time.monotonic() - started, 8)
         thread.join()
