@@ -43,8 +43,10 @@ TEST(HelperLost, AFreshHelperGetsOneMoreTryAtStartOpenAndReopen) {
     struct Case {
         const char* what;
         QByteArray deckLine;
-        // One fate a helper, in the order they start; with one helper and with two (the
-        // second of two starts at the same time as the first and is spared).
+        // One fate a helper, in the order they start; with one helper and with two. Of two,
+        // either may start first, and on a busy machine the first one's successor may start
+        // before the second: so a fate that must meet the first helper to open the deck
+        // names only the first to start.
         QByteArray fatesOne, fatesTwo;
         QStringList reports;
         QList<int> written;
@@ -53,8 +55,8 @@ TEST(HelperLost, AFreshHelperGetsOneMoreTryAtStartOpenAndReopen) {
     const Case cases[] = {
         {"killed as it starts", {}, "start kill\n", "start kill\n", {}, allBut({})},
         {"stopped as it starts", {}, "start stop\n", "start stop\n", {}, allBut({})},
-        {"killed as it opens", {}, "open kill\n", "open kill\nopen kill\n", {}, allBut({})},
-        {"stopped as it opens", {}, "open stop\n", "open stop\nopen stop\n", {}, allBut({})},
+        {"killed as it opens", {}, "open kill\n", "open kill\n", {}, allBut({})},
+        {"stopped as it opens", {}, "open stop\n", "open stop\n", {}, allBut({})},
         // Slide 3 kills its helper; the helper that takes over is lost as it opens the deck.
         {"killed as it opens again",
          "crash-export 3\n",
