@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -16,6 +17,7 @@
 #include "conversion/presentation/LibreOfficeLocation.h"
 #include "conversion/presentation/MachineShare.h"
 #include "conversion/presentation/OfficeAppFactory.h"
+#include "conversion/presentation/ProfileOwnership.h"
 #include "conversion/render/RenderScheduler.h"
 #include "server/Answer.h"
 #include "server/ConvertAnswer.h"
@@ -130,12 +132,17 @@ Service::~Service() {
 
 bool Service::start(UniqueFd listenFd, QString* error) {
     QString why;
-    root_ = std::make_unique<PrivateFolder>(QDir::tempPath(), QStringLiteral("dapplewick-server-"),
-                                            &why);
+    // The folders of servers that were killed before they could remove their own; never a
+    // live server's, which holds the lock in its folder.
+    const QString stem = QStringLiteral("dapplewick-server-");
+    sweepAbandonedFolders(QFile::encodeName(QDir::tempPath()).toStdString(),
+                          QFile::encodeName(stem).toStdString());
+    root_ = std::make_unique<PrivateFolder>(QDir::tempPath(), stem, &why);
     if (!root_->valid()) {
         *error = why;
         return false;
     }
+    rootOwner_ = claimProfileFolder(QFile::encodeName(root_->path()).toStdString());
     helpers_ = options_.helpers > 0 ? options_.helpers : defaultHelperCount();
     OfficeOptions office;
     // A helper's every request ends a little after the request's own time, so that the

@@ -87,6 +87,8 @@ class Service {
     int helpers_ = 1;
     Metrics metrics_;
     LinkStore links_;
+    // The lock that marks root_ as a live server's; let go of after root_ is removed.
+    UniqueFd rootOwner_;
     std::unique_ptr<PrivateFolder> root_;
     std::unique_ptr<PresentationAppFactory> factory_;
     std::unique_ptr<RenderScheduler> scheduler_;

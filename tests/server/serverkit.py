@@ -176,13 +176,19 @@ class Server:
                     return int(line.split()[1])
         return 0
 
+    def server_folders(self):
+        """The service folders in the server's TMPDIR (its own, or those of others there)."""
+        return sorted(entry for entry in os.listdir(self.run_tmp)
+                      if entry.startswith("dapplewick-server-"))
+
     def request_leftovers(self):
-        """Whatever of a request is still on disk: the service's folder holds nothing."""
+        """Whatever of a request is still on disk: the service's folder holds nothing but
+        the lock that says the server lives."""
         found = []
-        for entry in os.listdir(self.run_tmp):
-            if entry.startswith("dapplewick-server-"):
-                root = os.path.join(self.run_tmp, entry)
-                found += [os.path.join(root, name) for name in os.listdir(root)]
+        for entry in self.server_folders():
+            root = os.path.join(self.run_tmp, entry)
+            found += [os.path.join(root, name) for name in os.listdir(root)
+                      if name != "owner.lock"]
         return found
 
     def all_leftovers(self):

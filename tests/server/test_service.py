@@ -401,6 +401,30 @@ class Unavailable(unittest.TestCase):
             server.close()
 
 
+class KilledServer(unittest.TestCase):
+    def test_a_start_removes_the_folder_of_a_killed_server_and_no_live_ones(self):
+        killed = Server("--helpers", "1", env=SYNTHETIC)
+        self.addCleanup(killed.close)  # last: its TMPDIR is the others' too
+        shared = {**SYNTHETIC, "TMPDIR": killed.run_tmp}
+        killed.wait_ready()
+        [killed_folder] = killed.server_folders()
+        live = Server("--helpers", "1", env=shared)
+        self.addCleanup(live.close)
+        live.wait_ready()
+        [live_folder] = [f for f in killed.server_folders() if f != killed_folder]
+        self.assertEqual(killed.stop(signal.SIGKILL), -signal.SIGKILL)
+        self.assertIn(killed_folder, killed.server_folders())
+
+        third = Server("--helpers", "1", env=shared)
+        self.addCleanup(third.close)
+        third.wait_ready()
+        folders = killed.server_folders()
+        self.assertNotIn(killed_folder, folders)
+        self.assertIn(live_folder, folders)
+        self.assertEqual(len(folders), 2)
+        self.assertEqual(live.convert([("t.pptx", synthetic_deck())]).status, 200)
+
+
 class Drain(ServiceCase):
     server_args = ("--drain-timeout", "1")
 

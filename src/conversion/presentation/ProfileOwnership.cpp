@@ -14,7 +14,7 @@
 namespace dw {
 namespace {
 
-constexpr std::string_view kPrefix = "dapplewick-office-";
+constexpr std::string_view kProfilePrefix = "dapplewick-office-";
 constexpr const char* kOwnerFile = "owner.lock";
 constexpr const char* kOwnerFileBeingMade = "owner.lock.new";
 
@@ -50,14 +50,14 @@ UniqueFd claimProfileFolder(const std::string& folder) {
     return lock;
 }
 
-void sweepAbandonedProfiles(const std::string& parent) {
+void sweepAbandonedFolders(const std::string& parent, std::string_view prefix) {
     const std::unique_ptr<DIR, DirectoryCloser> listing(opendir(parent.c_str()));
     if (!listing)
         return;
     const int parentFd = dirfd(listing.get());
     while (const dirent* entry = readdir(listing.get())) {
         const std::string_view name(entry->d_name);
-        if (!name.starts_with(kPrefix) || entry->d_type == DT_LNK)
+        if (!name.starts_with(prefix) || entry->d_type == DT_LNK)
             continue;
         UniqueFd owner;
         if (!ownerGone(parentFd, entry->d_name, owner))
@@ -65,6 +65,10 @@ void sweepAbandonedProfiles(const std::string& parent) {
         std::error_code ignored;
         std::filesystem::remove_all(std::filesystem::path(parent) / entry->d_name, ignored);
     }
+}
+
+void sweepAbandonedProfiles(const std::string& parent) {
+    sweepAbandonedFolders(parent, kProfilePrefix);
 }
 
 }  // namespace dw

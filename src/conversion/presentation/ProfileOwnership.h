@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "util/UniqueFd.h"
 
@@ -17,10 +18,13 @@ namespace dw {
 // lock; close it once the folder is gone. Invalid when the folder could not be marked.
 UniqueFd claimProfileFolder(const std::string& folder);
 
-// Removes the profile folders in parent ("dapplewick-office-*") that belong to this user,
+// Removes the folders in parent whose names start with prefix that belong to this user,
 // carry an owner's lock file, and whose owner has gone. Folders of other users, folders
-// without a lock file (not made by this program's client) and folders whose owner lives are
-// left alone. Symbolic links are never followed.
+// without a lock file (not made by this program) and folders whose owner lives are left
+// alone. Symbolic links are never followed.
+void sweepAbandonedFolders(const std::string& parent, std::string_view prefix);
+
+// The same for the helpers' profile folders ("dapplewick-office-*").
 void sweepAbandonedProfiles(const std::string& parent);
 
 }  // namespace dw
