@@ -89,10 +89,14 @@ FileResult ConversionJob::result(std::size_t index) const {
     return r;
 }
 
+JobOptions ConversionJob::optionsNow() const {
+    return params_.optionsNow ? params_.optionsNow() : params_.options;
+}
+
 void ConversionJob::run() {
     const std::size_t count = params_.files.size();
     results_.clear();
-    const JobOptions first = params_.optionsNow ? params_.optionsNow() : params_.options;
+    const JobOptions first = optionsNow();
     const auto choiceOf = [&](SaveMode mode) {
         return slideChoiceFor(mode, params_.slide, params_.topToBottom, params_.extras);
     };
@@ -174,7 +178,7 @@ void ConversionJob::run() {
         const Clock::time_point start = Clock::now();
         Q_EMIT fileStarted(static_cast<int>(i), file.path);
 
-        const JobOptions now = params_.optionsNow ? params_.optionsNow() : params_.options;
+        const JobOptions now = optionsNow();
         QString prefix = previousPrefix;
         if (file.prefix) {
             prefix = *file.prefix;
@@ -224,9 +228,7 @@ void ConversionJob::run() {
             int taken = 0;
             int rendered = 0;
             ConversionContext context{failures, deck};
-            context.quality = [&] {
-                return params_.optionsNow ? params_.optionsNow().quality : params_.options.quality;
-            };
+            context.quality = [this] { return optionsNow().quality; };
             context.format = params_.format;
             context.deckIdentity =
                 snapshot ? DeckIdentity::ofDescriptor(snapshot->descriptor()) : DeckIdentity();

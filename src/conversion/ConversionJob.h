@@ -64,6 +64,8 @@ class ConversionJob : public QObject {
   private:
     struct Turn;
     FileResult result(std::size_t index) const;
+    // The options as they are now: the live ones where the front end gives them.
+    JobOptions optionsNow() const;
 
     ConversionParams params_;
     RenderScheduler& scheduler_;
