@@ -47,7 +47,7 @@ VersionReport versionReport(const CliOptions& options, const QString& version) {
     report.text = QStringLiteral("dapplewick-cli %1\n").arg(version);
     const LibreOfficeLocation found = findLibreOffice(LibreOfficeSearch::fromEnvironment());
     const bool missing =
-        found.programFolder.isEmpty() && resolveOfficeOptions({}).backend == kLibreOfficeBackend;
+        found.programFolder.isEmpty() && officeBackendFromEnvironment() == kLibreOfficeBackend;
     if (found.programFolder.isEmpty()) {
         report.text += QStringLiteral("LibreOffice: none found\n");
     } else {

@@ -27,7 +27,7 @@ RequestConversion::RequestConversion(std::vector<UploadedDeck> decks, const Pict
     ConversionParams params;
     OutputClaims claims;
     const bool whole = options.mode == SaveMode::AllSlidesOneImage;
-    const bool syntheticBackend = resolveOfficeOptions({}).backend == kSyntheticBackend;
+    const bool syntheticBackend = officeBackendFromEnvironment() == kSyntheticBackend;
     for (std::size_t i = 0; i < decks_.size(); ++i) {
         JobFile file;
         file.path = decks_[i].path;

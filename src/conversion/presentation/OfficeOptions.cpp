@@ -47,11 +47,14 @@ qint64 defaultHelperMemoryMB(int helpers) {
     return defaultHelperMemoryMB(helpers, MachineShare::ofThisProcess(), physicalMemoryBytes());
 }
 
+QString officeBackendFromEnvironment() {
+    const QString given = qEnvironmentVariable("DW_OFFICE_BACKEND").trimmed().toLower();
+    return given.isEmpty() ? kLibreOfficeBackend : given;
+}
+
 OfficeOptions resolveOfficeOptions(OfficeOptions options) {
     if (options.backend.isEmpty())
-        options.backend = qEnvironmentVariable("DW_OFFICE_BACKEND").trimmed().toLower();
-    if (options.backend.isEmpty())
-        options.backend = kLibreOfficeBackend;
+        options.backend = officeBackendFromEnvironment();
     if (options.helperProgram.isEmpty())
         options.helperProgram = qEnvironmentVariable("DW_OFFICE_HELPER");
     if (options.helperProgram.isEmpty()) {

@@ -52,6 +52,9 @@ struct OfficeOptions {
 inline const QString kLibreOfficeBackend = QStringLiteral("libreoffice");
 inline const QString kSyntheticBackend = QStringLiteral("synthetic");
 
+// The backend the environment asks for (DW_OFFICE_BACKEND), else LibreOffice.
+QString officeBackendFromEnvironment();
+
 // The options with every empty field filled from the environment and the defaults.
 OfficeOptions resolveOfficeOptions(OfficeOptions options);
 
