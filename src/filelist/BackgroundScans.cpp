@@ -100,9 +100,7 @@ void BackgroundScans::start(Scan scan, std::function<void()> done) {
             if (done) {
                 done();
             }
-            if (--pending_ == 0) {
-                Q_EMIT allDone();
-            }
+            --pending_;
         });
     });
 }

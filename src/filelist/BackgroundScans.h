@@ -33,10 +33,6 @@ class BackgroundScans : public QObject {
     // No scan running or queued.
     bool idle() const { return pending_ == 0; }
 
-  Q_SIGNALS:
-    // The last queued scan has finished and its files are in the list.
-    void allDone();
-
   private:
     struct Shared;
     FileList& list_;
