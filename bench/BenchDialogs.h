@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "report/Dialogs.h"
+#include "dialogs/Dialogs.h"
 
 namespace dw::bench {
 

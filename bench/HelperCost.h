@@ -6,8 +6,8 @@
 #include <QElapsedTimer>
 
 #include "ProcessCpu.h"
-#include "conversion/presentation/HelperPresentationApp.h"
-#include "conversion/presentation/OfficeAppFactory.h"
+#include "helpers/HelperPresentationApp.h"
+#include "helpers/OfficeAppFactory.h"
 
 namespace dw::bench {
 

@@ -20,9 +20,9 @@
 
 #include "BenchDecks.h"
 #include "HelperCost.h"
-#include "conversion/SavePicture.h"
-#include "conversion/presentation/HelperPresentationApp.h"
-#include "conversion/presentation/OfficeAppFactory.h"
+#include "helpers/HelperPresentationApp.h"
+#include "helpers/OfficeAppFactory.h"
+#include "pictures/SavePicture.h"
 #include "report/Failure.h"
 
 using namespace dw;

@@ -19,8 +19,8 @@
 
 #include "BenchDecks.h"
 #include "HelperCost.h"
-#include "conversion/presentation/HelperPresentationApp.h"
-#include "conversion/presentation/OfficeAppFactory.h"
+#include "helpers/HelperPresentationApp.h"
+#include "helpers/OfficeAppFactory.h"
 #include "report/Failure.h"
 
 using namespace dw;

@@ -11,8 +11,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "conversion/SaveAsJPG.h"
-#include "conversion/SaveAsPNG.h"
+#include "pictures/SaveAsJPG.h"
+#include "pictures/SaveAsPNG.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "conversion/SaveAsJPG.h"
 #include "office/LibreOfficeBackend.h"
+#include "pictures/SaveAsJPG.h"
 #include "report/Failure.h"
 
 int main(int argc, char** argv) {

@@ -22,8 +22,8 @@
 #include <QTemporaryDir>
 
 #include "BenchDecks.h"
-#include "conversion/presentation/HelperPresentationApp.h"
-#include "conversion/presentation/OfficeAppFactory.h"
+#include "helpers/HelperPresentationApp.h"
+#include "helpers/OfficeAppFactory.h"
 #include "report/Failure.h"
 
 using namespace dw;

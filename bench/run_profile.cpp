@@ -8,9 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "conversion/ConversionJob.h"
-#include "conversion/presentation/OfficeAppFactory.h"
-#include "conversion/render/RenderScheduler.h"
+#include "helpers/OfficeAppFactory.h"
+#include "job/ConversionJob.h"
+#include "render/RenderScheduler.h"
 
 namespace {
 

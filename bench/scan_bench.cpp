@@ -13,11 +13,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "dialogs/Dialogs.h"
 #include "filelist/BackgroundScans.h"
 #include "filelist/BusyState.h"
 #include "filelist/FolderScan.h"
 #include "filelist/MemoryFileList.h"
-#include "report/Dialogs.h"
 #include "settings/SettingsStore.h"
 
 namespace {

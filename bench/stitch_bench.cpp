@@ -12,9 +12,9 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "conversion/ConversionJob.h"
-#include "conversion/presentation/PresentationApp.h"
-#include "conversion/render/RenderScheduler.h"
+#include "helpers/PresentationApp.h"
+#include "job/ConversionJob.h"
+#include "render/RenderScheduler.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <QTimer>
 
 #include "BenchDialogs.h"
-#include "conversion/ConversionRun.h"
-#include "conversion/SaveModes.h"
-#include "conversion/presentation/MachineShare.h"
-#include "conversion/presentation/OfficeAppFactory.h"
-#include "conversion/render/RenderScheduler.h"
+#include "app/run/ConversionRun.h"
+#include "helpers/MachineShare.h"
+#include "helpers/OfficeAppFactory.h"
+#include "job/SaveModes.h"
+#include "render/RenderScheduler.h"
 #include "support/RunWindow.h"
 
 int main(int argc, char** argv) {

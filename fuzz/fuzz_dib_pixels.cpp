@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "conversion/presentation/OfficeProtocol.h"
 #include "office/DibPixels.h"
+#include "protocol/OfficeProtocol.h"
 
 using namespace dw::office;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "conversion/presentation/OfficeProtocol.h"
+#include "protocol/OfficeProtocol.h"
 
 using namespace dw::office;
 

@@ -14,11 +14,11 @@
 #include <QSlider>
 
 #include "app/CaptionProgressBar.h"
-#include "conversion/SaveModes.h"
-#include "dialogs/ButtonFaceColour.h"
-#include "dialogs/CursorFile.h"
-#include "dialogs/Twips.h"
-#include "dialogs/WindowFont.h"
+#include "app/look/ButtonFaceColour.h"
+#include "app/look/CursorFile.h"
+#include "app/look/Twips.h"
+#include "app/look/WindowFont.h"
+#include "job/SaveModes.h"
 #include "report/Failure.h"
 #include "report/Locations.h"
 #include "report/StepTrap.h"

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "conversion/RunPorts.h"
+#include "app/run/RunPorts.h"
 #include "filelist/BusyState.h"
 #include "filelist/FileListView.h"
 

@@ -9,8 +9,8 @@
 
 #include "app/CaptionProgressBar.h"
 #include "app/MainWindow.h"
+#include "dialogs/Dialogs.h"
 #include "filelist/PickFolder.h"
-#include "report/Dialogs.h"
 #include "report/Locations.h"
 #include "report/StepTrap.h"
 #include "settings/SampleFiles.h"

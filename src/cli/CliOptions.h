@@ -9,7 +9,7 @@
 #include <QtGlobal>
 
 #include "cli/Shard.h"
-#include "conversion/PictureOptions.h"
+#include "job/PictureOptions.h"
 
 namespace dw::cli {
 

@@ -6,7 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "conversion/FileResult.h"
+#include "job/FileResult.h"
 
 namespace dw::cli {
 

@@ -4,12 +4,12 @@
 #include <chrono>
 
 #include "cli/CliOptions.h"
-#include "cli/LibreOfficeVersion.h"
-#include "conversion/presentation/HelperPresentationApp.h"
-#include "conversion/presentation/LibreOfficeLocation.h"
-#include "conversion/presentation/MachineShare.h"
-#include "conversion/presentation/OfficeAppFactory.h"
-#include "conversion/presentation/OfficeOptions.h"
+#include "helpers/HelperPresentationApp.h"
+#include "helpers/LibreOfficeLocation.h"
+#include "helpers/LibreOfficeVersion.h"
+#include "helpers/MachineShare.h"
+#include "helpers/OfficeAppFactory.h"
+#include "helpers/OfficeOptions.h"
 #include "report/Failure.h"
 
 namespace dw::cli {

@@ -9,7 +9,7 @@
 #include "cli/CliRunner.h"
 #include "cli/ErrorStream.h"
 #include "cli/VersionReport.h"
-#include "conversion/ProgramEnd.h"
+#include "helpers/ProgramEnd.h"
 
 int main(int argc, char** argv) {
     // Interrupted, the command line leaves no helper, profile or half-written picture behind

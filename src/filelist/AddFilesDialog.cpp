@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
+#include "dialogs/Dialogs.h"
 #include "filelist/FileList.h"
-#include "report/Dialogs.h"
 #include "report/Failure.h"
 #include "report/Locations.h"
 #include "report/StepTrap.h"

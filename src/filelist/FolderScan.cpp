@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "dialogs/Dialogs.h"
 #include "filelist/BackgroundScans.h"
 #include "filelist/BusyState.h"
 #include "filelist/FileList.h"
@@ -9,7 +10,6 @@
 #include "filelist/FolderLister.h"
 #include "filelist/FolderWalk.h"
 #include "filelist/PickFolder.h"
-#include "report/Dialogs.h"
 #include "report/Failure.h"
 #include "report/Locations.h"
 #include "report/StepTrap.h"

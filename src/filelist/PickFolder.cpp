@@ -1,6 +1,6 @@
 #include "filelist/PickFolder.h"
 
-#include "report/Dialogs.h"
+#include "dialogs/Dialogs.h"
 
 namespace dw {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "conversion/presentation/OfficeProtocol.h"
 #include "office/LittleEndian.h"
+#include "protocol/OfficeProtocol.h"
 
 namespace dw::office {
 namespace {

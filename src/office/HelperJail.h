@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/presentation/OfficeProtocol.h"
+#include "protocol/OfficeProtocol.h"
 
 namespace dw::office {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/presentation/OfficeProtocol.h"
+#include "protocol/OfficeProtocol.h"
 
 namespace dw::office {
 

@@ -1,6 +1,6 @@
 #include "office/PictureSize.h"
 
-#include "conversion/presentation/OfficeProtocol.h"
+#include "protocol/OfficeProtocol.h"
 
 namespace dw::office {
 

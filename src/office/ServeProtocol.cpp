@@ -1,8 +1,8 @@
 #include "office/ServeProtocol.h"
 
-#include "conversion/presentation/DescriptorPassing.h"
 #include "office/DeckHandover.h"
 #include "office/PictureSize.h"
+#include "protocol/DescriptorPassing.h"
 
 #include <sys/uio.h>
 #include <unistd.h>

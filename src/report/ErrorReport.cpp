@@ -1,6 +1,6 @@
 #include "report/ErrorReport.h"
 
-#include "report/Dialogs.h"
+#include "dialogs/Dialogs.h"
 #include "report/FailureSink.h"
 
 namespace dw {

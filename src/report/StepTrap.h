@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "report/Dialogs.h"
+#include "dialogs/Dialogs.h"
 #include "report/ErrorReport.h"
 #include "report/Failure.h"
 #include "report/FailureSink.h"

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <QUrl>
 
-#include "conversion/OutputNames.h"
+#include "job/OutputNames.h"
 
 namespace dw::server {
 

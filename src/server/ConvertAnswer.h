@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "conversion/SavePicture.h"
+#include "pictures/SavePicture.h"
 #include "server/Answer.h"
 #include "server/LinkStore.h"
 #include "server/RequestConversion.h"

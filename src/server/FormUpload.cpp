@@ -7,7 +7,7 @@
 
 #include <QFile>
 
-#include "conversion/PictureOptions.h"
+#include "job/PictureOptions.h"
 #include "server/UploadName.h"
 
 namespace dw::server {

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "conversion/FailureCause.h"
+#include "server/FailureCause.h"
 
 namespace dw::server {
 

@@ -1,6 +1,6 @@
 #include "server/Metrics.h"
 
-#include "conversion/FailureCause.h"
+#include "server/FailureCause.h"
 
 namespace dw::server {
 

@@ -2,9 +2,9 @@
 
 #include <QFileInfo>
 
-#include "conversion/OutputClaims.h"
-#include "conversion/presentation/OfficeOptions.h"
-#include "conversion/render/RenderScheduler.h"
+#include "helpers/OfficeOptions.h"
+#include "job/OutputClaims.h"
+#include "render/RenderScheduler.h"
 #include "server/DeckSniff.h"
 
 namespace dw::server {

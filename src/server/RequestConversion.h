@@ -7,8 +7,8 @@
 
 #include <QString>
 
-#include "conversion/ConversionJob.h"
-#include "conversion/PictureOptions.h"
+#include "job/ConversionJob.h"
+#include "job/PictureOptions.h"
 #include "server/FormUpload.h"
 
 namespace dw {

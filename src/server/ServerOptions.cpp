@@ -5,7 +5,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
-#include "conversion/PictureOptions.h"
+#include "job/PictureOptions.h"
 
 namespace dw::server {
 

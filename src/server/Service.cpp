@@ -13,12 +13,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "cli/LibreOfficeVersion.h"
-#include "conversion/presentation/LibreOfficeLocation.h"
-#include "conversion/presentation/MachineShare.h"
-#include "conversion/presentation/OfficeAppFactory.h"
-#include "conversion/presentation/ProfileOwnership.h"
-#include "conversion/render/RenderScheduler.h"
+#include "helpers/LibreOfficeLocation.h"
+#include "helpers/LibreOfficeVersion.h"
+#include "helpers/MachineShare.h"
+#include "helpers/OfficeAppFactory.h"
+#include "helpers/ProfileOwnership.h"
+#include "render/RenderScheduler.h"
 #include "server/Answer.h"
 #include "server/ConvertAnswer.h"
 #include "server/FormUpload.h"
@@ -416,9 +416,8 @@ Answer Service::simpleGet(const Request& request) {
         }
         case Request::Route::Version: {
             const LibreOfficeLocation found = findLibreOffice(LibreOfficeSearch::fromEnvironment());
-            const QString libreOffice = found.programFolder.isEmpty()
-                                            ? QString()
-                                            : cli::libreOfficeVersion(found.programFolder);
+            const QString libreOffice =
+                found.programFolder.isEmpty() ? QString() : libreOfficeVersion(found.programFolder);
             return Answer::json(
                 200, compactJson({{QStringLiteral("version"), QStringLiteral(DW_VERSION)},
                                   {QStringLiteral("libreoffice"), libreOffice}}));

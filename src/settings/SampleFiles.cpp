@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "report/Dialogs.h"
+#include "dialogs/Dialogs.h"
 #include "report/Failure.h"
 #include "settings/Scramble.h"
 #include "settings/SettingKeys.h"

@@ -10,9 +10,9 @@
 
 #include "JpegTestSupport.h"
 #include "RobustnessSupport.h"
-#include "conversion/ConversionRun.h"
-#include "conversion/presentation/OfficeAppFactory.h"
-#include "conversion/render/RenderScheduler.h"
+#include "app/run/ConversionRun.h"
+#include "helpers/OfficeAppFactory.h"
+#include "render/RenderScheduler.h"
 #include "support/RunWindow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"

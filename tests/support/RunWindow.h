@@ -3,8 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "conversion/RunPorts.h"
-#include "conversion/SaveModes.h"
+#include "app/run/RunPorts.h"
+#include "job/SaveModes.h"
 #include "report/Failure.h"
 
 namespace dw::test {

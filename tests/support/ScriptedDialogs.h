@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "report/Dialogs.h"
+#include "dialogs/Dialogs.h"
 #include "support/QtPrinters.h"
 
 namespace dw::test {

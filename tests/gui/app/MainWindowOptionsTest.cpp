@@ -6,7 +6,7 @@
 #include <QTreeWidget>
 
 #include "app/MainWindowFixture.h"
-#include "conversion/SaveModes.h"
+#include "job/SaveModes.h"
 #include "settings/Scramble.h"
 
 namespace dw::test {

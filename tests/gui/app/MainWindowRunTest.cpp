@@ -5,10 +5,10 @@
 #include <QTest>
 
 #include "app/MainWindowFixture.h"
-#include "conversion/ConversionRun.h"
-#include "conversion/SaveModes.h"
-#include "conversion/presentation/OfficeAppFactory.h"
-#include "conversion/render/RenderScheduler.h"
+#include "app/run/ConversionRun.h"
+#include "helpers/OfficeAppFactory.h"
+#include "job/SaveModes.h"
+#include "render/RenderScheduler.h"
 #include "support/WaitFor.h"
 
 namespace dw::test {

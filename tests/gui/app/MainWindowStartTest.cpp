@@ -5,9 +5,9 @@
 #include <QTreeWidget>
 
 #include "app/MainWindowFixture.h"
-#include "conversion/SaveModes.h"
-#include "dialogs/Twips.h"
+#include "app/look/Twips.h"
 #include "filelist/StartPaths.h"
+#include "job/SaveModes.h"
 #include "settings/Scramble.h"
 #include "support/WaitFor.h"
 

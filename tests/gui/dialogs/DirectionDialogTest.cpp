@@ -7,8 +7,8 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "dialogs/DirectionDialog.h"
-#include "dialogs/Twips.h"
+#include "app/dialogs/DirectionDialog.h"
+#include "app/look/Twips.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "app/OpenSelection.h"
-#include "app/QtDialogs.h"
+#include "app/dialogs/QtDialogs.h"
 #include "report/Failure.h"
 #include "util/ApplicationTitle.h"
 

@@ -9,7 +9,7 @@
 #include "cli/PathListFile.h"
 #include "cli/RunReport.h"
 #include "cli/Shard.h"
-#include "conversion/FileResult.h"
+#include "job/FileResult.h"
 #include "support/QtPrinters.h"
 #include "support/TempFolder.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/FailureCause.h"
 #include "report/Failure.h"
+#include "server/FailureCause.h"
 
 namespace dw {
 namespace {

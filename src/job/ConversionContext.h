@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QString>
+#include <QtGlobal>
+
+#include "job/DeckIdentity.h"
+#include "pictures/SavePicture.h"
+
+namespace dw {
+
+class FailureSink;
+class RenderedDeck;
+
+// What the conversion of one presentation works with: where its failures go, the
+// presentation as the helpers render it, and how its pictures are written.
+struct ConversionContext {
+    ConversionContext(FailureSink& failuresTo, RenderedDeck& deckOf)
+        : failures(failuresTo), deck(deckOf) {}
+
+    FailureSink& failures;
+    RenderedDeck& deck;
+    // The quality, read at the moment each picture is written.
+    std::function<quint8()> quality;
+    PictureFormat format = PictureFormat::Jpeg;
+    // The file the helpers read, as every picture's mark names it.
+    DeckIdentity deckIdentity;
+    // The base name the pictures are written under when it is not the file's own (a file
+    // whose own name an earlier file of the run has taken).
+    std::optional<QString> outputBase;
+    // Told the name of every picture written.
+    std::function<void(const QString&)> written;
+    // Told each time a slide's turn has come (how far the file has got): true when its
+    // picture was rendered.
+    std::function<void(bool rendered)> slideTaken;
+    // True once the run was stopped: nothing more is done for the file.
+    std::function<bool()> stopped;
+
+    bool isStopped() const { return stopped && stopped(); }
+};
+
+}  // namespace dw

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "render/RenderJob.h"
+
+namespace dw {
+
+class PresentationApp;
+class PresentationAppFactory;
+
+struct RenderSchedulerOptions {
+    int helpers = 0;  // 0: one per core
+    // Slide pictures rendered but not yet taken hold at most this many bytes; the slide the
+    // conversion waits for is rendered even when it alone is larger.
+    qint64 memoryBudget = qint64{512} * 1024 * 1024;
+
+    // helpers (0: one per core) and the budget, which DW_RENDER_BUDGET_MB may set.
+    static RenderSchedulerOptions withHelpers(int helpers);
+};
+
+// Renders the slides of a list of presentations on several helpers at once, ahead of the
+// conversion that takes them one by one in list and slide order.
+//
+// Each helper is a thread with one presentation application of its own. Work is handed out
+// by slide: a helper keeps to the presentation it has open; when that has no slide left to
+// start it opens the next presentation nobody has opened, or, when there is none, joins a
+// presentation others are rendering if the slides left there outweigh the cost of opening it
+// again. A helper lost while it starts or opens a presentation (killed, stopped) gets one
+// fresh successor before the presentation fails. A helper claims two slides at a time, the
+// second asked for ahead (prepareSlide), so that it draws one while the picture of the one
+// before comes over. A helper that dies while rendering costs that slide; the helper's thread
+// opens the presentation again in a fresh helper (with the same one retry) and goes on; when
+// that fails and no other helper has it open, the rest of the presentation is given up from
+// the next slide on, in one report that says so. A slide that needs more memory than a helper
+// may have gives the rest up at once. Pictures waiting to be taken stay within the memory
+// budget.
+//
+// The conversion side (submit, waitOpened, take, finish) may run on several threads, one for
+// each conversion; what one conversion submitted is cancelled without touching the others.
+class RenderScheduler {
+  public:
+    RenderScheduler(PresentationAppFactory& apps, RenderSchedulerOptions options);
+    // Stops the helpers' threads once their current request is answered.
+    ~RenderScheduler();
+    RenderScheduler(const RenderScheduler&) = delete;
+    RenderScheduler& operator=(const RenderScheduler&) = delete;
+
+    // Starts count helpers at once (each thread its own), waits for them, and hands them to
+    // the threads to keep warm for the presentations to come. Nothing when one started; the
+    // failure of the last when none could.
+    std::optional<Failure> warmUp(int count);
+
+    // Queues a presentation behind those submitted before it.
+    std::shared_ptr<RenderJob> submit(const QString& path, const SlideChoice& choice);
+
+    // Waits until the presentation was opened or failed to open.
+    void waitOpened(const std::shared_ptr<RenderJob>& job);
+
+    // Waits for the picture of the slot-th slide to render and takes it. A slot at or past the
+    // point where the presentation was given up yields that point's failure; a presentation
+    // whose work was cancelled yields that.
+    SlideResult take(const std::shared_ptr<RenderJob>& job, std::size_t slot);
+
+    // The conversion is done with the presentation: what is left of it is not rendered.
+    void finish(const std::shared_ptr<RenderJob>& job);
+
+    // Ends the work on these presentations at once, from any thread: nothing more of them is
+    // rendered or handed out, a waiting take() returns, and a helper busy with one is ended.
+    void cancel(const std::vector<std::shared_ptr<RenderJob>>& jobs);
+    // Waits until no helper has work, then ends those kept warm too, so that none is left
+    // running (a window whose run was stopped).
+    void endHelpers();
+
+    // What the conversion reads of a job once it is open (under the lock).
+    template <typename Reader>
+    auto read(const std::shared_ptr<RenderJob>& job, Reader&& reader) {
+        const std::lock_guard lock(mutex_);
+        return reader(static_cast<const RenderJob&>(*job));
+    }
+
+    int helpers() const { return static_cast<int>(workers_.size()); }
+    // Helpers at work now: starting, or with a presentation open (a service's gauge).
+    int busyHelpers() const;
+    // The most picture bytes held at once so far (for tests and measurements).
+    qint64 peakHeldBytes() const;
+
+  private:
+    struct Worker;
+    struct Task;
+
+    void work(Worker& worker);
+    Task pick(Worker& worker);
+    void leave(Worker& worker, std::unique_lock<std::mutex>& lock);
+    void warm(Worker& worker, std::unique_lock<std::mutex>& lock);
+    void open(Worker& worker, const std::shared_ptr<RenderJob>& job, bool join,
+              std::unique_lock<std::mutex>& lock);
+    void render(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
+                std::unique_lock<std::mutex>& lock);
+    void giveUpAfterLoss(RenderJob& job, std::size_t at, const Failure& why);
+    void claim(RenderJob& job, std::size_t slot);
+    void reopenAfterLoss(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
+                         std::unique_lock<std::mutex>& lock);
+    // The presentation is lost from slot at on: that slot carries why, nothing after it comes.
+    void giveUp(RenderJob& job, std::size_t at, const Failure& why);
+
+    bool budgetAllows(const RenderJob& job) const;
+    bool worthJoining(const RenderJob& job) const;
+    qint64 estimateBytes(const RenderJob& job, std::size_t slot) const;
+    void dropHeld(RenderJob& job);
+    void setInFlight(Worker& worker, PresentationApp* app,
+                     std::shared_ptr<RenderJob> job = nullptr);
+
+    PresentationAppFactory& apps_;
+    const qint64 budget_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<RenderJob>> jobs_;  // unfinished, in submission order
+    int warmWanted_ = 0;
+    int warmDone_ = 0;
+    int warmStarted_ = 0;
+    std::optional<Failure> warmFailure_;
+    qint64 held_ = 0;
+    qint64 peakHeld_ = 0;
+    bool stopping_ = false;
+    std::vector<std::unique_ptr<Worker>> workers_;
+};
+
+}  // namespace dw

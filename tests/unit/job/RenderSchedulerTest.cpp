@@ -1,0 +1,151 @@
+// The render scheduler against the in-process fake application: what a run shows and writes
+// does not depend on the number of helpers, a lost presentation costs one slide (or, when it
+// will not open again, one more report and the rest of the file), and pictures waiting to be
+// taken stay within the memory budget.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <QDir>
+#include <QFile>
+
+#include "FakePresentationApp.h"
+#include "app/run/ConversionRun.h"
+#include "job/SaveModes.h"
+#include "render/RenderScheduler.h"
+#include "report/Failure.h"
+#include "support/RunWindow.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
+#include "support/WaitFor.h"
+
+namespace dw {
+namespace {
+
+using test::TempFolder;
+
+// What a run left: the texts shown, in order, and every file written with its bytes.
+struct RunResult {
+    QStringList shown;
+    std::map<QString, QByteArray> files;
+};
+
+class Scheduling : public ::testing::Test {
+  protected:
+    TempFolder src;
+    test::FakeApps apps;
+
+    QString deck(const QString& name, int slides,
+                 const std::function<void(test::FakeDeck&)>& bad = {}) {
+        const QString path = src.file(name);
+        apps.addDeck(path, slides, QSize(64, 36));
+        if (bad) {
+            bad(apps.decks[path]);
+        }
+        return path;
+    }
+
+    RunResult run(const QStringList& list, const QString& mode, int helpers) {
+        TempFolder out;
+        test::RunWindow window;
+        window.list = list;
+        window.mode = mode;
+        window.folder = out.path() + QLatin1Char('/');
+        apps.forgetOpens();
+        test::ScriptedDialogs dialogs;
+        dialogs.inputAnswers = {QStringLiteral("3")};
+        dialogs.directionAnswers = {std::optional<qint16>(1)};
+        {
+            RenderScheduler scheduler(apps, RenderSchedulerOptions{helpers});
+            ConversionRun conversion(dialogs, apps, scheduler, window, window);
+            conversion.startSaving();
+            EXPECT_TRUE(test::waitFor([&] { return !conversion.running(); }));
+        }
+        RunResult result;
+        for (const auto& shown : dialogs.shown) {
+            result.shown << shown.text;
+        }
+        for (const QString& name : QDir(out.path()).entryList(QDir::Files | QDir::Hidden)) {
+            QFile file(out.file(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            result.files[name] = file.readAll();
+        }
+        return result;
+    }
+
+    static QStringList names(const RunResult& result) {
+        QStringList list;
+        for (const auto& [name, bytes] : result.files) {
+            list << name;
+        }
+        return list;
+    }
+};
+
+TEST_F(Scheduling, OneHelperOrThreeShowAndWriteTheSame) {
+    const QStringList list = {
+        deck(QStringLiteral("good.pptx"), 3),
+        deck(QStringLiteral("closed.pptx"), 2, [](test::FakeDeck& d) { d.failOpen = true; }),
+        deck(QStringLiteral("blot.pptx"), 4, [](test::FakeDeck& d) { d.failExport = {2}; }),
+        deck(QStringLiteral("lost.pptx"), 5, [](test::FakeDeck& d) { d.loseOnExport = {2}; }),
+        deck(QStringLiteral("gone.pptx"), 5,
+             [](test::FakeDeck& d) {
+                 d.loseOnExport = {2};
+                 d.opensAllowed = 1;
+             }),
+        deck(QStringLiteral("long.pptx"), 40),
+    };
+    for (const QString& mode : {kModeEachSlide, kModeAllSlidesOneImage, kModeXSlide}) {
+        SCOPED_TRACE(mode.toStdString());
+        const RunResult one = run(list, mode, 1);
+        const RunResult three = run(list, mode, 3);
+        EXPECT_EQ(one.shown, three.shown);
+        EXPECT_EQ(names(one), names(three));
+        EXPECT_TRUE(one.files == three.files) << "the pictures differ";
+        EXPECT_EQ(one.shown.last(), QStringLiteral("Done."));
+    }
+
+    // A presentation lost while slide 2 renders costs that slide; one that then will not open
+    // again costs one more report, and nothing after it is rendered or reported.
+    const RunResult each = run(list, kModeEachSlide, 2);
+    EXPECT_EQ(each.shown.filter(QStringLiteral("stopped while exporting slide 2")).size(), 2);
+    EXPECT_EQ(each.shown.filter(QStringLiteral("Cannot open ") + list[4]).size(), 1);
+    const QStringList written = names(each);
+    for (const char* name : {"lost_Slide1.jpg", "lost_Slide3.jpg", "lost_Slide4.jpg",
+                             "lost_Slide5.jpg", "gone_Slide1.jpg", "long_Slide40.jpg"}) {
+        EXPECT_TRUE(written.contains(QLatin1String(name))) << name;
+    }
+    EXPECT_TRUE(written.filter(QStringLiteral("gone_Slide")).size() == 1)
+        << written.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(Scheduling, PicturesWaitingStayWithinTheBudget) {
+    const QString path = src.file(QStringLiteral("many.pptx"));
+    const QSize size(400, 300);
+    apps.addDeck(path, 120, size);
+    const qint64 slideBytes = qint64{size.width()} * size.height() * 4;
+    RenderSchedulerOptions options;
+    options.helpers = 3;
+    options.memoryBudget = 10 * slideBytes;
+    RenderScheduler scheduler(apps, options);
+
+    const auto job = scheduler.submit(path, SlideChoice::every());
+    scheduler.waitOpened(job);
+    const std::size_t slots =
+        scheduler.read(job, [](const RenderJob& j) { return j.slots.size(); });
+    ASSERT_EQ(slots, 120u);
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        // A slow consumer: the helpers run ahead until the budget stops them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const SlideResult result = scheduler.take(job, slot);
+        ASSERT_FALSE(result.failure) << result.failure->description().toStdString();
+        EXPECT_EQ(result.picture.size(), size);
+    }
+    scheduler.finish(job);
+    EXPECT_GE(scheduler.peakHeldBytes(), 2 * slideBytes) << "the helpers never ran ahead";
+    // The slide the consumer waits for may go one over.
+    EXPECT_LE(scheduler.peakHeldBytes(), options.memoryBudget + slideBytes);
+}
+
+}  // namespace
+}  // namespace dw
