@@ -1,9 +1,9 @@
 #include "job/WholePresentationImage.h"
 
+#include "job/CombineImages.h"
 #include "job/ConversionContext.h"
 #include "job/DeckSteps.h"
 #include "job/OutputNames.h"
-#include "pictures/CombineImages.h"
 #include "pictures/PictureMark.h"
 #include "pictures/SavePicture.h"
 #include "pictures/StitchedSize.h"
@@ -115,7 +115,8 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
         return;  // a stopped run writes no picture of half the slides
     }
 
-    const QString combined = combinedPictureName(prefix, baseName, context.format);
+    const PictureName combined =
+        combinedPicture(prefix, baseName, context.shownBase.value_or(baseName), context.format);
     // The picture says which slides of how many it shows.
     const QByteArray mark = PictureMark{std::vector<int>(wanted.begin(), wanted.end()),
                                         std::max(total, qint32{1}), true, context.deckIdentity}

@@ -115,17 +115,11 @@ void ConversionRun::startSaving() {
     params.topToBottom = direction == 1;
     params.endHelpersWhenStopped = true;  // a stopped run leaves no helper behind
 
-    // The job asks the window, on the window's thread, and waits for the answer: its controls
-    // as they are now, and each box until it is closed.
+    params.liveOptions = true;  // the window's choices are told again as they change
+
+    // Each box is shown on the window's thread, and the job waits until it is closed.
     calls_ = std::make_unique<OwnerThreadCalls>(this);
     OwnerThreadCalls& calls = *calls_;
-    params.optionsNow = [this, &calls, last = params.options]() mutable {
-        auto now = std::make_shared<JobOptions>(last);
-        if (calls.call([this, now] { *now = readOptions(); })) {
-            last = *now;
-        }
-        return last;
-    };
     params.onFailure = [this, &calls](int, const StepFailure& failure) {
         calls.call([this, failure] {
             reportApplicationError(dialogs_, failure.location, failure.step, failure.description);
@@ -149,6 +143,12 @@ void ConversionRun::stop() {
     if (job_) {
         calls_->stopAll();
         job_->requestStop();
+    }
+}
+
+void ConversionRun::optionsChanged() {
+    if (job_) {
+        job_->setOptions(readOptions());
     }
 }
 
