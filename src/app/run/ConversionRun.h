@@ -16,6 +16,7 @@ class PresentationAppFactory;
 class RenderScheduler;
 class RunInputs;
 class RunProgress;
+class StepTrap;
 struct FileResult;
 
 // The run behind "Start Saving As JPG", as the window has it: the checks and the one mode
@@ -55,6 +56,13 @@ class ConversionRun : public QObject {
 
   private:
     JobOptions readOptions() const;
+    // The steps of startSaving(), in order.
+    bool readyToStart(StepTrap& trap);
+    void askModeQuestion(StepTrap& trap, ConversionParams& params);
+    QString askSlideNumber(StepTrap& trap);
+    void takeList(StepTrap& trap, ConversionParams& params);
+    void startJob(ConversionParams params);
+
     void fileStarted(int index, const QString& path);
     void slideDone(int index, int done, int total);
     void fileFinished(const FileResult& result);
