@@ -6,8 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "job/DeckIdentity.h"
 #include "job/OutputNames.h"
+#include "pictures/DeckIdentity.h"
 #include "pictures/SavePicture.h"
 
 namespace dw {

@@ -3,11 +3,11 @@
 #include <chrono>
 
 #include "job/ConversionContext.h"
-#include "job/DeckIdentity.h"
 #include "job/FinishedOutputs.h"
 #include "job/OutputNaming.h"
 #include "job/SlideExport.h"
 #include "job/WholePresentationImage.h"
+#include "pictures/DeckIdentity.h"
 #include "render/RenderScheduler.h"
 #include "render/RenderedDeck.h"
 #include "report/Locations.h"
