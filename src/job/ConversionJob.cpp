@@ -113,8 +113,7 @@ void ConversionJob::run() {
         if (file.refusal) {
             FileResult r = result(i);
             r.status = FileResult::Status::Failed;
-            r.failures.push_back(
-                {file.refusal->description(), {}, 0, file.refusal->number(), false});
+            r.failures.push_back(StepFailure::of(*file.refusal));
             turns[i].decided = std::move(r);
         } else if (finishedBefore && file.prefix && file.base) {
             QStringList outputs;
@@ -141,7 +140,7 @@ void ConversionJob::run() {
                 if (!turns[i].decided) {
                     FileResult r = result(i);
                     r.status = FileResult::Status::Failed;
-                    r.failures.push_back({failure->description(), {}, 0, failure->number(), false});
+                    r.failures.push_back(StepFailure::of(*failure));
                     turns[i].decided = std::move(r);
                 }
             }
@@ -261,8 +260,9 @@ void ConversionJob::run() {
                 whole ? (r.pictures.isEmpty() ? 0 : rendered) : static_cast<int>(r.pictures.size());
             if (!stopped_ && r.pictures.isEmpty() && r.causes().empty()) {
                 // Whatever the reason, a file that gave no picture is never a success.
-                failures.report({QStringLiteral("No picture was written."), location::kStartSaving,
-                                 saveModeEntry(mode).dispatchStep, 0, false});
+                failures.report(StepFailure::of(Failure(QStringLiteral("No picture was written.")),
+                                                location::kStartSaving,
+                                                saveModeEntry(mode).dispatchStep));
             }
         }
         r.stopped = stopped_;

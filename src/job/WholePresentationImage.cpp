@@ -50,7 +50,7 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
         total = deck.count();
         wanted = deck.chosenSlides();
         if (const QString nothing = deck.whyNothingIsAsked(); !nothing.isEmpty()) {
-            throw Failure(nothing, kErrSubscript);
+            throw Failure(nothing, FailureKind::NoSuchSlide, kErrSubscript);
         }
         pictures.emplace(wanted.size());
     });
@@ -96,7 +96,8 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
         trap.step(136, [] {});
         trap.step(138, [&] {
             if (!pictures || k >= pictures->size()) {
-                throw ConsequentFailure(QStringLiteral("Subscript out of range"), kErrSubscript);
+                throw ConsequentFailure(QStringLiteral("Subscript out of range"),
+                                        FailureKind::NoSuchSlide, kErrSubscript);
             }
             (*pictures)[k] = StoredPicture(picture);
         });

@@ -88,7 +88,7 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
         if (const QString problem = pictureSizeProblem(context.format, width, height);
             !problem.isEmpty()) {
             throw Failure(pictureSaveFailureText(SaveStatus::ValueOverflow, problem),
-                          kErrInvalidCall);
+                          FailureKind::PictureTooLarge, kErrInvalidCall);
         }
         if (placements.empty()) {
             // No slide picture came: each was reported where it failed.
@@ -100,7 +100,8 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
         }
         canvas = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
         if (canvas.isNull()) {
-            throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory), kErrInvalidCall);
+            throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory),
+                          FailureKind::PictureTooLarge, kErrInvalidCall);
         }
         canvas.fill(kCanvasBackground);
     });
@@ -111,7 +112,8 @@ void combineImages(ConversionContext& context, const QString& outputFile, bool t
             trap.step(topToBottom ? 142 : 136, [&] {
                 const QImage picture = stored.unpack();
                 if (picture.isNull()) {
-                    throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory), kErrInvalidCall);
+                    throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory),
+                                  FailureKind::PictureTooLarge, kErrInvalidCall);
                 }
                 blit(canvas, picture, place.x, place.y);
             });
