@@ -159,6 +159,9 @@ TEST(OfficeProtocolTest, EveryVerbSurvivesEncodeAndDecode) {
         {"EXTENT", {1280, 720}, {}},
         {"IMAGE", {3, 2, 1}, bytes(24, '\n')},
         {"FAILED", {}, "The presentation is protected by a password."},
+        {"FONTS", {}, {}},
+        {"FONTPROBE", {}, "Calibri\nSegoe UI\n"},
+        {"FONTUSE", {2}, "Calibri\tCarlito\n"},
     };
     for (const Message& m : messages) {
         const DecodeResult r = decodeOne(encodeMessage(m));
