@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "helpers/HelperProcess.h"
 #include "helpers/LibreOfficeLocation.h"
@@ -47,6 +48,9 @@ struct OfficeOptions {
     std::optional<qint64> helperMemoryMB;
     std::optional<QString> runningInstance;
     std::optional<bool> showHelperErrors;
+    // Folders of font files the LibreOffice helpers draw with besides the system's (checked
+    // already: checkedFontFolder), read where they are.
+    QStringList fontFolders;
 };
 
 inline const QString kLibreOfficeBackend = QStringLiteral("libreoffice");

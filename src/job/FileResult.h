@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
 
+#include "fonts/FontReport.h"
 #include "report/FailureSink.h"
 
 namespace dw {
@@ -23,7 +25,10 @@ struct FileResult {
     std::vector<StepFailure> failures;  // every failed step, in order
     QStringList notices;                // told before it was converted (a renamed file)
     double seconds = 0;
-    bool stopped = false;  // the run was stopped before the file was finished
+    bool stopped = false;
+    // The fonts its slides' text asked for and what drew them; none when the helpers could
+    // not tell, or nothing was rendered.
+    std::optional<FontReport> fonts;  // the run was stopped before the file was finished
 
     // The failures that are causes of their own, in order.
     std::vector<StepFailure> causes() const;

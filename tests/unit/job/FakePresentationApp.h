@@ -24,6 +24,9 @@ struct FakeDeck {
     std::set<int> loseOnExport;
     // Opens that succeed before every further open fails; -1: no limit.
     int opensAllowed = -1;
+    // The font family slide n's text asks for, and the families that draw it.
+    std::map<int, FontMapping> slideFonts;
+    bool fontsUntracked = false;  // the application cannot tell which fonts drew it
 };
 
 QRgb slideColour(int n);

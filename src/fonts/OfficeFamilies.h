@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace dw {
+
+// The font families Office presentations ask for most: Latin ones first, then East Asian
+// ones (whose text is Chinese, Japanese or Korean), for telling which families draw them here.
+QStringList latinOfficeFamilies();
+QStringList eastAsianOfficeFamilies();
+
+}  // namespace dw
