@@ -35,6 +35,7 @@ std::unique_ptr<PresentationAppFactory> makeFactory(const CliOptions& options, i
     office.openDeadline = std::chrono::seconds(options.timeoutSeconds);
     office.renderDeadline = office.openDeadline;
     office.maxIdle = helpers;
+    office.fontFolders = options.fontFolders;
     return makePresentationAppFactory(office);
 }
 
@@ -95,6 +96,23 @@ QStringList failureLines(const FileResult& result, bool verbose) {
                         .arg(failure.consequence ? QStringLiteral(", a consequence") : QString());
         }
         lines << line;
+    }
+    return lines;
+}
+
+// "dapplewick-cli: FILE: Segoe UI drawn as DejaVu Sans; text may reflow" for a file whose
+// text was drawn with a different family, and with --verbose also the line of the families
+// drawn with one of the same measures. Names from the deck are shown as a terminal would.
+QStringList fontLines(const FileResult& result, bool verbose) {
+    QStringList lines;
+    if (!result.fonts) {
+        return lines;
+    }
+    for (const QString& notice : {substitutionNotice(*result.fonts),
+                                  verbose ? compatibleNotice(*result.fonts) : QString()}) {
+        if (!notice.isEmpty()) {
+            lines << QStringLiteral("dapplewick-cli: %1: %2").arg(result.path, printable(notice));
+        }
     }
     return lines;
 }
@@ -240,6 +258,9 @@ int runConversions(const CliOptions& options, ErrorStream& err, bool showProgres
                 for (const QString& line : failureLines(result, options.verbose)) {
                     err.writeBlock(line);
                 }
+            }
+            for (const QString& line : fontLines(result, options.verbose)) {
+                err.writeBlock(line);
             }
             if (options.verbose) {
                 for (const QString& picture : result.pictures) {
