@@ -92,9 +92,13 @@ TEST_F(LibreOfficeFontsTest, ReportsTheFontsOfTheSlidesDrawnAndNoOthers) {
         ASSERT_NE(lato, nullptr);
         EXPECT_EQ(lato->kind, FontKind::Substituted);
         EXPECT_FALSE(lato->drewText.isEmpty());
-        // Slide 2 is not drawn yet, and no text uses the family the styles name.
-        EXPECT_EQ(find(report, QStringLiteral("Calibri")), nullptr);
+        // No text uses the family the styles name. Slide 2 is not drawn yet: on the fast path
+        // nothing of it is laid out (LibreOfficeKit's view on the fallback lays out the other
+        // slides too).
         EXPECT_EQ(find(report, QStringLiteral("Unused Theme Font")), nullptr);
+        const auto& facts = dynamic_cast<HelperPresentationApp&>(*app).helperFacts();
+        if (facts.contains({QStringLiteral("render"), QStringLiteral("fast")}))
+            EXPECT_EQ(find(report, QStringLiteral("Calibri")), nullptr);
 
         const QImage calibri = app->exportSlide(2);
         const QImage carlito = app->exportSlide(3);
