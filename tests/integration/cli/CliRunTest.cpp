@@ -429,7 +429,7 @@ TEST_F(Cli, VersionTellsWhatTheHelperHasOnThisSystem) {
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     // Then the families Office presentations ask for most, as the helper draws them (this one
     // draws every family as itself).
-    ASSERT_EQ(lines.size(), 12 + 16 + 8) << r.out.toStdString();
+    ASSERT_EQ(lines.size(), 12 + 14 + 8) << r.out.toStdString();
     EXPECT_TRUE(lines[0].startsWith(u"dapplewick-cli "_s));
     // The LibreOffice found, or none (this helper does without).
     EXPECT_TRUE(lines[1].startsWith(u"LibreOffice "_s)) << r.out.toStdString();
