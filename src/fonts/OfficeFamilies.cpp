@@ -9,8 +9,7 @@ QStringList latinOfficeFamilies() {
             QStringLiteral("Courier New"),    QStringLiteral("Georgia"),
             QStringLiteral("Segoe UI"),       QStringLiteral("Verdana"),
             QStringLiteral("Tahoma"),         QStringLiteral("Trebuchet MS"),
-            QStringLiteral("Century Gothic"), QStringLiteral("Garamond"),
-            QStringLiteral("Symbol"),         QStringLiteral("Wingdings")};
+            QStringLiteral("Century Gothic"), QStringLiteral("Garamond")};
 }
 
 QStringList eastAsianOfficeFamilies() {
