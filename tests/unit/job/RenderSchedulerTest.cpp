@@ -172,9 +172,10 @@ TEST(JobFontReports, SameForAnyNumberOfHelpersAndOnlyForTheSlidesDrawn) {
         job.apps.addDeck(blind, 2, QSize(64, 36));
         job.apps.decks[blind].fontsUntracked = true;
         ConversionParams params;
-        const QString prefix = out.path() + QLatin1Char('/');
-        params.files = {JobFile{fonts, prefix, {}, {}, {}}, JobFile{blind, prefix, {}, {}, {}}};
+        params.files = {JobFile{fonts, {}, {}, {}}, JobFile{blind, {}, {}, {}}};
         params.options.mode = mode;
+        params.options.output = OutputRule::ToFolder;
+        params.options.folder = out.path();
         params.slide = 3;
         return job.run(std::move(params));
     };
