@@ -32,6 +32,7 @@ namespace dw {
 // The LibreOffice helper itself also reads (it inherits the environment):
 //   DW_OFFICE_RENDER_PATH=fallback  render through LibreOfficeKit's file export, not in memory
 //   DW_OFFICE_JAIL=off         no file or system-call rules (HelperJail.h; diagnosis)
+//   DW_OFFICE_FONT_TRACKING=off  no record of which fonts drew a deck (for measuring its cost)
 struct OfficeOptions {
     QString backend;
     QString helperProgram;

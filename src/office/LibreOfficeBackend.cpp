@@ -99,8 +99,14 @@ LibreOfficeBackend::LibreOfficeBackend(const std::string& programFolder,
         if (fast_)
             fileExport_->primeOffice(fileUrl(scratch + "/none.odp"));
     }
-    // The record is the office's own, whichever path renders.
-    fonts_ = loadFontTracker(programFolder, officeVersion, fontsWhyNot_);
+    // The record is the office's own, whichever path renders. DW_OFFICE_FONT_TRACKING=off goes
+    // without, for measuring what it costs.
+    const char* tracking = std::getenv("DW_OFFICE_FONT_TRACKING");
+    if (tracking && std::string(tracking) == "off") {
+        fontsWhyNot_ = "DW_OFFICE_FONT_TRACKING=off";
+    } else {
+        fonts_ = loadFontTracker(programFolder, officeVersion, fontsWhyNot_);
+    }
 }
 
 HelperIntroduction LibreOfficeBackend::introduction() const {
