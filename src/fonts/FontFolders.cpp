@@ -55,4 +55,18 @@ QString checkedFontFolder(const QString& path, QString* problem) {
     return {};
 }
 
+QStringList checkedFontFolders(const QString& setting, QStringList* problems) {
+    QStringList folders;
+    for (const QString& line : setting.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString problem;
+        const QString folder = checkedFontFolder(line, &problem);
+        if (folder.isEmpty()) {
+            *problems << QStringLiteral("%1: %2").arg(line, problem);
+        } else {
+            folders << folder;
+        }
+    }
+    return folders;
+}
+
 }  // namespace dw

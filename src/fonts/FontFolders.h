@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace dw {
 
@@ -11,5 +12,9 @@ namespace dw {
 // it or in a folder below it; the search stops at the first and looks at no more than a few
 // thousand entries.
 QString checkedFontFolder(const QString& path, QString* problem);
+
+// The folders of a stored setting, one a line (empty lines skipped), each checked: those that
+// can serve, and for each that cannot a line "FOLDER: PROBLEM" in *problems.
+QStringList checkedFontFolders(const QString& setting, QStringList* problems);
 
 }  // namespace dw

@@ -56,3 +56,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace dw
+
+namespace dw {
+namespace {
+
+TEST(FontFolderSettingTest, KeepsTheFoldersThatServeAndSaysWhyOfTheOthers) {
+    const test::TempFolder temp;
+    temp.write(QStringLiteral("fonts/A.ttf"), QByteArray("\x00\x01\x00\x00", 4));
+    temp.mkdir(QStringLiteral("empty"));
+    QStringList problems;
+    const QStringList folders =
+        checkedFontFolders(temp.file(QStringLiteral("fonts")) + QStringLiteral("\n\n") +
+                               temp.file(QStringLiteral("empty")) + QLatin1Char('\n'),
+                           &problems);
+    EXPECT_EQ(folders,
+              QStringList{QFileInfo(temp.file(QStringLiteral("fonts"))).canonicalFilePath()});
+    EXPECT_EQ(problems, QStringList{temp.file(QStringLiteral("empty")) +
+                                    QStringLiteral(": holds no font file")});
+}
+
+}  // namespace
+}  // namespace dw
