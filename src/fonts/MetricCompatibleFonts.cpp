@@ -31,6 +31,7 @@ constexpr Group kMetricGroups[] = {
     {"Zapf Chancery", "ITC Zapf Chancery", "Z003", "URW Chancery L", "Chancery URW",
      "TeX Gyre Chorus"},
     {"Symbol", "SymbolNeu", "Standard Symbols PS"},
+    {"ZapfDingbats", "Zapf Dingbats", "ITC Zapf Dingbats", "Dingbats", "D050000L"},
 };
 
 // Symbol fonts whose characters LibreOffice recodes to OpenSymbol's: a bullet stays a bullet
