@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{
             "courier_new_as_cousine", {mapping("Courier New", {"Cousine"})}, FontKind::Compatible},
         KindCase{"wingdings_recoded", {mapping("Wingdings", {"OpenSymbol"})}, FontKind::Compatible},
+        KindCase{
+            "dingbats_as_urw_clone", {mapping("ZapfDingbats", {"D050000L"})}, FontKind::Compatible},
         KindCase{"segoe_as_dejavu", {mapping("Segoe UI", {"DejaVu Sans"})}, FontKind::Substituted},
         KindCase{"calibri_light_has_no_twin",
                  {mapping("Calibri Light", {"Carlito"})},
