@@ -32,12 +32,20 @@ void addOnce(QStringList& list, const QString& name) {
     }
 }
 
-// "A drawn as B, C drawn as D or E".
-QString drawnAs(const std::vector<FontUse>& fonts) {
+// The most families one notice names; the report lists them all.
+constexpr std::size_t kNamedInANotice = 5;
+
+// "A drawn as B, C drawn as D or E", and how many more there are past the first few.
+QString drawnAs(const std::vector<FontUse>& fonts, qint64 notListed) {
     QStringList parts;
-    for (const FontUse& font : fonts) {
+    for (std::size_t i = 0; i < fonts.size() && i < kNamedInANotice; ++i) {
         parts << QStringLiteral("%1 drawn as %2")
-                     .arg(font.requested, font.drewText.join(QStringLiteral(" or ")));
+                     .arg(fonts[i].requested, fonts[i].drewText.join(QStringLiteral(" or ")));
+    }
+    const qint64 more =
+        static_cast<qint64>(fonts.size() - std::min(fonts.size(), kNamedInANotice)) + notListed;
+    if (more > 0) {
+        parts << QStringLiteral("%1 more").arg(more);
     }
     return parts.join(QStringLiteral(", "));
 }
@@ -105,11 +113,9 @@ QString substitutionNotice(const FontReport& report) {
     if (substituted.empty()) {
         return {};
     }
-    QString text = drawnAs(substituted) + QStringLiteral("; text may reflow");
-    if (report.leftOut > 0) {
-        text += QStringLiteral(" (%1 more not listed)").arg(report.leftOut);
-    }
-    return text;
+    // What the helpers left out of their reports is most likely drawn with another family too:
+    // they keep those to the last.
+    return drawnAs(substituted, report.leftOut) + QStringLiteral("; text may reflow");
 }
 
 QString compatibleNotice(const FontReport& report) {
@@ -117,7 +123,7 @@ QString compatibleNotice(const FontReport& report) {
     if (compatible.empty()) {
         return {};
     }
-    return drawnAs(compatible) + QStringLiteral("; same measures, line breaks kept");
+    return drawnAs(compatible, 0) + QStringLiteral("; same measures, line breaks kept");
 }
 
 void addFontReport(QJsonObject& record, const std::optional<FontReport>& report) {

@@ -46,8 +46,8 @@ FontReport fontReport(const DrawnFonts& drawn);
 
 // What a user is told of a deck's fonts, without the deck's name: the families drawn with a
 // different family ("Segoe UI drawn as DejaVu Sans; text may reflow"), or with one of the same
-// measures ("Calibri drawn as Carlito; same measures, line breaks kept"). Empty when there is
-// none of that kind.
+// measures ("Calibri drawn as Carlito; same measures, line breaks kept"); past the first five,
+// how many more. Empty when there is none of that kind.
 QString substitutionNotice(const FontReport& report);
 QString compatibleNotice(const FontReport& report);
 

@@ -97,8 +97,9 @@ TEST_F(LibreOfficeFontsTest, ReportsTheFontsOfTheSlidesDrawnAndNoOthers) {
         // slides too).
         EXPECT_EQ(find(report, QStringLiteral("Unused Theme Font")), nullptr);
         const auto& facts = dynamic_cast<HelperPresentationApp&>(*app).helperFacts();
-        if (facts.contains({QStringLiteral("render"), QStringLiteral("fast")}))
+        if (facts.contains({QStringLiteral("render"), QStringLiteral("fast")})) {
             EXPECT_EQ(find(report, QStringLiteral("Calibri")), nullptr);
+        }
 
         const QImage calibri = app->exportSlide(2);
         const QImage carlito = app->exportSlide(3);
@@ -156,6 +157,60 @@ TEST_F(LibreOfficeFontsTest, AFontFolderGivesTheFamilyTheDeckAsksFor) {
     EXPECT_EQ(find(families, QStringLiteral("Lato"))->kind, FontKind::Present);
     EXPECT_EQ(find(families, QStringLiteral("No Such Family 12345"))->kind, FontKind::Substituted);
     probe->quit();
+}
+
+// A deck made by a stranger: one slide whose text asks for hundreds of families (each unknown
+// family costs LibreOffice some 10 ms to look up, so thousands would only make the test slow;
+// the helper client's test takes the thousands), one with a name of thousands of characters
+// and one that would turn a terminal's text around.
+constexpr int kStrangeFonts = 300;
+
+QString hostileDeck(const test::TempFolder& folder) {
+    QString spans;
+    for (int i = 0; i < kStrangeFonts; ++i) {
+        spans += QStringLiteral("<text:span text:style-name=\"T%1\">%2</text:span>")
+                     .arg(i)
+                     .arg(QChar(u'a' + i % 26));
+    }
+    QString styles;
+    for (int i = 0; i < kStrangeFonts; ++i) {
+        QString family = QStringLiteral("Stranger Font %1").arg(i);
+        if (i == 1)
+            family = QString(5000, u'W');
+        if (i == 2)
+            family = QStringLiteral("Evil \u202Eroman");
+        styles += QStringLiteral(
+                      "<style:style style:name=\"T%1\" style:family=\"text\">"
+                      "<style:text-properties fo:font-family=\"'%2'\"/></style:style>")
+                      .arg(i)
+                      .arg(family);
+    }
+    QFile plain(fixture(QStringLiteral("deck-fonts.fodp")));
+    plain.open(QIODevice::ReadOnly);
+    QString deck = QString::fromUtf8(plain.readAll());
+    deck.replace(QStringLiteral(" </office:automatic-styles>"),
+                 styles + QStringLiteral(" </office:automatic-styles>"));
+    deck.replace(QStringLiteral(">Hamburgefonstiv 0123456789 Wolf quiz<"),
+                 QLatin1Char('>') + spans + QLatin1Char('<'));
+    return folder.write(QStringLiteral("hostile.fodp"), deck.toUtf8());
+}
+
+TEST_F(LibreOfficeFontsTest, ADeckNamingHundredsOfStrangeFontsGetsASafeReport) {
+    const test::TempFolder folder;
+    auto app = plain_->create(kPresentationClassName);
+    app->open(hostileDeck(folder));
+    EXPECT_FALSE(app->exportSlide(1).isNull());
+    const std::optional<DrawnFonts> drawn = app->drawnFonts();
+    ASSERT_TRUE(drawn);
+    EXPECT_GE(drawn->mappings.size(), static_cast<std::size_t>(kStrangeFonts));
+    for (const FontMapping& mapping : drawn->mappings) {
+        EXPECT_LE(mapping.requested.toUtf8().size(), 200);
+        EXPECT_FALSE(mapping.requested.contains(QChar(0x202E)));
+    }
+    // The helper goes on as before.
+    app->open(fixture(QStringLiteral("deck-fonts.fodp")));
+    EXPECT_FALSE(app->exportSlide(1).isNull());
+    app->quit();
 }
 
 TEST(LibreOfficeFontsCliTest, TellsTheSubstitutionsOnStandardErrorAndInTheReport) {

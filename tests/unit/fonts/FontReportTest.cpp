@@ -92,8 +92,15 @@ TEST(FontReportTest, NoticesNameTheFamiliesOfEachKind) {
                              "text may reflow"));
     EXPECT_EQ(compatibleNotice(report),
               QStringLiteral("Calibri drawn as Carlito; same measures, line breaks kept"));
-    report.leftOut = 12;
-    EXPECT_TRUE(substitutionNotice(report).endsWith(QStringLiteral("(12 more not listed)")));
+    // Past the first five, how many more (those the helpers left out too).
+    DrawnFonts many;
+    for (int i = 0; i < 7; ++i)
+        many.mappings.push_back({QStringLiteral("F%1").arg(i), {QStringLiteral("DejaVu Sans")}});
+    many.leftOut = 12;
+    EXPECT_EQ(substitutionNotice(fontReport(many)),
+              QStringLiteral("F0 drawn as DejaVu Sans, F1 drawn as DejaVu Sans, F2 drawn as "
+                             "DejaVu Sans, F3 drawn as DejaVu Sans, F4 drawn as DejaVu Sans, 14 "
+                             "more; text may reflow"));
 
     // A deck whose fonts are all there says nothing.
     const FontReport present = fontReport({{mapping("Arial", {"Arial"})}, 0});
