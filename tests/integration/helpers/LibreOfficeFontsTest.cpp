@@ -157,6 +157,12 @@ TEST_F(LibreOfficeFontsTest, AFontFolderGivesTheFamilyTheDeckAsksFor) {
     EXPECT_EQ(find(families, QStringLiteral("Lato"))->kind, FontKind::Present);
     EXPECT_EQ(find(families, QStringLiteral("No Such Family 12345"))->kind, FontKind::Substituted);
     probe->quit();
+
+    // The helpers link the folder from their profiles; removing a profile leaves it whole.
+    const QStringList before = QDir(lato + QStringLiteral("/truetype/lato")).entryList(QDir::Files);
+    withLato->endIdle();
+    EXPECT_FALSE(before.isEmpty());
+    EXPECT_EQ(QDir(lato + QStringLiteral("/truetype/lato")).entryList(QDir::Files), before);
 }
 
 // A deck made by a stranger: one slide whose text asks for hundreds of families (each unknown
