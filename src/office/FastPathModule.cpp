@@ -51,19 +51,31 @@ Entry moduleEntry(const char* name, std::string& why) {
 #endif
 }
 
+// The module's entry point for this LibreOffice: none, with why, for a version the module
+// is not to be loaded into (the reason after refusedAs) or a module that does not serve.
+template <typename Entry>
+Entry entryFor(const char* name, const std::optional<OfficeVersion>& version,
+               const std::string& refusedAs, std::string& why) {
+#ifdef DW_HAVE_FAST_PATH
+    if (const auto refusal = versionRefusal(version)) {
+        why = refusedAs + *refusal;
+        return nullptr;
+    }
+#else
+    (void)version;
+    (void)refusedAs;
+#endif
+    return moduleEntry<Entry>(name, why);
+}
+
 }  // namespace
 
 std::unique_ptr<RenderPath> loadFastPath(const std::string& programFolder,
                                          const std::optional<OfficeVersion>& version,
                                          std::string& why) {
     using Entry = RenderPath* (*)(const char*, std::string*);
-#ifdef DW_HAVE_FAST_PATH
-    if (const auto refusal = versionRefusal(version)) {
-        why = "fast path unavailable: " + *refusal;
-        return nullptr;
-    }
-#endif
-    const auto entry = moduleEntry<Entry>("dwMakeInMemoryExport", why);
+    const auto entry =
+        entryFor<Entry>("dwMakeInMemoryExport", version, "fast path unavailable: ", why);
     return entry ? std::unique_ptr<RenderPath>(entry(programFolder.c_str(), &why)) : nullptr;
 }
 
@@ -71,13 +83,7 @@ std::unique_ptr<FontTracker> loadFontTracker(const std::string& programFolder,
                                              const std::optional<OfficeVersion>& version,
                                              std::string& why) {
     using Entry = FontTracker* (*)(const char*, std::string*);
-#ifdef DW_HAVE_FAST_PATH
-    if (const auto refusal = versionRefusal(version)) {
-        why = *refusal;
-        return nullptr;
-    }
-#endif
-    const auto entry = moduleEntry<Entry>("dwMakeFontTracker", why);
+    const auto entry = entryFor<Entry>("dwMakeFontTracker", version, "", why);
     return entry ? std::unique_ptr<FontTracker>(entry(programFolder.c_str(), &why)) : nullptr;
 }
 

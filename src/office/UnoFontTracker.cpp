@@ -12,6 +12,7 @@
 
 #include "office/OfficeBackend.h"
 #include "office/OfficeContext.h"
+#include "office/UnoText.h"
 
 namespace dw::office {
 namespace {
@@ -19,18 +20,11 @@ namespace {
 using css::uno::Reference;
 using css::uno::UNO_QUERY;
 
-std::string utf8(const rtl::OUString& text) {
-    return rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr();
-}
-
-rtl::OUString ouString(const std::string& text) {
-    return rtl::OStringToOUString(rtl::OString(text.c_str(), static_cast<sal_Int32>(text.size())),
-                                  RTL_TEXTENCODING_UTF8);
-}
-
 // What a probe lays out: Latin letters, and a CJK character that shows which family draws
 // those when the one asked for has none.
 constexpr sal_Unicode kProbeText[] = {u'A', u'a', u' ', 0x6C38, 0};
+
+constexpr const char* kCannotTell = "LibreOffice could not tell which fonts drew the text";
 
 class UnoFontTracker : public FontTracker {
   public:
@@ -38,11 +32,11 @@ class UnoFontTracker : public FontTracker {
         : record_(std::move(record)), toolkit_(std::move(kit)) {}
 
     void start() override {
-        guarded([&] { record_->startTrackingFontMappingUse(); });
+        guarded(kCannotTell, [&] { record_->startTrackingFontMappingUse(); });
     }
 
     std::vector<FontMapping> finish() override {
-        return guarded([&] {
+        return guarded(kCannotTell, [&] {
             std::vector<FontMapping> mappings;
             const auto items = record_->finishTrackingFontMappingUse();
             for (const css::awt::XFontMappingUseItem& item : items) {
@@ -56,7 +50,7 @@ class UnoFontTracker : public FontTracker {
     }
 
     std::vector<FontMapping> probe(const std::vector<std::string>& families) override {
-        return guarded([&] {
+        return guarded(kCannotTell, [&] {
             const Reference<css::awt::XDevice> device =
                 toolkit_->createScreenCompatibleDevice(16, 16);
             if (!device.is())
@@ -84,17 +78,6 @@ class UnoFontTracker : public FontTracker {
     }
 
   private:
-    // Every exception LibreOffice throws becomes the helper's failure.
-    template <typename Action>
-    static auto guarded(Action&& action) -> decltype(action()) {
-        try {
-            return action();
-        } catch (const css::uno::Exception& e) {
-            throw BackendFailure("LibreOffice could not tell which fonts drew the text (" +
-                                 utf8(e.Message) + ").");
-        }
-    }
-
     Reference<css::awt::XFontMappingUse> record_;
     Reference<css::awt::XToolkit> toolkit_;
 };
