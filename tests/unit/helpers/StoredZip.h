@@ -1,0 +1,93 @@
+#pragma once
+
+// ZIP archives built in memory for tests: stored (not deflated) entries, with zip64 records
+// when asked, so that tests can give a package any structure without fixture files.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dw::test {
+
+inline void putLittleEndian(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The archive of the entries (name, bytes) in order; zip64: sizes and offsets in zip64
+// extra fields and the directory found through a zip64 end record, as large archives have.
+inline std::string storedZip(const std::vector<std::pair<std::string, std::string>>& entries,
+                             bool zip64 = false) {
+    std::string out;
+    std::string directory;
+    const std::uint64_t ones32 = zip64 ? 0xFFFFFFFF : 0;
+    for (const auto& [name, bytes] : entries) {
+        const std::uint64_t local = out.size();
+        std::string extra;
+        if (zip64) {
+            putLittleEndian(extra, 0x0001, 2);
+            putLittleEndian(extra, 24, 2);
+            putLittleEndian(extra, bytes.size(), 8);  // unpacked
+            putLittleEndian(extra, bytes.size(), 8);  // packed
+            putLittleEndian(extra, local, 8);
+        }
+        out += std::string("PK\x03\x04", 4);
+        putLittleEndian(out, 20, 2);  // version
+        putLittleEndian(out, 0, 2);   // flags
+        putLittleEndian(out, 0, 2);   // stored
+        putLittleEndian(out, 0, 4);   // time, date
+        putLittleEndian(out, 0, 4);   // CRC (not checked here)
+        putLittleEndian(out, zip64 ? ones32 : bytes.size(), 4);
+        putLittleEndian(out, zip64 ? ones32 : bytes.size(), 4);
+        putLittleEndian(out, name.size(), 2);
+        putLittleEndian(out, 0, 2);
+        out += name + bytes;
+        directory += std::string("PK\x01\x02", 4);
+        putLittleEndian(directory, 45, 2);
+        putLittleEndian(directory, 45, 2);
+        putLittleEndian(directory, 0, 2);
+        putLittleEndian(directory, 0, 2);
+        putLittleEndian(directory, 0, 4);
+        putLittleEndian(directory, 0, 4);
+        putLittleEndian(directory, zip64 ? ones32 : bytes.size(), 4);
+        putLittleEndian(directory, zip64 ? ones32 : bytes.size(), 4);
+        putLittleEndian(directory, name.size(), 2);
+        putLittleEndian(directory, extra.size(), 2);
+        putLittleEndian(directory, 0, 2);  // comment
+        putLittleEndian(directory, 0, 2);  // disk
+        putLittleEndian(directory, 0, 2);  // internal attributes
+        putLittleEndian(directory, 0, 4);  // external attributes
+        putLittleEndian(directory, zip64 ? ones32 : local, 4);
+        directory += name + extra;
+    }
+    const std::uint64_t directoryAt = out.size();
+    out += directory;
+    if (zip64) {
+        const std::uint64_t recordAt = out.size();
+        out += std::string("PK\x06\x06", 4);
+        putLittleEndian(out, 44, 8);
+        putLittleEndian(out, 45, 2);
+        putLittleEndian(out, 45, 2);
+        putLittleEndian(out, 0, 4);
+        putLittleEndian(out, 0, 4);
+        putLittleEndian(out, entries.size(), 8);
+        putLittleEndian(out, entries.size(), 8);
+        putLittleEndian(out, directory.size(), 8);
+        putLittleEndian(out, directoryAt, 8);
+        out += std::string("PK\x06\x07", 4);
+        putLittleEndian(out, 0, 4);
+        putLittleEndian(out, recordAt, 8);
+        putLittleEndian(out, 1, 4);
+    }
+    out += std::string("PK\x05\x06", 4);
+    putLittleEndian(out, 0, 4);
+    putLittleEndian(out, zip64 ? 0xFFFF : entries.size(), 2);
+    putLittleEndian(out, zip64 ? 0xFFFF : entries.size(), 2);
+    putLittleEndian(out, zip64 ? ones32 : directory.size(), 4);
+    putLittleEndian(out, zip64 ? ones32 : directoryAt, 4);
+    putLittleEndian(out, 0, 2);
+    return out;
+}
+
+}  // namespace dw::test
