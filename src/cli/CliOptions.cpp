@@ -104,8 +104,8 @@ const std::vector<Flag>& flags() {
          kWhere},
         {{QStringLiteral("p"), QStringLiteral("pattern")},
          QStringLiteral("EXT"),
-         QStringLiteral("extension pattern for folders"),
-         QStringLiteral("ppt*"),
+         QStringLiteral("extension pattern for folders: ppt*, odp ..."),
+         QStringLiteral("every type it reads"),
          kWhich},
         {{QStringLiteral("files-from")},
          QStringLiteral("FILE"),
@@ -127,7 +127,8 @@ const std::vector<Flag>& flags() {
         {{QStringLiteral("skip-existing")},
          {},
          QStringLiteral("leave out presentations whose pictures are all there\n"
-                        "and newer than they are (a run started again)"),
+                        "from the same deck: its size and digest, which the\n"
+                        "pictures carry (a run started again)"),
          {},
          kWhich},
         {{QStringLiteral("j"), QStringLiteral("jobs")},

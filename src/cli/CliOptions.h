@@ -18,7 +18,7 @@ namespace dw::cli {
 struct CliOptions : PictureOptions {
     QString outFolder;  // empty: the current folder
     bool beside = false;
-    QString pattern = QStringLiteral("ppt*");
+    QString pattern;  // empty: every presentation type the program reads
     int jobs = 0;  // 0: one per core
     int timeoutSeconds = 120;
     bool quiet = false;
