@@ -33,5 +33,33 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithTwo) {
                       .canonicalFilePath()));
 }
 
+// --help and --version print and end without a window, so without a display too.
+TEST(WindowWithoutDisplay, HelpAndVersionPrintWithoutOne) {
+    const QString window = qEnvironmentVariable("DW_BIN_DIR") + u"/dapplewick"_s;
+    if (!QFileInfo::exists(window)) {
+        GTEST_SKIP() << "the window is not built";
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"DISPLAY"_s);
+    env.remove(u"WAYLAND_DISPLAY"_s);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    const struct {
+        QStringList arguments;
+        QString starts;
+    } cases[] = {{{u"--help"_s}, u"Usage: dapplewick [FILE|FOLDER]...\n"_s},
+                 {{u"-h"_s}, u"Usage: dapplewick"_s},
+                 {{u"--version"_s}, u"dapplewick "_s},
+                 {{u"deck.pptx"_s, u"-V"_s}, u"dapplewick "_s}};
+    for (const auto& c : cases) {
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(window, c.arguments);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitCode(), 0) << c.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(QString::fromLocal8Bit(program.readAllStandardOutput()).startsWith(c.starts))
+            << c.arguments.join(u' ').toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace dw::test
