@@ -10,19 +10,31 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithTwo) {
-    const QString window = qEnvironmentVariable("DW_BIN_DIR") + u"/dapplewick"_s;
-    if (!QFileInfo::exists(window)) {
-        GTEST_SKIP() << "the window is not built";
+// The window program, started where no display can be reached.
+class WindowWithoutDisplay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!QFileInfo::exists(window_)) {
+            GTEST_SKIP() << "the window is not built";
+        }
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(u"DISPLAY"_s);
-    env.remove(u"WAYLAND_DISPLAY"_s);
-    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    // Runs it with arguments until it ends (within 30 s).
+    void run(QProcess& program, const QStringList& arguments) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        program.setProcessEnvironment(env);
+        program.start(window_, arguments);
+        ASSERT_TRUE(program.waitForFinished(30000));
+    }
+
+    const QString window_ = qEnvironmentVariable("DW_BIN_DIR") + u"/dapplewick"_s;
+};
+
+TEST_F(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithTwo) {
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(window, {});
-    ASSERT_TRUE(program.waitForFinished(30000));
+    run(program, {});
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 2);
     const QString err = QString::fromLocal8Bit(program.readAllStandardError());
@@ -34,15 +46,7 @@ TEST(WindowWithoutDisplay, SaysSoInOneLineAndEndsWithTwo) {
 }
 
 // --help and --version print and end without a window, so without a display too.
-TEST(WindowWithoutDisplay, HelpAndVersionPrintWithoutOne) {
-    const QString window = qEnvironmentVariable("DW_BIN_DIR") + u"/dapplewick"_s;
-    if (!QFileInfo::exists(window)) {
-        GTEST_SKIP() << "the window is not built";
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(u"DISPLAY"_s);
-    env.remove(u"WAYLAND_DISPLAY"_s);
-    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+TEST_F(WindowWithoutDisplay, HelpAndVersionPrintWithoutOne) {
     const struct {
         QStringList arguments;
         QString starts;
@@ -52,9 +56,7 @@ TEST(WindowWithoutDisplay, HelpAndVersionPrintWithoutOne) {
                  {{u"deck.pptx"_s, u"-V"_s}, u"dapplewick "_s}};
     for (const auto& c : cases) {
         QProcess program;
-        program.setProcessEnvironment(env);
-        program.start(window, c.arguments);
-        ASSERT_TRUE(program.waitForFinished(30000));
+        run(program, c.arguments);
         EXPECT_EQ(program.exitCode(), 0) << c.arguments.join(u' ').toStdString();
         EXPECT_TRUE(QString::fromLocal8Bit(program.readAllStandardOutput()).startsWith(c.starts))
             << c.arguments.join(u' ').toStdString();

@@ -32,28 +32,24 @@ inline std::string storedZip(const std::vector<std::pair<std::string, std::strin
             putLittleEndian(extra, bytes.size(), 8);  // packed
             putLittleEndian(extra, local, 8);
         }
+        // What the local header and the directory entry share: the version needed, flags,
+        // method (stored), time and date, CRC (not checked here), sizes and name length.
+        const auto shared = [&](std::string& to, std::size_t extraSize) {
+            for (const auto& [value, width] :
+                 {std::pair<std::uint64_t, int>{45, 2}, {0, 2}, {0, 2}, {0, 4}, {0, 4}}) {
+                putLittleEndian(to, value, width);
+            }
+            putLittleEndian(to, zip64 ? ones32 : bytes.size(), 4);
+            putLittleEndian(to, zip64 ? ones32 : bytes.size(), 4);
+            putLittleEndian(to, name.size(), 2);
+            putLittleEndian(to, extraSize, 2);
+        };
         out += std::string("PK\x03\x04", 4);
-        putLittleEndian(out, 20, 2);  // version
-        putLittleEndian(out, 0, 2);   // flags
-        putLittleEndian(out, 0, 2);   // stored
-        putLittleEndian(out, 0, 4);   // time, date
-        putLittleEndian(out, 0, 4);   // CRC (not checked here)
-        putLittleEndian(out, zip64 ? ones32 : bytes.size(), 4);
-        putLittleEndian(out, zip64 ? ones32 : bytes.size(), 4);
-        putLittleEndian(out, name.size(), 2);
-        putLittleEndian(out, 0, 2);
+        shared(out, 0);
         out += name + bytes;
         directory += std::string("PK\x01\x02", 4);
-        putLittleEndian(directory, 45, 2);
-        putLittleEndian(directory, 45, 2);
-        putLittleEndian(directory, 0, 2);
-        putLittleEndian(directory, 0, 2);
-        putLittleEndian(directory, 0, 4);
-        putLittleEndian(directory, 0, 4);
-        putLittleEndian(directory, zip64 ? ones32 : bytes.size(), 4);
-        putLittleEndian(directory, zip64 ? ones32 : bytes.size(), 4);
-        putLittleEndian(directory, name.size(), 2);
-        putLittleEndian(directory, extra.size(), 2);
+        putLittleEndian(directory, 45, 2);  // made by
+        shared(directory, extra.size());
         putLittleEndian(directory, 0, 2);  // comment
         putLittleEndian(directory, 0, 2);  // disk
         putLittleEndian(directory, 0, 2);  // internal attributes
