@@ -19,7 +19,7 @@ struct CliOptions : PictureOptions {
     QString outFolder;  // empty: the current folder
     bool beside = false;
     QString pattern;  // empty: every presentation type the program reads
-    int jobs = 0;  // 0: one per core
+    int jobs = 0;     // 0: one per core
     int timeoutSeconds = 120;
     bool quiet = false;
     // Each picture written on standard output, and where each failure happened.
