@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "app/MainWindow.h"
+#include "app/WindowArguments.h"
 #include "app/dialogs/QtDialogs.h"
 #include "app/run/ApplicationChecks.h"
 #include "app/run/ConversionRun.h"
@@ -50,6 +51,17 @@ int main(int argc, char** argv) {
     // Interrupted, the window leaves no helper, profile or half-written picture behind and
     // ends with 128 + the signal's number.
     dw::endProgramOnSignals();
+
+    // Told before any window is made: these need no display.
+    const dw::WindowArguments told = dw::readWindowArguments(dw::argumentsOf(argc, argv));
+    if (told.help) {
+        std::fputs(dw::windowUsageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (told.version) {
+        std::printf("dapplewick %s\n", DW_VERSION);
+        return 0;
+    }
 
     const QtMessageHandler messages = qInstallMessageHandler(onStartMessage);
     QApplication app(argc, argv);
@@ -106,7 +118,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Files and folders it is started with ("Open with" in a file manager) join the list.
-    dw::addStartPaths(QCoreApplication::arguments(), window.fileList().scans());
+    dw::addStartPaths(QStringList{QCoreApplication::applicationFilePath()} +
+                          dw::readWindowArguments(QCoreApplication::arguments()).paths,
+                      window.fileList().scans());
     window.show();
     return QApplication::exec();
 }

@@ -18,8 +18,8 @@ namespace dw::cli {
 struct CliOptions : PictureOptions {
     QString outFolder;  // empty: the current folder
     bool beside = false;
-    QString pattern = QStringLiteral("ppt*");
-    int jobs = 0;  // 0: one per core
+    QString pattern;  // empty: every presentation type the program reads
+    int jobs = 0;     // 0: one per core
     int timeoutSeconds = 120;
     QStringList fontFolders;  // --fonts, checked, absolute
     bool quiet = false;

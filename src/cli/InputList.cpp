@@ -10,6 +10,7 @@
 #include "filelist/FolderLister.h"
 #include "filelist/MemoryFileList.h"
 #include "util/FileTests.h"
+#include "util/PresentationTypes.h"
 
 namespace dw::cli {
 
@@ -29,11 +30,20 @@ InputList gatherInputs(const CliOptions& options, FailureSink& walkFailures) {
     for (const QString& path : paths) {
         const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
         if (isFolder(absolute)) {
+            // Without a pattern, every file of a type the program reads.
+            const auto wanted = [&](const QString& file) {
+                return !options.pattern.isEmpty() || !presentationExtensionOf(file).isEmpty();
+            };
             MemoryFileList found;
             std::vector<Input> unnamed;  // found but not to be opened by the name it has here
-            addFolderTree(absolute, patternForExtension(options.pattern), found, walkFailures,
-                          defaultFolderLister(), [&](const QString& file, const QString& problem) {
-                              unnamed.push_back({file, file, problem});
+            addFolderTree(absolute,
+                          patternForExtension(options.pattern.isEmpty() ? QStringLiteral("*")
+                                                                        : options.pattern),
+                          found, walkFailures, defaultFolderLister(),
+                          [&](const QString& file, const QString& problem) {
+                              if (wanted(file)) {
+                                  unnamed.push_back({file, file, problem});
+                              }
                           });
             const QDir folder(absolute);
             QString givenFolder = path;
@@ -42,6 +52,9 @@ InputList gatherInputs(const CliOptions& options, FailureSink& walkFailures) {
             }
             for (int i = 1; i <= found.listCount(); ++i) {
                 const QString file = found.listPathAt(i);
+                if (!wanted(file)) {
+                    continue;
+                }
                 result.inputs.push_back(
                     {file, givenFolder + QLatin1Char('/') + folder.relativeFilePath(file), {}});
             }

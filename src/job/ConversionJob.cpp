@@ -305,7 +305,11 @@ void ConversionJob::convertIn(SaveMode mode, std::size_t index, FileResult& r,
     };
     context.slideTaken = [&](bool ok) {
         rendered += ok ? 1 : 0;
-        Q_EMIT slideDone(static_cast<int>(index), ++taken, static_cast<int>(deck.renderedCount()));
+        // A deck that did not open still goes through its steps once; no slide of it is done.
+        const int total = static_cast<int>(deck.renderedCount());
+        if (taken < total) {
+            Q_EMIT slideDone(static_cast<int>(index), ++taken, total);
+        }
     };
     context.stopped = [this] { return stopped_.load(); };
     saveInMode(mode, context, file.path, names.prefix, params_.slide);

@@ -1,256 +1,209 @@
 #include "office/DeckContents.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
-#include "office/DeckFile.h"
+#include "office/CompoundFile.h"
 #include "office/LittleEndian.h"
+#include "office/XmlStartTags.h"
+#include "office/ZipPackage.h"
 
 namespace dw::office {
 namespace {
 
 const std::string_view kOleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+const std::string_view kZipMagic("PK\x03\x04", 4);
 
-bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '-' || c == '.';
+constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr std::string_view kDrawNs = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0";
+constexpr std::string_view kRelationshipsNs =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+// Relationship types, transitional and strict.
+constexpr std::string_view kTransitionalTypes =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr std::string_view kStrictTypes =
+    "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+
+// A document part unpacked to more than this is not looked at further: cannot tell.
+constexpr std::uint64_t kMostPartBytes = 256u * 1024 * 1024;
+
+std::string head(const DeckBytes& bytes) {
+    std::string buffer;
+    return std::string(bytes.read(0, 8, buffer));
 }
 
-// An OpenDocument page element (<draw:page ...>, whatever the prefix), not a
-// <draw:page-thumbnail> or the like.
-bool holdsPageElement(std::string_view xml) {
-    for (std::size_t at = xml.find(":page"); at != std::string_view::npos;
-         at = xml.find(":page", at + 1)) {
-        const std::size_t after = at + 5;
-        if (after >= xml.size())
-            break;
-        const char next = xml[after];
-        if (next != ' ' && next != '>' && next != '/' && next != '\t' && next != '\n' &&
-            next != '\r') {
-            continue;
-        }
-        std::size_t start = at;
-        while (start > 0 && isNameChar(xml[start - 1]))
-            --start;
-        if (start > 0 && start < at && xml[start - 1] == '<')
+// Whether a relationship is one of that type (its last word: "slide", "officeDocument").
+bool isRelationship(const XmlStartTag& tag, std::string_view type) {
+    if (tag.ns != kRelationshipsNs || tag.local != "Relationship" ||
+        tag.attribute("TargetMode") == "External")
+        return false;
+    const std::string_view given = tag.attribute("Type");
+    for (const std::string_view base : {kTransitionalTypes, kStrictTypes}) {
+        if (given.size() == base.size() + type.size() && given.starts_with(base) &&
+            given.ends_with(type))
             return true;
     }
     return false;
 }
 
-// A zip entry found through the central directory.
-struct ZipEntry {
-    std::uint16_t method = 0;
-    std::uint32_t compressedSize = 0;
-    std::uint32_t localHeader = 0;
+// Reads a part of the package through tags; the reader's status when it is done with it.
+XmlStartTags::Status readPart(const ZipPackage& zip, std::string_view name, XmlStartTags& tags) {
+    const ZipPackage::Read read = zip.read(
+        name,
+        [&](std::string_view piece) { return tags.feed(piece) == XmlStartTags::Status::Reading; },
+        kMostPartBytes);
+    if (read == ZipPackage::Read::Failed)
+        return XmlStartTags::Status::Broken;
+    return read == ZipPackage::Read::Whole ? tags.finish() : tags.status();
+}
+
+// The package's presentation part: the target of its officeDocument relationship.
+std::optional<std::string> mainPart(const ZipPackage& zip) {
+    std::optional<std::string> target;
+    XmlStartTags tags([&](const XmlStartTag& tag) {
+        if (isRelationship(tag, "officeDocument"))
+            target = std::string(tag.attribute("Target"));
+        return !target;
+    });
+    readPart(zip, "_rels/.rels", tags);
+    if (target && target->starts_with('/'))
+        target->erase(0, 1);
+    return target;
+}
+
+// A PowerPoint 2007+ package holds slides where its presentation part has a relationship of
+// the slide type: the part's name does not matter. Nothing when it cannot tell.
+std::optional<bool> ooxmlHoldsNoSlides(const ZipPackage& zip) {
+    const std::optional<std::string> part = mainPart(zip);
+    if (!part || part->empty() || !zip.has(*part))
+        return std::nullopt;
+    const std::size_t slash = part->rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : part->substr(0, slash + 1);
+    const std::string relationships = folder + "_rels/" + part->substr(folder.size()) + ".rels";
+    if (!zip.has(relationships))
+        return true;  // a presentation part that names no other part: no slide either
+    bool slide = false;
+    XmlStartTags tags([&](const XmlStartTag& tag) {
+        slide = isRelationship(tag, "slide");
+        return !slide;
+    });
+    const XmlStartTags::Status status = readPart(zip, relationships, tags);
+    if (slide)
+        return false;
+    return status == XmlStartTags::Status::Done ? std::optional<bool>(true) : std::nullopt;
+}
+
+// An OpenDocument presentation's body, read as it comes: whether it has a page.
+struct OdfPages {
+    bool presentation = false;
+    bool page = false;
+    XmlStartTags tags{[this](const XmlStartTag& tag) {
+        presentation = presentation || (tag.ns == kOfficeNs && tag.local == "presentation");
+        page = tag.ns == kDrawNs && tag.local == "page";
+        return !page;
+    }};
+
+    // Only a presentation read to its end without a page holds none.
+    bool holdsNone(XmlStartTags::Status status) const {
+        return status == XmlStartTags::Status::Done && presentation && !page;
+    }
 };
 
-std::optional<ZipEntry> findZipEntry(std::string_view zip, std::string_view name) {
-    // The end-of-central-directory record, within the last 64 KiB and 22 bytes.
-    const std::size_t from = zip.size() > 65557 ? zip.size() - 65557 : 0;
-    const std::size_t end = zip.rfind(std::string_view("PK\x05\x06", 4));
-    if (end == std::string_view::npos || end < from || end + 22 > zip.size())
-        return std::nullopt;
-    std::size_t at = littleEndian32(zip, end + 16);
-    const std::uint16_t entries = littleEndian16(zip, end + 10);
-    for (std::uint16_t i = 0; i < entries; ++i) {
-        if (at + 46 > zip.size() || littleEndian32(zip, at) != 0x02014b50)
-            return std::nullopt;
-        const std::uint16_t nameLength = littleEndian16(zip, at + 28);
-        if (at + 46 + nameLength > zip.size())
-            return std::nullopt;
-        if (zip.substr(at + 46, nameLength) == name) {
-            return ZipEntry{littleEndian16(zip, at + 10), littleEndian32(zip, at + 20),
-                            littleEndian32(zip, at + 42)};
-        }
-        at += 46 + nameLength + littleEndian16(zip, at + 30) + littleEndian16(zip, at + 32);
-    }
-    return std::nullopt;
+bool odfHoldsNoPages(const ZipPackage& zip) {
+    OdfPages pages;
+    return pages.holdsNone(readPart(zip, "content.xml", pages.tags));
 }
 
-// Whether a zipped XML part holds a page element; nothing when it cannot be read. Inflates
-// piece by piece and stops at the first page, so a large part costs little.
-std::optional<bool> zippedPartHoldsPage(std::string_view zip, std::string_view name) {
-    const auto entry = findZipEntry(zip, name);
-    if (!entry)
-        return std::nullopt;
-    const std::size_t local = entry->localHeader;
-    if (local + 30 > zip.size() || littleEndian32(zip, local) != 0x04034b50)
-        return std::nullopt;
-    const std::size_t data =
-        local + 30 + littleEndian16(zip, local + 26) + littleEndian16(zip, local + 28);
-    if (data > zip.size() || entry->compressedSize > zip.size() - data)
-        return std::nullopt;
-    const std::string_view packed = zip.substr(data, entry->compressedSize);
-    if (entry->method == 0)
-        return holdsPageElement(packed);
-    if (entry->method != 8)
-        return std::nullopt;
-
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-        return std::nullopt;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    stream.avail_in = static_cast<uInt>(packed.size());
-    std::string window;  // the end of the previous piece, so a tag cut in two is still found
-    char piece[64 * 1024];
-    std::optional<bool> found;
-    while (!found) {
-        stream.next_out = reinterpret_cast<Bytef*>(piece);
-        stream.avail_out = sizeof piece;
-        const int status = inflate(&stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END)
-            break;
-        window.append(piece, sizeof piece - stream.avail_out);
-        if (holdsPageElement(window))
-            found = true;
-        else if (status == Z_STREAM_END)
-            found = false;
-        else if (window.size() > 256)
-            window.erase(0, window.size() - 256);
-    }
-    inflateEnd(&stream);
-    return found;
+bool flatOdfHoldsNoPages(const DeckBytes& bytes) {
+    OdfPages pages;
+    bytes.find(0, [&](std::string_view piece) {
+        return pages.tags.feed(piece) != XmlStartTags::Status::Reading;
+    });
+    return pages.holdsNone(pages.tags.finish());
 }
 
-// A PowerPoint 97 slide list: the SlideListWithText container for slides (version 15,
-// instance 0, type 0x0FF0) with at least one record inside.
-bool holdsSlideList(std::string_view bytes) {
-    const std::string_view head("\x0F\x00\xF0\x0F", 4);
-    for (std::size_t at = bytes.find(head); at != std::string_view::npos;
-         at = bytes.find(head, at + 1)) {
-        if (at + 8 <= bytes.size() && littleEndian32(bytes, at + 4) >= 8)
-            return true;
+// A PowerPoint 97 deck holds no slide when its document stream has a document container but
+// no slide list: the SlideListWithText container for slides (version 15, instance 0, type
+// 0x0FF0) with at least one record inside. A file written for PowerPoint 95 and 97 at once
+// keeps a stream of each format; it has slides when any has a slide list. Sectors come one at
+// a time; the end of the one before is kept so that a record header cut in two is found.
+bool pptHoldsNoSlideList(const CompoundFile& file) {
+    const std::string_view documentHead("\x0F\x00\xE8\x03", 4);
+    const std::string_view slideListHead("\x0F\x00\xF0\x0F", 4);
+    bool document = false;
+    for (const CompoundFile::Stream& stream : file.streams("PowerPoint Document")) {
+        std::string window;
+        const auto search = file.findIn(stream, [&](std::string_view sector) {
+            window.append(sector);
+            document = document || window.find(documentHead) != std::string::npos;
+            for (std::size_t at = window.find(slideListHead); at != std::string::npos;
+                 at = window.find(slideListHead, at + 1)) {
+                if (at + 8 <= window.size() && littleEndian32(window, at + 4) >= 8)
+                    return true;
+            }
+            window.erase(0, window.size() - std::min<std::size_t>(window.size(), 7));
+            return false;
+        });
+        if (search != CompoundFile::Search::Absent)
+            return false;  // a slide list, or a stream that cannot be told
     }
-    return false;
-}
-
-// The "PowerPoint Document" stream of an OLE compound file, gathered from its sectors;
-// nothing when the file cannot be followed.
-std::optional<std::string> powerPointStream(std::string_view file) {
-    if (file.size() < 512)
-        return std::nullopt;
-    const unsigned shift = littleEndian16(file, 0x1E);
-    if (shift != 9 && shift != 12)
-        return std::nullopt;
-    const std::size_t sectorSize = std::size_t{1} << shift;
-    const std::size_t sectors = file.size() / sectorSize;  // header sector included
-    auto sector = [&](std::uint32_t id) -> std::optional<std::string_view> {
-        const std::size_t at = (std::size_t{id} + 1) * sectorSize;
-        if (id >= sectors || at + sectorSize > file.size())
-            return std::nullopt;
-        return file.substr(at, sectorSize);
-    };
-    // The allocation table, from the sector list in the header and its continuation sectors.
-    std::vector<std::uint32_t> fatSectors;
-    for (std::size_t i = 0; i < 109; ++i)
-        fatSectors.push_back(littleEndian32(file, 0x4C + i * 4));
-    std::uint32_t difat = littleEndian32(file, 0x44);
-    for (std::size_t guard = 0; difat < 0xFFFFFFFA && guard < sectors; ++guard) {
-        const auto s = sector(difat);
-        if (!s)
-            return std::nullopt;
-        for (std::size_t i = 0; i + 4 < sectorSize; i += 4)
-            fatSectors.push_back(littleEndian32(*s, i));
-        difat = littleEndian32(*s, sectorSize - 4);
-    }
-    fatSectors.resize(std::min<std::size_t>(fatSectors.size(), littleEndian32(file, 0x2C)));
-    std::vector<std::uint32_t> fat;
-    for (std::uint32_t id : fatSectors) {
-        const auto s = sector(id);
-        if (!s)
-            return std::nullopt;
-        for (std::size_t i = 0; i < sectorSize; i += 4)
-            fat.push_back(littleEndian32(*s, i));
-    }
-    auto chain = [&](std::uint32_t id) -> std::optional<std::string> {
-        std::string bytes;
-        for (std::size_t guard = 0; id < 0xFFFFFFFA; ++guard) {
-            const auto s = sector(id);
-            if (!s || guard > sectors || id >= fat.size())
-                return std::nullopt;
-            bytes.append(*s);
-            id = fat[id];
-        }
-        return bytes;
-    };
-    const auto directory = chain(littleEndian32(file, 0x30));
-    if (!directory)
-        return std::nullopt;
-    std::string name;
-    for (char c : std::string_view("PowerPoint Document")) {
-        name += c;
-        name += '\0';
-    }
-    for (std::size_t at = 0; at + 128 <= directory->size(); at += 128) {
-        const std::string_view entry = std::string_view(*directory).substr(at, 128);
-        if (entry[66] != 2 || littleEndian16(entry, 64) != name.size() + 2 ||
-            entry.substr(0, name.size()) != name) {
-            continue;
-        }
-        const std::uint32_t size = littleEndian32(entry, 120);
-        // Streams under the cut-off live in the mini stream; a PowerPoint document never does.
-        if (size < littleEndian32(file, 0x38))
-            return std::nullopt;
-        auto stream = chain(littleEndian32(entry, 116));
-        if (!stream || stream->size() < size)
-            return std::nullopt;
-        stream->resize(size);
-        return stream;
-    }
-    return std::nullopt;
+    return document;
 }
 
 }  // namespace
 
-bool looksEncrypted(const std::string& path) {
-    const std::string bytes = readRegularFile(path).value_or(std::string());
-    if (bytes.compare(0, kOleMagic.size(), kOleMagic) != 0)
+bool looksEncrypted(const DeckBytes& bytes) {
+    if (!head(bytes).starts_with(kOleMagic))
         return false;
-    // "EncryptedPackage" as a UTF-16 directory name.
-    std::string wide;
-    for (char c : std::string_view("EncryptedPackage")) {
+    std::string wide;  // "EncryptedPackage" as a UTF-16 directory name
+    for (const char c : std::string_view("EncryptedPackage")) {
         wide += c;
         wide += '\0';
     }
-    if (bytes.find(wide) != std::string::npos)
-        return true;
-    // CurrentUserAtom: record type 0x0FF6, size 0x14, then the token 0xF3D1C4DF of an
-    // encrypted document.
-    static const std::string kHead("\x00\x00\xF6\x0F", 4);
-    static const std::string kToken("\x14\x00\x00\x00\xDF\xC4\xD1\xF3", 8);
-    for (std::size_t at = bytes.find(kHead); at != std::string::npos;
-         at = bytes.find(kHead, at + 1)) {
-        if (bytes.compare(at + 8, kToken.size(), kToken) == 0)
+    // CurrentUserAtom: record type 0x0FF6, its length, then size 0x14 and the token 0xF3D1C4DF
+    // of an encrypted document.
+    const std::string_view atomHead("\x00\x00\xF6\x0F", 4);
+    const std::string_view token("\x14\x00\x00\x00\xDF\xC4\xD1\xF3", 8);
+    return bytes.find(wide.size() - 1, [&](std::string_view piece) {
+        if (piece.find(wide) != std::string_view::npos)
             return true;
+        for (std::size_t at = piece.find(atomHead); at != std::string_view::npos;
+             at = piece.find(atomHead, at + 1)) {
+            if (piece.size() >= at + 8 + token.size() &&
+                piece.substr(at + 8, token.size()) == token)
+                return true;
+        }
+        return false;
+    });
+}
+
+bool looksEncrypted(const std::string& path) {
+    const std::optional<DeckBytes> bytes = DeckBytes::ofFile(path);
+    return bytes && looksEncrypted(*bytes);
+}
+
+bool holdsNoSlides(const DeckBytes& bytes) {
+    const std::string start = head(bytes);
+    if (start.starts_with(kZipMagic)) {
+        const std::optional<ZipPackage> zip = ZipPackage::open(bytes);
+        if (!zip)
+            return false;
+        if (zip->has("[Content_Types].xml"))
+            return ooxmlHoldsNoSlides(*zip).value_or(false);
+        return odfHoldsNoPages(*zip);
     }
-    return false;
+    if (start.starts_with(kOleMagic)) {
+        const std::optional<CompoundFile> file = CompoundFile::open(bytes);
+        return file && pptHoldsNoSlideList(*file);
+    }
+    return flatOdfHoldsNoPages(bytes);
 }
 
 bool holdsNoSlides(const std::string& path) {
-    const std::string bytes = readRegularFile(path).value_or(std::string());
-    if (bytes.compare(0, 4, "PK\x03\x04") == 0) {
-        // Zip entry names are stored uncompressed in the central directory.
-        if (bytes.find("ppt/presentation.xml") != std::string::npos)
-            return bytes.find("ppt/slides/slide") == std::string::npos;
-        const auto page = zippedPartHoldsPage(bytes, "content.xml");
-        return page.has_value() && !*page;
-    }
-    if (bytes.compare(0, kOleMagic.size(), kOleMagic) == 0) {
-        const auto stream = powerPointStream(bytes);
-        return stream.has_value() && !holdsSlideList(*stream);
-    }
-    // A flat OpenDocument presentation.
-    if (bytes.find("<office:document") != std::string::npos &&
-        bytes.find("office:presentation") != std::string::npos) {
-        return !holdsPageElement(bytes);
-    }
-    return false;
+    const std::optional<DeckBytes> bytes = DeckBytes::ofFile(path);
+    return bytes && holdsNoSlides(*bytes);
 }
 
 }  // namespace dw::office

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "util/PresentationTypes.h"
+
 namespace dw::server {
 
 namespace {
@@ -71,15 +73,8 @@ QString sanitisedUploadName(std::string_view clientName) {
 }
 
 QString storedExtension(const QString& name) {
-    static const QStringList known = {
-        QStringLiteral("ppt"), QStringLiteral("pptx"), QStringLiteral("pptm"),
-        QStringLiteral("pps"), QStringLiteral("ppsx"), QStringLiteral("ppsm"),
-        QStringLiteral("pot"), QStringLiteral("potx"), QStringLiteral("potm"),
-        QStringLiteral("odp"), QStringLiteral("otp"),  QStringLiteral("fodp"),
-        QStringLiteral("sxi"), QStringLiteral("sti"),  QStringLiteral("key")};
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
-    return known.contains(extension) ? QLatin1Char('.') + extension : QString();
+    const QString extension = presentationExtensionOf(name);
+    return extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
 }
 
 }  // namespace dw::server

@@ -7,12 +7,13 @@ import shutil
 import signal
 import socket
 import subprocess
+import tempfile
 import threading
 import time
 import unittest
 
-from serverkit import (ERRORS_SEEN, Server, documented_errors, multipart, raw_exchange,
-                       synthetic_deck)
+from serverkit import (ERRORS_SEEN, SERVER, Server, documented_errors, multipart,
+                       raw_exchange, synthetic_deck)
 
 SYNTHETIC = {"DW_OFFICE_BACKEND": "synthetic"}
 PASSWORD = ("fail-open The presentation \"x\" is protected by a password.\n"
@@ -444,6 +445,24 @@ class Unavailable(unittest.TestCase):
             self.assertEqual(server.all_leftovers(), [])
         finally:
             server.close()
+
+
+class SlowStart(unittest.TestCase):
+    def test_ready_says_starting_while_the_helpers_start(self):
+        folder = tempfile.mkdtemp(prefix="dw-slow-helper-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        helper = os.path.join(folder, "slow-helper")
+        synthetic = os.path.join(os.path.dirname(os.path.abspath(SERVER)),
+                                 "dapplewick-office-synthetic")
+        with open(helper, "w") as script:
+            script.write(f"#!/bin/sh\nsleep 3\nexec '{synthetic}' \"$@\"\n")
+        os.chmod(helper, 0o755)
+        server = Server("--helpers", "1", env={**SYNTHETIC, "DW_OFFICE_HELPER": helper})
+        self.addCleanup(server.close)
+        ready = server.get("/ready")
+        self.assertEqual((ready.status, ready.error_code()), (503, "starting"))
+        server.wait_ready()
+        self.assertEqual(server.stop(), 0)
 
 
 class KilledServer(unittest.TestCase):

@@ -88,6 +88,38 @@ TEST_F(Cli, FolderRunInEveryModeAndJobsGiveTheSameFiles) {
     }
 }
 
+// A folder gives every presentation of a type the program reads, whatever its case, unless
+// --pattern names the endings wanted.
+TEST_F(Cli, AFolderGivesEveryPresentationTypeUnlessAPatternIsGiven) {
+    TempFolder folder;
+    for (const char* name : {"show.pps", "talk.odp", "flat.FODP", "old.sxi", "t.potx", "x.pptm",
+                             "readme.txt", "sheet.ods", "noext"}) {
+        folder.write(QString::fromLatin1(name), deck(1));
+    }
+    const struct {
+        QStringList flags;
+        QStringList names;
+    } cases[] = {
+        {{},
+         {u"flat_Slide1.jpg"_s, u"old_Slide1.jpg"_s, u"show_Slide1.jpg"_s, u"t_Slide1.jpg"_s,
+          u"talk_Slide1.jpg"_s, u"x_Slide1.jpg"_s}},
+        {{u"--pattern"_s, u"ppt*"_s}, {u"x_Slide1.jpg"_s}},
+        {{u"-p"_s, u"odp"_s}, {u"talk_Slide1.jpg"_s}},
+    };
+    for (const auto& c : cases) {
+        TempFolder pictures;
+        const test::ProgramRun r =
+            runCli(c.flags + QStringList{u"--quiet"_s, u"-o"_s, pictures.path(), folder.path()},
+                   folder.path());
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QStringList names;
+        for (const auto& [name, hash] : fileHashes(pictures.path())) {
+            names << name;
+        }
+        EXPECT_EQ(names, c.names) << c.flags.join(u' ').toStdString();
+    }
+}
+
 // What a run says of each deck it was given, in every mode: one line on standard error for
 // each cause, one line in the report for each input, and the exit status.
 TEST_F(Cli, EveryInputGetsItsOutcomeInEveryMode) {

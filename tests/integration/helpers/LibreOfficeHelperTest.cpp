@@ -102,6 +102,27 @@ TEST_F(LibreOfficeHelperTest, RendersEverySlideOfTheFixtureDecksInEveryForm) {
     app->quit();
 }
 
+// Whether a deck has slides is read from its structure, whatever its parts are called or its
+// elements prefixed (make_odd_structure.py): what LibreOffice renders is never refused.
+TEST_F(LibreOfficeHelperTest, DecksOfUnusualStructureKeepTheirSlides) {
+    const struct {
+        const char* file;
+        int slides;
+    } decks[] = {
+        {"deck-pages-part.pptx", 1}, {"deck-default-ns.fodp", 1}, {"deck-no-slides.pptx", 0}};
+    auto app = create();
+    for (const auto& deck : decks) {
+        SCOPED_TRACE(deck.file);
+        app->open(fixture(QString::fromLatin1(deck.file)));
+        EXPECT_EQ(app->slideCount(), deck.slides);
+        if (deck.slides > 0) {
+            EXPECT_TRUE(near(app->exportSlide(1).pixel(0, 0), qRgb(0xc0, 0x39, 0x2b)));
+        }
+        app->close();
+    }
+    app->quit();
+}
+
 class LibreOfficeCorpusTest : public LibreOfficeHelperTest {
   protected:
     void SetUp() override {

@@ -39,7 +39,7 @@ TEST(CliOptions, DefaultsMatchTheWindow) {
     EXPECT_EQ(r.options->mode, SaveMode::EachSlide);
     EXPECT_EQ(r.options->quality, 85);
     EXPECT_EQ(r.options->direction, 1);
-    EXPECT_EQ(r.options->pattern, QStringLiteral("ppt*"));
+    EXPECT_EQ(r.options->pattern, QString());  // every type the program reads
     EXPECT_EQ(r.options->timeoutSeconds, 120);
 }
 

@@ -25,6 +25,10 @@ class JobHarness {
     std::vector<FileResult> run(ConversionParams params) {
         params.onFailure = [this](int, const StepFailure& failure) { failures.push_back(failure); };
         ConversionJob job(std::move(params), scheduler_);
+        QObject::connect(
+            &job, &ConversionJob::slideDone, &job,
+            [this](int, int done, int total) { slidesDone.emplace_back(done, total); },
+            Qt::DirectConnection);
         runWatched(job);
         return job.results();
     }
@@ -72,6 +76,7 @@ class JobHarness {
 
     FakeApps apps;
     std::vector<StepFailure> failures;
+    std::vector<std::pair<int, int>> slidesDone;  // each slideDone's done and total
 
     static constexpr std::chrono::seconds kWatchdog{60};
 

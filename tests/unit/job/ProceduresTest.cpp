@@ -184,6 +184,25 @@ TEST_F(Procedures, UnopenableDeckGivesTheStepSequenceWithOneCause) {
     EXPECT_TRUE(outputs().isEmpty());
 }
 
+// The progress counts the slides a deck has: a deck that did not open still goes through its
+// steps, but adds no slide to what is done (a run once showed "4/3 slides").
+TEST_F(Procedures, ProgressCountsOnlyTheSlidesThatAreThere) {
+    const QString good = src.file(QStringLiteral("good.pptx"));
+    job.apps.addDeck(good, 3);
+    for (const SaveMode mode :
+         {SaveMode::EachSlide, SaveMode::SecondSlide, SaveMode::AllSlidesOneImage}) {
+        for (const QString& deck : {good, src.file(QStringLiteral("broken.pptx"))}) {
+            job.slidesDone.clear();
+            convert(mode, deck);
+            const int expected = deck != good ? 0 : mode == SaveMode::SecondSlide ? 1 : 3;
+            ASSERT_EQ(job.slidesDone.size(), static_cast<std::size_t>(expected));
+            for (std::size_t i = 0; i < job.slidesDone.size(); ++i) {
+                EXPECT_EQ(job.slidesDone[i], std::pair(static_cast<int>(i) + 1, expected));
+            }
+        }
+    }
+}
+
 TEST_F(Procedures, NoApplicationReportsEveryStepThatNeedsIt) {
     job.apps.failCreate = true;
     const FileResult result = convert(SaveMode::EachSlide, src.file(QStringLiteral("a.pptx")));
