@@ -250,6 +250,11 @@ class Errors(ServiceCase):
         self.check(answer, 405, "method_not_allowed")
         self.assertEqual(answer.header("Allow"), "POST")
         self.check(self.server.request("DELETE", "/health"), 405, "method_not_allowed")
+        # A body sent with a method a conversion is not asked with is read and dropped.
+        self.check(self.server.request("PUT", "/v1/convert", body=b"x" * 5000,
+                                       headers={"Content-Type": "text/plain"}),
+                   405, "method_not_allowed")
+        self.assertEqual(self.server.get("/health").status, 200)
 
 
 class Token(ServiceCase):

@@ -1,0 +1,146 @@
+#include "server/conversion/ConvertRequests.h"
+
+#include <microhttpd.h>
+
+#include "server/Request.h"
+#include "server/Responder.h"
+#include "server/conversion/ConversionQueue.h"
+#include "server/conversion/ConvertAnswer.h"
+#include "server/http/RequestHeaders.h"
+#include "server/probes/Metrics.h"
+
+namespace dw::server {
+
+namespace {
+
+// A form's own bytes beside its files (boundaries, part headers, option fields).
+constexpr qint64 kFormOverhead = 1024 * 1024;
+
+HttpError shuttingDown() {
+    return {503, QStringLiteral("shutting_down"),
+            QStringLiteral("The service is shutting down; try again."), 1};
+}
+
+}  // namespace
+
+qint64 ConvertRequests::maxFormBytes() const {
+    return qint64{parts_.options.maxUploadMB} * 1024 * 1024 + kFormOverhead;
+}
+
+int ConvertRequests::refuse(MHD_Connection* connection, Request& request, const HttpError& error) {
+    if (refuseBeforeBody(uploadHeadersOf(connection), maxFormBytes())) {
+        return parts_.responder.send(connection, request, Answer::error(error));
+    }
+    request.upload = UploadIntake::refusing(error);
+    return MHD_YES;
+}
+
+std::optional<HttpError> ConvertRequests::refusalAtHeaders(const UploadHeaders& headers,
+                                                           Request& request) {
+    if (!headers.boundary) {
+        return HttpError{415, QStringLiteral("unsupported_media_type"),
+                         QStringLiteral("A conversion is sent as multipart/form-data, its "
+                                        "presentations in fields named \"file\".")};
+    }
+    if (auto busy = parts_.queue.admit(request)) {
+        return busy;
+    }
+    if (headers.length && *headers.length > maxFormBytes()) {
+        return HttpError{413, QStringLiteral("too_large"),
+                         QStringLiteral("The files of a request may have at most %1 MB together.")
+                             .arg(parts_.options.maxUploadMB)};
+    }
+    return std::nullopt;
+}
+
+int ConvertRequests::begin(MHD_Connection* connection, Request& request) {
+    const UploadHeaders headers = uploadHeadersOf(connection);
+    if (auto refusal = refusalAtHeaders(headers, request)) {
+        return refuse(connection, request, *refusal);
+    }
+    QString why;
+    const UploadLimits limits{qint64{parts_.options.maxUploadMB} * 1024 * 1024,
+                              parts_.options.maxFiles};
+    request.upload = UploadIntake::open(parts_.folder, *headers.boundary, limits, &why);
+    if (!request.upload) {
+        return refuse(connection, request,
+                      {500, QStringLiteral("storage_failed"),
+                       QStringLiteral("The upload could not be stored: %1.").arg(why)});
+    }
+    request.wantsJson = headers.wantsJson;
+    return MHD_YES;
+}
+
+int ConvertRequests::proceed(MHD_Connection* connection, Request& request, const char* data,
+                             size_t* size) {
+    if (*size > 0) {
+        return takeBody(request, data, size);
+    }
+    if (request.answer) {
+        Answer answer = std::move(*request.answer);
+        request.answer.reset();
+        parts_.queue.resumed(request);
+        return parts_.responder.send(connection, request, std::move(answer));
+    }
+    if (request.conversion) {
+        return MHD_YES;  // still converting
+    }
+    return bodyComplete(connection, request);
+}
+
+int ConvertRequests::takeBody(Request& request, const char* data, size_t* size) {
+    if (Request::Clock::now() > request.deadline) {
+        return MHD_NO;  // a body this slow is cut off
+    }
+    // A request answered before its form was looked at (a method not allowed) drops it.
+    if (request.upload) {
+        request.upload->feed(std::string_view(data, *size));
+    }
+    *size = 0;
+    return MHD_YES;
+}
+
+int ConvertRequests::bodyComplete(MHD_Connection* connection, Request& request) {
+    std::optional<HttpError> error = request.upload->finish(request.options);
+    if (!error && parts_.queue.closing()) {
+        error = shuttingDown();
+    }
+    if (error) {
+        return parts_.responder.send(connection, request, Answer::error(*error));
+    }
+    startConversion(connection, request);
+    return MHD_YES;
+}
+
+void ConvertRequests::startConversion(MHD_Connection* connection, Request& request) {
+    request.conversion = std::make_unique<RequestConversion>(
+        request.upload->decks(), request.options, request.upload->folder()->path(),
+        parts_.options.maxSlides, parts_.scheduler, [this, &request] { conversionDone(request); });
+    parts_.queue.converting(request);
+    MHD_suspend_connection(connection);
+    request.conversion->start();
+}
+
+void ConvertRequests::conversionDone(Request& request) {
+    AnswerChoice choice;
+    choice.json = request.wantsJson;
+    choice.format = request.options.format;
+    choice.linkLifetime = std::chrono::seconds(parts_.options.linkSeconds);
+    choice.timeoutSeconds = parts_.options.timeoutSeconds;
+    choice.maxSlides = parts_.options.maxSlides;
+    const std::vector<DeckOutcome> outcomes = request.conversion->outcomes();
+    for (const DeckOutcome& outcome : outcomes) {
+        if (outcome.cause) {
+            parts_.metrics.failed(causeCode(*outcome.cause));
+        }
+    }
+    parts_.metrics.slidesRendered(request.conversion->slidesRendered());
+    request.answer = convertAnswer(outcomes, request.conversion->stopReason(), choice,
+                                   request.upload->folder(), parts_.links);
+    const double seconds =
+        std::chrono::duration<double>(Request::Clock::now() - request.started).count();
+    parts_.queue.converted(request, seconds);
+    MHD_resume_connection(request.connection);
+}
+
+}  // namespace dw::server

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+
+#include <QString>
+
+#include "server/ServerOptions.h"
+#include "server/http/HttpError.h"
+
+struct MHD_Connection;
+
+namespace dw {
+class RenderScheduler;
+}
+
+namespace dw::server {
+
+class ConversionQueue;
+class LinkStore;
+class Metrics;
+class Responder;
+struct Request;
+struct UploadHeaders;
+
+// POST /v1/convert from its headers to its answer: the checks its headers earn, its form
+// taken in as it arrives, its conversion on the shared helpers (the connection suspended
+// meanwhile) and the answer it earns. On the library's thread, but for the conversion's end.
+class ConvertRequests {
+  public:
+    struct Parts {
+        const ServerOptions& options;
+        ConversionQueue& queue;
+        Responder& responder;
+        Metrics& metrics;
+        LinkStore& links;
+        RenderScheduler& scheduler;
+        QString folder;  // where each request's folder is made
+    };
+    explicit ConvertRequests(Parts parts) : parts_(std::move(parts)) {}
+
+    // The request's headers are in.
+    int begin(MHD_Connection* connection, Request& request);
+    // The next piece of its body (*size bytes), or with none: its body is in, or its answer
+    // is ready.
+    int proceed(MHD_Connection* connection, Request& request, const char* data, size_t* size);
+    // Answers no: at once, or once its body is read (UploadHeaders.h).
+    int refuse(MHD_Connection* connection, Request& request, const HttpError& error);
+
+  private:
+    qint64 maxFormBytes() const;
+    std::optional<HttpError> refusalAtHeaders(const UploadHeaders& headers, Request& request);
+    int takeBody(Request& request, const char* data, size_t* size);
+    int bodyComplete(MHD_Connection* connection, Request& request);
+    void startConversion(MHD_Connection* connection, Request& request);
+    void conversionDone(Request& request);
+
+    Parts parts_;
+};
+
+}  // namespace dw::server

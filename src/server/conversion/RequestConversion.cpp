@@ -1,0 +1,120 @@
+#include "server/conversion/RequestConversion.h"
+
+#include <QFileInfo>
+
+#include "helpers/OfficeOptions.h"
+#include "job/OutputClaims.h"
+#include "render/RenderScheduler.h"
+#include "server/upload/DeckSniff.h"
+
+namespace dw::server {
+
+namespace {
+
+QString diskBase(std::size_t index) {
+    return QStringLiteral("upload-%1").arg(index + 1);
+}
+
+}  // namespace
+
+RequestConversion::RequestConversion(std::vector<UploadedDeck> decks, const PictureOptions& options,
+                                     QString outFolder, int maxSlides, RenderScheduler& scheduler,
+                                     std::function<void()> done)
+    : decks_(std::move(decks)),
+      outFolder_(std::move(outFolder)),
+      maxSlides_(maxSlides),
+      done_(std::move(done)) {
+    ConversionParams params;
+    OutputClaims claims;
+    const bool whole = options.mode == SaveMode::AllSlidesOneImage;
+    const bool syntheticBackend = officeBackendFromEnvironment() == kSyntheticBackend;
+    for (std::size_t i = 0; i < decks_.size(); ++i) {
+        JobFile file;
+        file.path = decks_[i].path;
+        file.prefix = outFolder_ + QLatin1Char('/');
+        file.base = diskBase(i);
+        if (!mayBePresentation(decks_[i].path, syntheticBackend)) {
+            file.refusal = Failure(
+                QStringLiteral("The file \"%1\" is not a presentation.").arg(decks_[i].name));
+        }
+        params.files.push_back(std::move(file));
+        // A folder of its own for each upload: two uploads of one name are told apart by it.
+        const QString asGiven = QStringLiteral("/%1/%2").arg(i + 1).arg(decks_[i].name);
+        answerBases_.push_back(claims.claim(QStringLiteral("/"), asGiven, whole).base);
+    }
+    applyPictureOptions(options, params);
+    job_ = std::make_unique<ConversionJob>(std::move(params), scheduler);
+    QObject::connect(
+        job_.get(), &ConversionJob::fileCounted, job_.get(),
+        [this](int, int slides) {
+            started_ = true;
+            if (slidesCounted_.fetch_add(slides) + slides > maxSlides_) {
+                stop(StopReason::TooManySlides);
+            }
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        job_.get(), &ConversionJob::finished, job_.get(), [this] { done_(); },
+        Qt::DirectConnection);
+}
+
+RequestConversion::~RequestConversion() {
+    job_.reset();
+}
+
+void RequestConversion::start() {
+    job_->start();
+}
+
+void RequestConversion::stop(StopReason reason) {
+    StopReason none = StopReason::None;
+    if (reason_.compare_exchange_strong(none, reason)) {
+        job_->requestStop();
+    }
+}
+
+std::vector<DeckOutcome> RequestConversion::outcomes() const {
+    std::vector<DeckOutcome> out;
+    const std::vector<FileResult>& results = job_->results();
+    for (std::size_t i = 0; i < decks_.size(); ++i) {
+        DeckOutcome outcome;
+        outcome.name = decks_[i].name;
+        if (i < results.size()) {
+            outcome.result = results[i];
+        } else {
+            outcome.result.index = static_cast<int>(i);
+            outcome.result.status = FileResult::Status::Failed;
+            outcome.result.stopped = true;
+        }
+        const QString base = diskBase(i);
+        for (const QString& picture : outcome.result.pictures) {
+            // "upload-2_Slide3.jpg" -> the answer's base + "_Slide3.jpg".
+            const QString fileName = QFileInfo(picture).fileName();
+            outcome.pictures.push_back({answerBases_[i] + fileName.mid(base.size()), picture});
+        }
+        if (outcome.result.status == FileResult::Status::Failed) {
+            const std::vector<StepFailure> causes = outcome.result.causes();
+            if (!causes.empty()) {
+                outcome.cause = causeOf(causes.front());
+                // The service's own names for the upload never reach the client.
+                QString message = causes.front().description;
+                message.replace(decks_[i].path, decks_[i].name);
+                message.replace(QFileInfo(decks_[i].path).fileName(), decks_[i].name);
+                message.replace(outFolder_ + QLatin1Char('/'), QString());
+                outcome.message = message;
+            }
+        }
+        out.push_back(std::move(outcome));
+    }
+    return out;
+}
+
+int RequestConversion::slidesRendered() const {
+    int slides = 0;
+    for (const FileResult& result : job_->results()) {
+        slides += result.status == FileResult::Status::Converted ? result.slides : 0;
+    }
+    return slides;
+}
+
+}  // namespace dw::server

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+
+struct MHD_Connection;
+struct MHD_Daemon;
+
+namespace dw::server {
+
+struct Request;
+
+// What the library's callbacks are handed to, on its thread.
+class HttpHandler {
+  public:
+    virtual ~HttpHandler() = default;
+    // A request's headers are in (request null: the handler makes it), the next piece of its
+    // body (*size bytes), or with none the library asks for its answer. MHD_YES or MHD_NO.
+    virtual int access(MHD_Connection* connection, const char* url, const char* method,
+                       const char* data, size_t* size, Request*& request) = 0;
+    // The request has ended (answered, or cut off); the handler deletes it.
+    virtual void completed(Request* request) = 0;
+    virtual void connectionOpened(MHD_Connection* connection, int fd) = 0;
+    virtual void connectionClosed(MHD_Connection* connection) = 0;
+};
+
+struct DaemonLimits {
+    unsigned maxConnections = 256;
+    unsigned idleTimeoutSeconds = 30;
+};
+
+// Starts libmicrohttpd on its own thread over listenFd (it takes the socket, and closes it
+// when it stops): null when it cannot start.
+MHD_Daemon* startHttpDaemon(int listenFd, const DaemonLimits& limits, HttpHandler& handler);
+
+}  // namespace dw::server

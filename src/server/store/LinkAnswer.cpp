@@ -1,0 +1,23 @@
+#include "server/store/LinkAnswer.h"
+
+#include "server/store/LinkStore.h"
+
+namespace dw::server {
+
+Answer linkAnswer(const LinkStore& links, const QString& path) {
+    const QString rest = path.mid(QStringLiteral("/v1/results/").size());
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    const std::optional<QString> file =
+        slash < 0 ? std::nullopt : links.find(rest.left(slash), rest.mid(slash + 1));
+    if (!file) {
+        return Answer::error({404, QStringLiteral("not_found"),
+                              QStringLiteral("No such picture, or its link has expired.")});
+    }
+    Answer answer;
+    answer.contentType = file->endsWith(QStringLiteral(".png")) ? "image/png" : "image/jpeg";
+    answer.file = *file;
+    answer.nameAttachment(rest.mid(slash + 1));
+    return answer;
+}
+
+}  // namespace dw::server

@@ -1,0 +1,39 @@
+#include "server/watch/Watchdog.h"
+
+#include "server/conversion/ConversionQueue.h"
+#include "server/store/LinkStore.h"
+#include "server/watch/ConnectionWatch.h"
+
+namespace dw::server {
+
+namespace {
+
+constexpr std::chrono::milliseconds kTick{100};
+
+}  // namespace
+
+Watchdog::Watchdog(Parts parts) : parts_(parts), thread_([this] { watch(); }) {}
+
+Watchdog::~Watchdog() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void Watchdog::watch() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        changed_.wait_for(lock, kTick);
+        lock.unlock();
+        const auto now = std::chrono::steady_clock::now();
+        parts_.connections.cutSlowHeaders(now, parts_.headerTimeout);
+        parts_.queue.enforce(now);
+        parts_.links.expire(now);
+        lock.lock();
+    }
+}
+
+}  // namespace dw::server

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace dw::server {
+
+class ConnectionWatch;
+class ConversionQueue;
+class LinkStore;
+
+// A thread that looks ten times a second at what has no event of its own to wake the service:
+// clients too slow with their headers, conversions past their time or whose client went away,
+// and links whose time has passed.
+class Watchdog {
+  public:
+    struct Parts {
+        ConnectionWatch& connections;
+        ConversionQueue& queue;
+        LinkStore& links;
+        std::chrono::seconds headerTimeout;
+    };
+    explicit Watchdog(Parts parts);
+    ~Watchdog();
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+  private:
+    void watch();
+
+    Parts parts_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace dw::server
