@@ -9,6 +9,7 @@
 #include "job/PictureOptions.h"
 #include "server/conversion/RequestConversion.h"
 #include "server/http/Answer.h"
+#include "server/http/HttpError.h"
 #include "server/http/Routes.h"
 #include "server/upload/UploadIntake.h"
 
@@ -27,10 +28,19 @@ struct Request {
     Clock::time_point started = Clock::now();
     Clock::time_point deadline;
     bool counted = false;    // against the queue
-    bool recorded = false;   // in the log and the metrics
     bool suspended = false;  // for its conversion, and not yet back (the queue's lock)
     MHD_Connection* connection = nullptr;
     int fd = -1;
+    QString id;      // X-Request-Id: the client's, or one made for it
+    QString client;  // its address
+
+    // What the log tells of it.
+    int status = 0;  // answered with; 0: not answered
+    QString code;
+    qint64 bytesIn = 0;
+    qint64 bytesOut = 0;
+    int slides = 0;
+    std::optional<HttpError> cut;  // why the watchdog cut its upload off
 
     // A conversion: its form as it arrives, then its conversion.
     bool wantsJson = false;

@@ -6,9 +6,37 @@
 
 #include "server/Request.h"
 #include "server/conversion/ConvertAnswer.h"
+#include "server/log/RequestLog.h"
 #include "server/probes/Metrics.h"
 
 namespace dw::server {
+
+namespace {
+
+double secondsSince(Request::Clock::time_point started) {
+    return std::chrono::duration<double>(Request::Clock::now() - started).count();
+}
+
+// The path as the log shows it: a link's picture name (a client's deck name) left out, no
+// control characters, at most 200 characters.
+QString loggedPath(const Request& request) {
+    QString path = request.path.left(200);
+    if (request.route == Route::Result) {
+        const qsizetype name =
+            path.indexOf(QLatin1Char('/'), QStringLiteral("/v1/results/").size());
+        if (name > 0) {
+            path = path.left(name) + QStringLiteral("/...");
+        }
+    }
+    for (QChar& c : path) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            c = QLatin1Char('?');
+        }
+    }
+    return path;
+}
+
+}  // namespace
 
 void logLine(const QString& text) {
     std::fprintf(stderr, "dapplewick-server: %s\n", text.toLocal8Bit().constData());
@@ -16,35 +44,45 @@ void logLine(const QString& text) {
 }
 
 int Responder::send(MHD_Connection* connection, Request& request, Answer answer) {
-    const int status = answer.status;
-    const QString code = errorCodeOf(answer);
+    request.status = answer.status;
+    request.code = errorCodeOf(answer);
+    request.bytesOut = answer.bytes();
+    answer.headers.emplace_back("X-Request-Id", request.id.toLatin1());
     MHD_Response* response = answer.response();
     if (response == nullptr) {
         Answer fallback = Answer::error(
             {500, QStringLiteral("internal"), QStringLiteral("The answer could not be made.")});
+        request.status = fallback.status;
+        request.code = QStringLiteral("internal");
+        request.bytesOut = fallback.bytes();
         response = fallback.response();
     }
     const MHD_Result queued =
-        MHD_queue_response(connection, static_cast<unsigned>(status), response);
+        MHD_queue_response(connection, static_cast<unsigned>(request.status), response);
     MHD_destroy_response(response);
-    record(request, status, code);
+    metrics_.answered(routeName(request.route), request.status);
+    if (request.conversion) {
+        metrics_.converted(secondsSince(request.started));  // only requests that ran one
+    }
     return queued;
 }
 
-void Responder::record(Request& request, int status, const QString& code) {
-    request.recorded = true;
-    metrics_.answered(routeName(request.route), status);
-    if (request.route != Route::Convert) {
-        return;
+void Responder::ended(Request& request) {
+    if (request.status == 0 && request.route == Route::Convert) {
+        // Cut off by the watchdog, or gone before its answer.
+        request.status = request.cut ? request.cut->status : 499;
+        request.code = request.cut ? request.cut->code : QStringLiteral("client_gone");
+        metrics_.answered(routeName(request.route), request.status);
+        if (request.conversion) {
+            metrics_.converted(secondsSince(request.started));
+        }
     }
-    const double seconds =
-        std::chrono::duration<double>(Request::Clock::now() - request.started).count();
-    metrics_.converted(seconds);
-    logLine(QStringLiteral("%1 /v1/convert %2%3 %4 s")
-                .arg(request.method)
-                .arg(status)
-                .arg(code.isEmpty() ? QString() : QLatin1Char(' ') + code)
-                .arg(seconds, 0, 'f', 2));
+    if (request.status == 0) {
+        return;  // nothing was asked of it (the connection ended before the answer)
+    }
+    log_.write({request.id, request.client, request.method, loggedPath(request), request.status,
+                request.code, request.bytesIn, request.bytesOut, request.slides,
+                secondsSince(request.started)});
 }
 
 }  // namespace dw::server

@@ -31,6 +31,11 @@ const std::vector<NumberFlag>& numberFlags() {
         {"link-lifetime", 1, 86400, &ServerOptions::linkSeconds},
         {"drain-timeout", 0, 86400, &ServerOptions::drainSeconds},
         {"max-connections", 1, 100000, &ServerOptions::maxConnections},
+        {"max-connections-per-client", 0, 100000, &ServerOptions::maxConnectionsPerClient},
+        {"max-uploads", 1, 100000, &ServerOptions::maxUploads},
+        {"min-upload-rate", 0, 1024 * 1024, &ServerOptions::minUploadRateKB},
+        {"upload-timeout", 1, 86400, &ServerOptions::uploadTimeoutSeconds},
+        {"min-helpers", 0, 64, &ServerOptions::minHelpers},
     };
     return table;
 }
@@ -52,9 +57,14 @@ QString serverUsageText() {
         "                             for IPv6; port 0 picks a free one)\n"
         "      --token-file FILE      requests must carry \"Authorization: Bearer TOKEN\"\n"
         "                             with the token in FILE (/health and /ready need none)\n"
-        "      --max-connections N    connections at once (default 256)\n"
+        "      --max-connections N    connections at once (default 256); when all are\n"
+        "                             taken, the one idle longest makes room\n"
+        "      --max-connections-per-client N\n"
+        "                             connections from one address (default 32; 0: no\n"
+        "                             limit, for a proxy in front)\n"
         "      --header-timeout S     seconds a client has to send its headers (default 10)\n"
         "      --idle-timeout S       a connection silent this long is closed (default 30)\n"
+        "      --log-format FORMAT    json (default): one JSON line a request; text: plain\n"
         "\n"
         "Limits of one request:\n"
         "      --max-upload-mb N      its files together, in MB (default 100): 413\n"
@@ -64,11 +74,20 @@ QString serverUsageText() {
         "                             504\n"
         "      --link-lifetime S      how long a JSON answer's links last (default 60)\n"
         "\n"
+        "Uploads (taken in apart from the queue):\n"
+        "      --max-uploads N        uploads at once (default 32): 503\n"
+        "      --min-upload-rate KB   KB a second an upload must bring over every 10 s\n"
+        "                             (default 8; 0: no minimum): cut off, logged 408\n"
+        "      --upload-timeout S     seconds for a whole upload (default 120): cut off,\n"
+        "                             logged 408\n"
+        "\n"
         "The service:\n"
         "      --helpers N            LibreOffice helpers rendering at once (default: one\n"
         "                             per processor this process may use)\n"
-        "      --queue N              requests held at once, the next is answered 503 with\n"
-        "                             Retry-After (default 16)\n"
+        "      --min-helpers N        helpers kept running while there is no work\n"
+        "                             (default 1)\n"
+        "      --queue N              conversions held at once, their uploads whole; the\n"
+        "                             next is answered 503 with Retry-After (default 16)\n"
         "      --drain-timeout S      on SIGTERM, seconds the requests held may still take\n"
         "                             (default 30)\n"
         "  -h, --help                 this text\n"
@@ -82,6 +101,7 @@ ServerParse parseServerArguments(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.addOption(QCommandLineOption(QStringLiteral("listen"), {}, QStringLiteral("A")));
     parser.addOption(QCommandLineOption(QStringLiteral("token-file"), {}, QStringLiteral("F")));
+    parser.addOption(QCommandLineOption(QStringLiteral("log-format"), {}, QStringLiteral("F")));
     for (const NumberFlag& flag : numberFlags()) {
         parser.addOption(
             QCommandLineOption(QString::fromLatin1(flag.name), {}, QStringLiteral("N")));
@@ -107,6 +127,13 @@ ServerParse parseServerArguments(const QStringList& arguments) {
         if (o.tokenFile.isEmpty()) {
             return fail(QStringLiteral("--token-file needs a file"));
         }
+    }
+    if (parser.isSet(QStringLiteral("log-format"))) {
+        const QString format = parser.value(QStringLiteral("log-format"));
+        if (format != QStringLiteral("json") && format != QStringLiteral("text")) {
+            return fail(QStringLiteral("--log-format is json or text, not \"%1\"").arg(format));
+        }
+        o.textLog = format == QStringLiteral("text");
     }
     for (const NumberFlag& flag : numberFlags()) {
         const QString name = QString::fromLatin1(flag.name);

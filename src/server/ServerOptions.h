@@ -23,6 +23,12 @@ struct ServerOptions {
     int linkSeconds = 60;           // how long the links of a JSON answer stay valid
     int drainSeconds = 30;          // SIGTERM: how long requests held may still finish
     int maxConnections = 256;
+    int maxConnectionsPerClient = 32;  // from one address; 0: no limit (behind a proxy)
+    int maxUploads = 32;               // uploads taken in at once, apart from the queue
+    int minUploadRateKB = 8;           // KB a second over every 10 s of an upload; 0: none
+    int uploadTimeoutSeconds = 120;    // for a request's whole body
+    int minHelpers = 1;                // helpers kept running while there is no work
+    bool textLog = false;              // plain lines instead of JSON
     bool help = false;
     bool version = false;
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "helpers/HelperCensus.h"
 #include "helpers/MachineShare.h"
 #include "helpers/OfficeAppFactory.h"
 #include "helpers/ProfileOwnership.h"
@@ -13,6 +14,7 @@
 #include "server/conversion/ConversionQueue.h"
 #include "server/conversion/ConvertRequests.h"
 #include "server/http/RequestHeaders.h"
+#include "server/log/RequestId.h"
 #include "server/probes/Probes.h"
 #include "server/store/LinkAnswer.h"
 #include "server/watch/Watchdog.h"
@@ -59,8 +61,34 @@ int later(Request& request, Answer answer) {
 
 }  // namespace
 
+namespace {
+
+// A helper found stopped this long while a request waits on it is replaced.
+constexpr std::chrono::seconds kHelperStallLimit{2};
+// The library's limit above the service's own: room for connections being closed.
+constexpr int kConnectionSlack = 16;
+
+ConnectionLimits connectionLimits(const ServerOptions& options) {
+    return {options.maxConnections, options.maxConnectionsPerClient};
+}
+
+UploadPace uploadPace(const ServerOptions& options) {
+    UploadPace pace;
+    pace.capacity = options.maxUploads;
+    pace.minBytesPerSecond = qint64{options.minUploadRateKB} * 1024;
+    pace.deadline = std::chrono::seconds(options.uploadTimeoutSeconds);
+    return pace;
+}
+
+}  // namespace
+
 Service::Service(ServerOptions options, std::optional<BearerToken> token)
-    : options_(std::move(options)), token_(std::move(token)) {}
+    : options_(std::move(options)),
+      token_(std::move(token)),
+      log_(options_.textLog ? RequestLog::Format::Text : RequestLog::Format::Json),
+      connections_(connectionLimits(options_)),
+      uploads_(uploadPace(options_)),
+      census_(std::make_shared<HelperCensus>()) {}
 
 Service::~Service() {
     stopAll();
@@ -101,6 +129,9 @@ void Service::startHelpers() {
     office.openDeadline = std::chrono::seconds(options_.timeoutSeconds + 5);
     office.renderDeadline = office.openDeadline;
     office.maxIdle = helpers_;
+    office.keepWarm = std::min(options_.minHelpers, helpers_);
+    office.stallLimit = kHelperStallLimit;
+    office.census = census_;
     factory_ = makePresentationAppFactory(office);
     scheduler_ =
         std::make_unique<RenderScheduler>(*factory_, RenderSchedulerOptions::withHelpers(helpers_));
@@ -109,9 +140,9 @@ void Service::startHelpers() {
 void Service::startParts() {
     queue_ = std::make_unique<ConversionQueue>(options_.queue, helpers_);
     convert_ = std::make_unique<ConvertRequests>(ConvertRequests::Parts{
-        options_, *queue_, responder_, metrics_, links_, *scheduler_, root_->path()});
-    probes_ =
-        std::make_unique<Probes>(Probes::Parts{helpers_, *queue_, links_, metrics_, *scheduler_});
+        options_, *queue_, uploads_, responder_, metrics_, links_, *scheduler_, root_->path()});
+    probes_ = std::make_unique<Probes>(
+        Probes::Parts{helpers_, *queue_, uploads_, links_, metrics_, *scheduler_, *census_});
 }
 
 bool Service::start(UniqueFd listenFd, QString* error) {
@@ -120,7 +151,7 @@ bool Service::start(UniqueFd listenFd, QString* error) {
     }
     startHelpers();
     startParts();
-    const DaemonLimits limits{static_cast<unsigned>(options_.maxConnections),
+    const DaemonLimits limits{static_cast<unsigned>(options_.maxConnections + kConnectionSlack),
                               static_cast<unsigned>(options_.idleTimeoutSeconds)};
     daemon_ = startHttpDaemon(listenFd.get(), limits, *this);
     if (daemon_ == nullptr) {
@@ -129,8 +160,9 @@ bool Service::start(UniqueFd listenFd, QString* error) {
     }
     // The library closes the listening socket when it stops.
     listenFd.release();
-    watchdog_ = std::make_unique<Watchdog>(Watchdog::Parts{
-        connections_, *queue_, links_, std::chrono::seconds(options_.headerTimeoutSeconds)});
+    watchdog_ = std::make_unique<Watchdog>(
+        Watchdog::Parts{connections_, *queue_, uploads_, links_, log_,
+                        std::chrono::seconds(options_.headerTimeoutSeconds)});
     warmer_ = std::thread([this] { probes_->warmedUp(scheduler_->warmUp(helpers_)); });
     return true;
 }
@@ -149,8 +181,17 @@ bool Service::authorised(MHD_Connection* connection) const {
     return !token_ || token_->accepts(requestHeader(connection, "Authorization"));
 }
 
-void Service::connectionOpened(MHD_Connection* connection, int fd) {
-    connections_.opened(connection, fd);
+bool Service::admitConnection(const QString& client) {
+    if (connections_.admit(client)) {
+        return true;
+    }
+    metrics_.connectionRefused();
+    log_.connectionRefused(client);
+    return false;
+}
+
+void Service::connectionOpened(MHD_Connection* connection, int fd, const QString& client) {
+    connections_.opened(connection, fd, client);
 }
 
 void Service::connectionClosed(MHD_Connection* connection) {
@@ -164,6 +205,8 @@ Request* Service::newRequest(MHD_Connection* connection, const char* url, const 
     request->method = QString::fromLatin1(method).left(16);
     request->route = routeOf(request->path);
     request->fd = connections_.requestBegan(connection);
+    request->client = connections_.clientOf(connection);
+    request->id = requestIdOf(requestHeader(connection, "X-Request-Id"));
     return request;
 }
 
@@ -179,22 +222,29 @@ int Service::access(MHD_Connection* connection, const char* url, const char* met
     return answerWhenBodyIsIn(connection, *request, size);
 }
 
+int Service::routeConversion(MHD_Connection* connection, Request& request) {
+    std::optional<Answer> refused;
+    if (!authorised(connection)) {
+        refused = Answer::error(unauthorised());
+    } else {
+        refused = wrongMethod(request);
+    }
+    return convert_->begin(connection, request, std::move(refused));
+}
+
 int Service::route(MHD_Connection* connection, Request& request) {
     if (request.route == Route::Other) {
         return later(request, notFound());
     }
     request.deadline = request.started + std::chrono::seconds(options_.timeoutSeconds);
+    if (request.route == Route::Convert) {
+        return routeConversion(connection, request);
+    }
     if (!needsNoToken(request.route) && !authorised(connection)) {
-        if (request.route == Route::Convert) {
-            return convert_->refuse(connection, request, unauthorised());
-        }
         return later(request, Answer::error(unauthorised()));
     }
     if (std::optional<Answer> refused = wrongMethod(request)) {
         return later(request, std::move(*refused));
-    }
-    if (request.route == Route::Convert) {
-        return convert_->begin(connection, request);
     }
     if (request.route == Route::Result) {
         return later(request, linkAnswer(links_, request.path));
@@ -219,10 +269,9 @@ void Service::completed(Request* request) {
     // Resumed for a client that had gone: the library ended it without asking for its answer.
     queue_->resumed(*request);
     queue_->released(*request);
+    request->cut = uploads_.leave(request);
     connections_.requestEnded(request->connection);
-    if (!request->recorded && request->route == Route::Convert) {
-        responder_.record(*request, 499, QStringLiteral("client_gone"));  // went before its answer
-    }
+    responder_.ended(*request);
     // Its conversion has finished (a request ends only once answered or cut off before it
     // started one); what it wrote goes with its folder, unless links keep that.
     delete request;

@@ -12,13 +12,16 @@
 #include "server/http/BearerToken.h"
 #include "server/http/HttpDaemon.h"
 #include "server/http/HttpError.h"
+#include "server/log/RequestLog.h"
 #include "server/probes/Metrics.h"
 #include "server/store/LinkStore.h"
 #include "server/store/PrivateFolder.h"
+#include "server/upload/UploadPool.h"
 #include "server/watch/ConnectionWatch.h"
 #include "util/UniqueFd.h"
 
 namespace dw {
+class HelperCensus;
 class PresentationAppFactory;
 class RenderScheduler;
 }  // namespace dw
@@ -59,22 +62,26 @@ class Service : private HttpHandler {
     int access(MHD_Connection* connection, const char* url, const char* method, const char* data,
                size_t* size, Request*& request) override;
     void completed(Request* request) override;
-    void connectionOpened(MHD_Connection* connection, int fd) override;
+    bool admitConnection(const QString& client) override;
+    void connectionOpened(MHD_Connection* connection, int fd, const QString& client) override;
     void connectionClosed(MHD_Connection* connection) override;
 
     Request* newRequest(MHD_Connection* connection, const char* url, const char* method);
     int route(MHD_Connection* connection, Request& request);
-    std::optional<HttpError> refusal(MHD_Connection* connection, const Request& request) const;
+    int routeConversion(MHD_Connection* connection, Request& request);
     int answerWhenBodyIsIn(MHD_Connection* connection, Request& request, size_t* size);
     bool authorised(MHD_Connection* connection) const;
 
     ServerOptions options_;
     std::optional<BearerToken> token_;
     int helpers_ = 1;
+    RequestLog log_;
     Metrics metrics_;
-    Responder responder_{metrics_};
+    Responder responder_{metrics_, log_};
     LinkStore links_;
     ConnectionWatch connections_;
+    UploadPool uploads_;
+    std::shared_ptr<HelperCensus> census_;
     // The lock that marks root_ as a live server's; let go of after root_ is removed.
     UniqueFd rootOwner_;
     std::unique_ptr<PrivateFolder> root_;

@@ -176,6 +176,8 @@ class Errors(ServiceCase):
             ("dpi with width", deck, [("dpi", "200"), ("width", "100")], "bad_option"),
             ("unknown field", deck, [("out", "/etc")], "unknown_field"),
             ("repeated field", deck, [("mode", "each"), ("mode", "all")], "repeated_field"),
+            ("skip-hidden other than true or false", deck, [("skip-hidden", "yes")],
+             "bad_option"),
             ("no file", [], [("mode", "each")], "no_file"),
         ]
         for name, files, fields, code in cases:
@@ -218,7 +220,8 @@ class Errors(ServiceCase):
             ("not a presentation", b"plain text, no deck", 415, "not_a_presentation"),
             ("a PDF", b"%PDF-1.4\n", 415, "not_a_presentation"),
             ("password", synthetic_deck(extra=PASSWORD), 422, "password_protected"),
-            ("helper dies", synthetic_deck(extra="crash-export 1\n"), 422, "helper_lost"),
+            # Lost on its second try too: the helper's failing, a fault of the service's.
+            ("helper dies", synthetic_deck(extra="crash-export 1\n"), 502, "helper_lost"),
         ]
         for name, data, status, code in cases:
             with self.subTest(name):
@@ -312,17 +315,42 @@ class Faults(ServiceCase):
         os.kill(self.server.helper_pids()[0], signal.SIGKILL)
         for thread in threads:
             thread.join()
-        # The request whose helper was killed fails with a clear error; the other one is
-        # untouched.
-        statuses = sorted(answer.status for answer in answers.values())
-        self.assertEqual(statuses, [200, 422], [a.body[:300] for a in answers.values()])
+        # The deck whose helper was killed is converted again: both answers are whole.
         for answer in answers.values():
-            if answer.status == 200:
-                self.assertEqual(len(answer.zip_names()), 6)
-            else:
-                self.assertEqual(answer.error_code(), "helper_lost")
-                self.assertIn("stopped unexpectedly", answer.json()["error"]["message"])
+            self.assertEqual(answer.status, 200, answer.body[:300])
+            self.assertEqual(len(answer.zip_names()), 6)
         self.assertEqual(self.server.convert([("c.pptx", synthetic_deck())]).status, 200)
+
+    def test_a_stopped_helper_is_replaced_and_blocks_nobody(self):
+        slow = synthetic_deck(8, extra="delay-export 200\n")
+        answers = {}
+        thread = threading.Thread(
+            target=lambda: answers.setdefault("big", self.server.convert([("big.pptx", slow)])))
+        thread.start()
+        self.assertTrue(wait_until(lambda: self.server.metric("dapplewick_helpers_busy") > 0))
+        time.sleep(0.3)
+        stopped = self.server.helper_pids()
+        for pid in stopped:
+            os.kill(pid, signal.SIGSTOP)
+        try:
+            # Within a couple of seconds the stopped helpers are out of rotation and replaced;
+            # meanwhile /ready says so, and a small request is served by a fresh helper.
+            self.assertTrue(wait_until(lambda: self.server.get("/ready").status == 503, 5))
+            started = time.monotonic()
+            small = self.server.convert([("small.pptx", synthetic_deck(1))])
+            self.assertEqual(small.status, 200, small.body[:300])
+            self.assertLess(time.monotonic() - started, 8)
+            thread.join()
+            self.assertEqual(answers["big"].status, 200, answers["big"].body[:300])
+            self.assertEqual(len(answers["big"].zip_names()), 8)
+            ready = self.server.get("/ready")
+            self.assertEqual((ready.status, ready.json()["stalled"]), (200, 0))
+        finally:
+            for pid in stopped:
+                try:
+                    os.kill(pid, signal.SIGCONT)
+                except ProcessLookupError:
+                    pass
 
     def test_a_client_gone_during_upload_leaves_nothing(self):
         content_type, body = multipart([("file", "t.pptx", synthetic_deck() + b"#" * 200000)])
@@ -344,7 +372,8 @@ class Faults(ServiceCase):
         self.assertTrue(wait_until(
             lambda: self.server.metric("dapplewick_requests_in_progress") == 0))
         self.assertLess(time.monotonic() - started, 5)  # not the 10 s the deck would take
-        self.assertIn(b"499 client_gone", self.server.read_log())
+        self.assertIn(b"\"status\":499", self.server.read_log())
+        self.assertIn(b"\"code\":\"client_gone\"", self.server.read_log())
 
     def test_a_client_gone_during_download(self):
         content_type, body = multipart([("file", "t.pptx", synthetic_deck(30, 1600, 1200))],
@@ -388,6 +417,88 @@ class Faults(ServiceCase):
         self.assertEqual(answers[0].status, 200)
         self.assertEqual(self.server.process.wait(timeout=10), 0)
         self.assertLess(time.monotonic() - started, 10)
+
+
+class SlowClients(ServiceCase):
+    server_args = ("--queue", "2", "--max-uploads", "6", "--max-connections", "24",
+                   "--max-connections-per-client", "12", "--min-upload-rate", "4")
+
+    def stalled_upload(self):
+        """A conversion whose upload stops after its first bytes: a socket left open."""
+        content_type, body = multipart([("file", "t.pptx", synthetic_deck() + b"#" * 50000)])
+        s = socket.create_connection(("127.0.0.1", self.server.port), timeout=30)
+        s.sendall((f"POST /v1/convert HTTP/1.1\r\nHost: x\r\nContent-Type: {content_type}\r\n"
+                   f"Content-Length: {len(body)}\r\n\r\n").encode() + body[:300])
+        self.addCleanup(s.close)
+        return s
+
+    def test_slow_uploads_cost_the_conversions_nothing_and_are_cut_off(self):
+        slow = [self.stalled_upload() for _ in range(4)]
+        self.assertTrue(wait_until(lambda: self.server.metric("dapplewick_uploads_in_progress")
+                                   == 4))
+        # Two places in the queue, four uploads stuck: conversions go through all the same.
+        for _ in range(3):
+            answer = self.server.convert([("t.pptx", synthetic_deck(2))])
+            self.assertEqual(answer.status, 200, answer.body[:300])
+        # Under 4 KB a second over 10 s, each is cut off and logged with its cause.
+        self.assertTrue(wait_until(lambda: self.server.metric("dapplewick_uploads_in_progress")
+                                   == 0, 20))
+        for s in slow:
+            self.assertEqual(s.recv(100), b"")
+        log = [json.loads(line) for line in self.server.read_log().splitlines()
+               if line.startswith(b"{")]
+        cut = [line for line in log if line.get("code") == "upload_too_slow"]
+        self.assertTrue(cut, log)
+        self.assertEqual(cut[0]["status"], 408)
+
+    def test_idle_connections_never_keep_a_probe_waiting(self):
+        idle = [socket.create_connection(("127.0.0.1", self.server.port), timeout=10)
+                for _ in range(40)]
+        try:
+            for _ in range(5):
+                started = time.monotonic()
+                self.assertEqual(self.server.get("/health").status, 200)
+                self.assertLess(time.monotonic() - started, 1.0)
+            # The connections idle longest made room: the first ones were cut off.
+            self.assertEqual(idle[0].recv(100), b"")
+            self.assertEqual(self.server.convert([("t.pptx", synthetic_deck(1))]).status, 200)
+        finally:
+            for s in idle:
+                s.close()
+
+    def test_a_request_id_is_echoed_and_logged(self):
+        answer = self.server.get("/health", headers={"X-Request-Id": "trace-42"})
+        self.assertEqual(answer.header("X-Request-Id"), "trace-42")
+        made = self.server.get("/health", headers={"X-Request-Id": "bad id\u00e9"})
+        self.assertRegex(made.header("X-Request-Id"), r"^[0-9a-f]{16}$")
+        self.assertTrue(wait_until(lambda: b'"id":"trace-42"' in self.server.read_log()))
+        line = next(json.loads(l) for l in self.server.read_log().splitlines()
+                    if b'"id":"trace-42"' in l)
+        for field in ("time", "method", "path", "status", "bytesIn", "bytesOut", "slides",
+                      "seconds"):
+            self.assertIn(field, line)
+        self.assertEqual((line["method"], line["path"], line["status"]), ("GET", "/health", 200))
+
+
+class RefusalsCounted(ServiceCase):
+    server_args = ("--queue", "1")
+
+    def test_repeated_refusals_from_one_client_are_counted_not_logged_one_by_one(self):
+        slow = [("slow.pptx", synthetic_deck(2, extra="delay-export 1500\n"))]
+        thread = threading.Thread(target=lambda: self.server.convert(slow))
+        thread.start()
+        self.assertTrue(wait_until(lambda: self.server.metric("dapplewick_requests_in_progress")
+                                   == 1))
+        for _ in range(30):
+            self.assertEqual(self.server.convert([("t.pptx", synthetic_deck())]).status, 503)
+        thread.join()
+        lines = [json.loads(l) for l in self.server.read_log().splitlines()
+                 if l.startswith(b"{")]
+        self.assertEqual(len([l for l in lines if l.get("code") == "queue_full"]), 1)
+        self.assertTrue(wait_until(lambda: b'"event":"refused"' in self.server.read_log(), 15))
+        counted = next(json.loads(l) for l in self.server.read_log().splitlines()
+                       if b'"event":"refused"' in l)
+        self.assertEqual((counted["code"], counted["count"]), ("queue_full", 29))
 
 
 class Unavailable(unittest.TestCase):

@@ -13,14 +13,29 @@ namespace dw::server {
 ConversionQueue::ConversionQueue(int capacity, int helpers)
     : capacity_(capacity), helpers_(std::max(helpers, 1)) {}
 
+namespace {
+
+// The conversions whose ends measure the drain rate, and how far back they may lie.
+constexpr std::size_t kRateSample = 32;
+constexpr std::chrono::seconds kRateWindow{120};
+
+}  // namespace
+
 int ConversionQueue::retryAfter() const {
-    // How long the requests held take to clear, roughly.
-    const double waves = std::ceil(static_cast<double>(held_) / helpers_);
-    return std::clamp(static_cast<int>(std::ceil(averageSeconds_ * std::max(waves, 1.0))), 1, 120);
+    // When a place is likely free again: at the rate the recent conversions finished, or
+    // before enough have, from how long they take on the helpers there are.
+    double seconds = 0;
+    if (ends_.size() >= 2 && ends_.back() > ends_.front()) {
+        const double span = std::chrono::duration<double>(ends_.back() - ends_.front()).count();
+        seconds = span / static_cast<double>(ends_.size() - 1);
+    } else {
+        const double waves = std::ceil(static_cast<double>(held_) / helpers_);
+        seconds = averageSeconds_ * std::max(waves, 1.0);
+    }
+    return std::clamp(static_cast<int>(std::ceil(seconds)), 1, 120);
 }
 
-std::optional<HttpError> ConversionQueue::admit(Request& request) {
-    const std::lock_guard lock(mutex_);
+std::optional<HttpError> ConversionQueue::refusal() const {
     if (draining_) {
         return HttpError{503, QStringLiteral("shutting_down"),
                          QStringLiteral("The service is shutting down; try again."), 1};
@@ -28,6 +43,19 @@ std::optional<HttpError> ConversionQueue::admit(Request& request) {
     if (held_ >= capacity_) {
         return HttpError{503, QStringLiteral("queue_full"),
                          QStringLiteral("The service is busy; try again later."), retryAfter()};
+    }
+    return std::nullopt;
+}
+
+std::optional<HttpError> ConversionQueue::refusalNow() const {
+    const std::lock_guard lock(mutex_);
+    return refusal();
+}
+
+std::optional<HttpError> ConversionQueue::admit(Request& request) {
+    const std::lock_guard lock(mutex_);
+    if (auto refused = refusal()) {
+        return refused;
     }
     ++held_;
     request.counted = true;
@@ -60,6 +88,11 @@ void ConversionQueue::converted(Request& request, double seconds) {
         const std::lock_guard lock(mutex_);
         converting_.erase(&request);
         averageSeconds_ = 0.8 * averageSeconds_ + 0.2 * seconds;
+        const Clock::time_point now = Clock::now();
+        ends_.push_back(now);
+        while (ends_.size() > kRateSample || now - ends_.front() > kRateWindow) {
+            ends_.pop_front();
+        }
     }
     changed_.notify_all();
 }

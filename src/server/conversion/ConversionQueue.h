@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -22,7 +23,10 @@ class ConversionQueue {
 
     ConversionQueue(int capacity, int helpers);
 
-    // Counts the request against the queue, or the refusal it earns (draining, full).
+    // The refusal a request would earn now (draining, full), counting nothing: a request is
+    // told at its headers rather than after its upload when it can be.
+    std::optional<HttpError> refusalNow() const;
+    // Its upload is whole: counts it against the queue, or the refusal it earns.
     std::optional<HttpError> admit(Request& request);
     // No conversion may start any more (the service stops).
     bool closing() const;
@@ -31,7 +35,7 @@ class ConversionQueue {
     // Its conversion starts: held as converting and suspended (stopped at once when the
     // service began to stop meanwhile).
     void converting(Request& request);
-    // Its conversion has finished after seconds (the average Retry-After is made of).
+    // Its conversion has finished after seconds (Retry-After follows how fast they finish).
     void converted(Request& request, double seconds);
     // The library has it back (resumed, or ended for a client that went).
     void resumed(Request& request);
@@ -51,18 +55,20 @@ class ConversionQueue {
     int waiting() const;
 
   private:
+    std::optional<HttpError> refusal() const;
     int retryAfter() const;
 
     const int capacity_;
     const int helpers_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::set<Request*> converting_;  // suspended while their conversion runs
-    int held_ = 0;                   // conversion requests from their headers to their end
-    int suspended_ = 0;              // connections suspended for a conversion, not yet resumed
-    double averageSeconds_ = 5;      // of recent conversions, for Retry-After
-    bool draining_ = false;          // /ready says no, no new request is taken
-    bool closing_ = false;           // what is held is stopped, no conversion starts
+    std::set<Request*> converting_;       // suspended while their conversion runs
+    int held_ = 0;                        // conversion requests from their headers to their end
+    int suspended_ = 0;                   // connections suspended for a conversion, not yet resumed
+    double averageSeconds_ = 5;           // of recent conversions, for Retry-After
+    std::deque<Clock::time_point> ends_;  // the recent conversions' ends: the drain rate
+    bool draining_ = false;               // /ready says no, no new request is taken
+    bool closing_ = false;                // what is held is stopped, no conversion starts
 };
 
 }  // namespace dw::server

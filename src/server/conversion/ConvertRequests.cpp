@@ -8,6 +8,7 @@
 #include "server/conversion/ConvertAnswer.h"
 #include "server/http/RequestHeaders.h"
 #include "server/probes/Metrics.h"
+#include "server/upload/UploadPool.h"
 
 namespace dw::server {
 
@@ -27,22 +28,21 @@ qint64 ConvertRequests::maxFormBytes() const {
     return qint64{parts_.options.maxUploadMB} * 1024 * 1024 + kFormOverhead;
 }
 
-int ConvertRequests::refuse(MHD_Connection* connection, Request& request, const HttpError& error) {
+int ConvertRequests::refuse(MHD_Connection* connection, Request& request, Answer answer) {
     if (refuseBeforeBody(uploadHeadersOf(connection), maxFormBytes())) {
-        return parts_.responder.send(connection, request, Answer::error(error));
+        return parts_.responder.send(connection, request, std::move(answer));
     }
-    request.upload = UploadIntake::refusing(error);
+    request.answer = std::move(answer);
     return MHD_YES;
 }
 
-std::optional<HttpError> ConvertRequests::refusalAtHeaders(const UploadHeaders& headers,
-                                                           Request& request) {
+std::optional<HttpError> ConvertRequests::refusalAtHeaders(const UploadHeaders& headers) {
     if (!headers.boundary) {
         return HttpError{415, QStringLiteral("unsupported_media_type"),
                          QStringLiteral("A conversion is sent as multipart/form-data, its "
                                         "presentations in fields named \"file\".")};
     }
-    if (auto busy = parts_.queue.admit(request)) {
+    if (auto busy = parts_.queue.refusalNow()) {
         return busy;
     }
     if (headers.length && *headers.length > maxFormBytes()) {
@@ -53,19 +53,28 @@ std::optional<HttpError> ConvertRequests::refusalAtHeaders(const UploadHeaders& 
     return std::nullopt;
 }
 
-int ConvertRequests::begin(MHD_Connection* connection, Request& request) {
+int ConvertRequests::begin(MHD_Connection* connection, Request& request,
+                           std::optional<Answer> refused) {
+    if (auto full = parts_.uploads.admit(&request, request.fd)) {
+        // Not even its body can be taken in: it is told at once.
+        return parts_.responder.send(connection, request, Answer::error(*full));
+    }
+    if (refused) {
+        return refuse(connection, request, std::move(*refused));
+    }
     const UploadHeaders headers = uploadHeadersOf(connection);
-    if (auto refusal = refusalAtHeaders(headers, request)) {
-        return refuse(connection, request, *refusal);
+    if (auto refusal = refusalAtHeaders(headers)) {
+        return refuse(connection, request, Answer::error(*refusal));
     }
     QString why;
     const UploadLimits limits{qint64{parts_.options.maxUploadMB} * 1024 * 1024,
                               parts_.options.maxFiles};
     request.upload = UploadIntake::open(parts_.folder, *headers.boundary, limits, &why);
     if (!request.upload) {
-        return refuse(connection, request,
-                      {500, QStringLiteral("storage_failed"),
-                       QStringLiteral("The upload could not be stored: %1.").arg(why)});
+        return refuse(
+            connection, request,
+            Answer::error({500, QStringLiteral("storage_failed"),
+                           QStringLiteral("The upload could not be stored: %1.").arg(why)}));
     }
     request.wantsJson = headers.wantsJson;
     return MHD_YES;
@@ -79,6 +88,7 @@ int ConvertRequests::proceed(MHD_Connection* connection, Request& request, const
     if (request.answer) {
         Answer answer = std::move(*request.answer);
         request.answer.reset();
+        parts_.uploads.leave(&request);
         parts_.queue.resumed(request);
         return parts_.responder.send(connection, request, std::move(answer));
     }
@@ -89,11 +99,11 @@ int ConvertRequests::proceed(MHD_Connection* connection, Request& request, const
 }
 
 int ConvertRequests::takeBody(Request& request, const char* data, size_t* size) {
-    if (Request::Clock::now() > request.deadline) {
-        return MHD_NO;  // a body this slow is cut off
-    }
-    // A request answered before its form was looked at (a method not allowed) drops it.
-    if (request.upload) {
+    // The pool cuts off a body too slow or past its time.
+    parts_.uploads.received(&request, static_cast<qint64>(*size));
+    request.bytesIn += static_cast<qint64>(*size);
+    // A request answered before its form is looked at (refused at its headers) drops it.
+    if (request.upload && !request.answer) {
         request.upload->feed(std::string_view(data, *size));
     }
     *size = 0;
@@ -101,9 +111,13 @@ int ConvertRequests::takeBody(Request& request, const char* data, size_t* size) 
 }
 
 int ConvertRequests::bodyComplete(MHD_Connection* connection, Request& request) {
+    parts_.uploads.leave(&request);
     std::optional<HttpError> error = request.upload->finish(request.options);
     if (!error && parts_.queue.closing()) {
         error = shuttingDown();
+    }
+    if (!error) {
+        error = parts_.queue.admit(request);  // counted from now on, its upload whole
     }
     if (error) {
         return parts_.responder.send(connection, request, Answer::error(*error));
@@ -134,7 +148,8 @@ void ConvertRequests::conversionDone(Request& request) {
             parts_.metrics.failed(causeCode(*outcome.cause));
         }
     }
-    parts_.metrics.slidesRendered(request.conversion->slidesRendered());
+    request.slides = request.conversion->slidesRendered();
+    parts_.metrics.slidesRendered(request.slides);
     request.answer = convertAnswer(outcomes, request.conversion->stopReason(), choice,
                                    request.upload->folder(), parts_.links);
     const double seconds =

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include <QString>
 
 #include "server/ServerOptions.h"
+#include "server/http/Answer.h"
 #include "server/http/HttpError.h"
 
 struct MHD_Connection;
@@ -19,6 +21,7 @@ class ConversionQueue;
 class LinkStore;
 class Metrics;
 class Responder;
+class UploadPool;
 struct Request;
 struct UploadHeaders;
 
@@ -30,6 +33,7 @@ class ConvertRequests {
     struct Parts {
         const ServerOptions& options;
         ConversionQueue& queue;
+        UploadPool& uploads;
         Responder& responder;
         Metrics& metrics;
         LinkStore& links;
@@ -38,17 +42,18 @@ class ConvertRequests {
     };
     explicit ConvertRequests(Parts parts) : parts_(std::move(parts)) {}
 
-    // The request's headers are in.
-    int begin(MHD_Connection* connection, Request& request);
+    // The request's headers are in; refused: the answer it has earned already (401, 405).
+    // Its body, read or dropped, is held to the upload pool's pace.
+    int begin(MHD_Connection* connection, Request& request, std::optional<Answer> refused);
     // The next piece of its body (*size bytes), or with none: its body is in, or its answer
     // is ready.
     int proceed(MHD_Connection* connection, Request& request, const char* data, size_t* size);
-    // Answers no: at once, or once its body is read (UploadHeaders.h).
-    int refuse(MHD_Connection* connection, Request& request, const HttpError& error);
 
   private:
+    // Answers no: at once, or once its body is read and dropped (UploadHeaders.h).
+    int refuse(MHD_Connection* connection, Request& request, Answer answer);
     qint64 maxFormBytes() const;
-    std::optional<HttpError> refusalAtHeaders(const UploadHeaders& headers, Request& request);
+    std::optional<HttpError> refusalAtHeaders(const UploadHeaders& headers);
     int takeBody(Request& request, const char* data, size_t* size);
     int bodyComplete(MHD_Connection* connection, Request& request);
     void startConversion(MHD_Connection* connection, Request& request);

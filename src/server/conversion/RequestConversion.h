@@ -3,12 +3,14 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QString>
 
 #include "job/ConversionJob.h"
 #include "job/PictureOptions.h"
+#include "server/FailureCause.h"
 #include "server/upload/FormUpload.h"
 
 namespace dw {
@@ -41,7 +43,10 @@ struct DeckOutcome {
 // job of its own, whose pictures go into the request's folder under names of the service's
 // own ("upload-2_Slide3.jpg") and are named for the answer as the command line names them
 // from the upload names ("talk_Slide3.jpg"; "talk (2)_Slide3.jpg" for a second talk.pptx).
-// Stopped from any thread; done is called on the job's thread when it has finished.
+// A presentation whose helper was lost under it (killed, crashed, found stopped) is converted
+// once more, whole, in a job of its own: bad luck of the service's costs the client nothing.
+// Stopped from any thread; done is called on a job's thread when all has finished; progress
+// (slides done of the slides counted so far) as slides are written.
 class RequestConversion {
   public:
     RequestConversion(std::vector<UploadedDeck> decks, const PictureOptions& options,
@@ -55,22 +60,40 @@ class RequestConversion {
     StopReason stopReason() const { return reason_.load(); }
     // Its first presentation has been opened (it no longer waits for a helper).
     bool started() const { return started_.load(); }
+    // Slides written so far, and slides counted in the presentations opened so far.
+    int slidesDone() const;
+    int slidesCounted() const { return slidesCounted_.load(); }
 
     // After done: one outcome per uploaded presentation, in order.
     std::vector<DeckOutcome> outcomes() const;
     int slidesRendered() const;
 
   private:
+    std::unique_ptr<ConversionJob> makeJob(const std::vector<std::size_t>& decks,
+                                           const QString& folder);
+    void firstJobFinished();
+    void slideWritten(std::size_t deck, int done);
+    std::vector<std::size_t> lostDecks() const;
+    // The result of deck i: the retry's where it was converted again.
+    FileResult resultOf(std::size_t i) const;
+
     std::vector<UploadedDeck> decks_;
     std::vector<QString> answerBases_;
+    PictureOptions options_;
     QString outFolder_;
     int maxSlides_;
+    RenderScheduler& scheduler_;
     std::atomic<StopReason> reason_{StopReason::None};
     std::atomic<bool> started_{false};
     std::atomic<int> slidesCounted_{0};
     std::function<void()> done_;
-    // Last, so that it goes first: its thread has ended before the rest is destroyed.
+    mutable std::mutex progressMutex_;
+    std::vector<int> doneByDeck_;
+    std::vector<std::size_t> retried_;  // decks converted again, in the retry's order
+    std::mutex jobsMutex_;              // the retry is made while a stop may come
+    // Last, so that they go first: their threads have ended before the rest is destroyed.
     std::unique_ptr<ConversionJob> job_;
+    std::unique_ptr<ConversionJob> retry_;
 };
 
 }  // namespace dw::server

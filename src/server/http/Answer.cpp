@@ -55,6 +55,17 @@ Answer Answer::error(const HttpError& error) {
     return answer;
 }
 
+qint64 Answer::bytes() const {
+    if (zip) {
+        return static_cast<qint64>(zip->size());
+    }
+    if (!file.isEmpty()) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_size : 0;
+    }
+    return body.size();
+}
+
 void Answer::nameAttachment(const QString& name) {
     QByteArray ascii;
     for (const QChar c : name) {

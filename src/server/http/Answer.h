@@ -29,6 +29,8 @@ struct Answer {
 
     static Answer json(int status, const QByteArray& body);
     static Answer error(const HttpError& error);
+    // The bytes of its body (its file's size, the ZIP's).
+    qint64 bytes() const;
     // "attachment" with the name in plain ASCII and in full (RFC 6266).
     void nameAttachment(const QString& name);
 

@@ -1,6 +1,8 @@
 #include "server/http/HttpDaemon.h"
 
+#include <arpa/inet.h>
 #include <microhttpd.h>
+#include <netinet/in.h>
 
 namespace dw::server {
 
@@ -25,13 +27,22 @@ void completed(void* cls, MHD_Connection* /*connection*/, void** slot,
     static_cast<HttpHandler*>(cls)->completed(request);
 }
 
+MHD_Result admit(void* cls, const sockaddr* address, socklen_t /*length*/) {
+    return static_cast<HttpHandler*>(cls)->admitConnection(clientAddress(address)) ? MHD_YES
+                                                                                   : MHD_NO;
+}
+
 void connectionChanged(void* cls, MHD_Connection* connection, void** /*socketSlot*/,
                        MHD_ConnectionNotificationCode what) {
     auto* handler = static_cast<HttpHandler*>(cls);
     if (what == MHD_CONNECTION_NOTIFY_STARTED) {
-        const MHD_ConnectionInfo* info =
+        const MHD_ConnectionInfo* fd =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-        handler->connectionOpened(connection, info != nullptr ? info->connect_fd : -1);
+        const MHD_ConnectionInfo* client =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        handler->connectionOpened(
+            connection, fd != nullptr ? fd->connect_fd : -1,
+            client != nullptr ? clientAddress(client->client_addr) : QString());
     } else {
         handler->connectionClosed(connection);
     }
@@ -39,12 +50,27 @@ void connectionChanged(void* cls, MHD_Connection* connection, void** /*socketSlo
 
 }  // namespace
 
+QString clientAddress(const sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address == nullptr) {
+        return {};
+    }
+    if (address->sa_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+                  sizeof text);
+    } else if (address->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                  sizeof text);
+    }
+    return QString::fromLatin1(text);
+}
+
 MHD_Daemon* startHttpDaemon(int listenFd, const DaemonLimits& limits, HttpHandler& handler) {
     // poll(), not epoll: libmicrohttpd 0.9.75 with epoll misses a client that closes in the
     // middle of its upload, and keeps the connection until the idle timeout.
     const unsigned flags =
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_ALLOW_SUSPEND_RESUME;
-    return MHD_start_daemon(flags, 0, nullptr, nullptr, &access, &handler, MHD_OPTION_LISTEN_SOCKET,
+    return MHD_start_daemon(flags, 0, &admit, &handler, &access, &handler, MHD_OPTION_LISTEN_SOCKET,
                             static_cast<MHD_socket>(listenFd), MHD_OPTION_CONNECTION_LIMIT,
                             limits.maxConnections, MHD_OPTION_CONNECTION_TIMEOUT,
                             limits.idleTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,

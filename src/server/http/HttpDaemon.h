@@ -2,6 +2,9 @@
 
 #include <cstddef>
 
+#include <QString>
+
+struct sockaddr;
 struct MHD_Connection;
 struct MHD_Daemon;
 
@@ -19,11 +22,18 @@ class HttpHandler {
                        const char* data, size_t* size, Request*& request) = 0;
     // The request has ended (answered, or cut off); the handler deletes it.
     virtual void completed(Request* request) = 0;
-    virtual void connectionOpened(MHD_Connection* connection, int fd) = 0;
+    // Whether a connection from client (its address, no port) may be taken.
+    virtual bool admitConnection(const QString& client) = 0;
+    virtual void connectionOpened(MHD_Connection* connection, int fd, const QString& client) = 0;
     virtual void connectionClosed(MHD_Connection* connection) = 0;
 };
 
+// The address of a client, without its port ("192.0.2.7", "2001:db8::1").
+QString clientAddress(const sockaddr* address);
+
 struct DaemonLimits {
+    // The library's own limit: a little above the service's, which it keeps by cutting idle
+    // connections off, so that the library never stops taking connections.
     unsigned maxConnections = 256;
     unsigned idleTimeoutSeconds = 30;
 };

@@ -21,9 +21,12 @@ int statusOfCause(FailureCause cause) {
         case FailureCause::NoSuchSlide:
         case FailureCause::PictureTooLarge:
         case FailureCause::TooMuchMemory:
-        case FailureCause::HelperLost:
         case FailureCause::Other:
             return 422;
+        case FailureCause::HelperLost:
+            // Lost twice, its first try's loss retried: the service's trouble, not the deck's
+            // for all a client can tell.
+            return 502;
         case FailureCause::Unavailable:
             return 503;
         case FailureCause::TimedOut:

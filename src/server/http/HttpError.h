@@ -19,7 +19,8 @@ struct HttpError {
 };
 
 // The status a presentation's failure earns: 415 not a presentation, 422 a deck that cannot
-// be converted, 503 no helper, 504 too slow, 500 a fault of the service's own.
+// be converted, 502 its helper lost on the second try too, 503 no helper, 504 too slow, 500 a
+// fault of the service's own.
 int statusOfCause(FailureCause cause);
 
 }  // namespace dw::server

@@ -30,6 +30,11 @@ void Metrics::failed(const QString& cause) {
     ++failures_[cause];
 }
 
+void Metrics::connectionRefused() {
+    const std::lock_guard lock(mutex_);
+    ++connectionsRefused_;
+}
+
 QByteArray Metrics::text(const Gauges& gauges) const {
     const std::lock_guard lock(mutex_);
     QByteArray out;
@@ -72,11 +77,21 @@ QByteArray Metrics::text(const Gauges& gauges) const {
     line("dapplewick_helpers", gauges.helpers);
     family("dapplewick_helpers_busy", "gauge", "Helpers at work on a presentation.");
     line("dapplewick_helpers_busy", gauges.helpersBusy);
+    family("dapplewick_helpers_running", "gauge", "Helper processes running now.");
+    line("dapplewick_helpers_running", gauges.helpersRunning);
+    family("dapplewick_helpers_stalled", "gauge",
+           "Helper processes found stopped, to be replaced.");
+    line("dapplewick_helpers_stalled", gauges.helpersStalled);
     family("dapplewick_queue_length", "gauge", "Requests waiting for a helper.");
     line("dapplewick_queue_length", gauges.queued);
     family("dapplewick_requests_in_progress", "gauge",
-           "Conversion requests held: uploading, waiting, converting or being answered.");
+           "Conversion requests held, their uploads whole: waiting, converting or answered.");
     line("dapplewick_requests_in_progress", gauges.inProgress);
+    family("dapplewick_uploads_in_progress", "gauge", "Uploads being taken in.");
+    line("dapplewick_uploads_in_progress", gauges.uploading);
+    family("dapplewick_connections_refused_total", "counter",
+           "Connections refused: their client had its connections' worth, none idle.");
+    line("dapplewick_connections_refused_total", static_cast<double>(connectionsRefused_));
     family("dapplewick_links_held", "gauge", "Answers whose pictures wait to be fetched.");
     line("dapplewick_links_held", gauges.linksHeld);
     return out;

@@ -15,11 +15,14 @@ namespace dw::server {
 class Metrics {
   public:
     struct Gauges {
-        int helpers = 0;      // helpers the service may run
-        int helpersBusy = 0;  // helpers at work on a presentation now
-        int queued = 0;       // requests whose files wait for a helper
-        int inProgress = 0;   // requests held (uploading, waiting, converting, answering)
-        int linksHeld = 0;    // answers whose pictures wait for their links to be fetched
+        int helpers = 0;         // helpers the service may run
+        int helpersBusy = 0;     // helpers at work on a presentation now
+        int helpersRunning = 0;  // helper processes running now
+        int helpersStalled = 0;  // of them stopped (replaced soon)
+        int queued = 0;          // requests whose files wait for a helper
+        int inProgress = 0;      // conversions held (waiting, converting, answering)
+        int uploading = 0;       // uploads being taken in
+        int linksHeld = 0;       // answers whose pictures wait for their links to be fetched
     };
 
     // One request answered: the path's route ("convert", "health" ...), its status, and for
@@ -28,6 +31,8 @@ class Metrics {
     void converted(double seconds);
     void slidesRendered(int count);
     void failed(const QString& cause);
+    // A connection refused: its client had its connections' worth, none of them idle.
+    void connectionRefused();
 
     QByteArray text(const Gauges& gauges) const;
 
@@ -42,6 +47,7 @@ class Metrics {
     double durationSum_ = 0;
     quint64 slides_ = 0;
     std::map<QString, quint64> failures_;
+    quint64 connectionsRefused_ = 0;
 };
 
 }  // namespace dw::server

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "helpers/HelperCensus.h"
 #include "helpers/LibreOfficeLocation.h"
 #include "helpers/LibreOfficeVersion.h"
 #include "render/RenderScheduler.h"
@@ -10,6 +11,7 @@
 #include "server/conversion/ConversionQueue.h"
 #include "server/probes/Metrics.h"
 #include "server/store/LinkStore.h"
+#include "server/upload/UploadPool.h"
 
 namespace dw::server {
 
@@ -64,8 +66,16 @@ Answer Probes::ready() const {
     if (unavailable_) {
         return Answer::error({503, QStringLiteral("unavailable"), *unavailable_});
     }
+    const HelperCensus::Count helpers = parts_.census.count();
+    if (helpers.running > 0 && helpers.stalled >= helpers.running) {
+        return Answer::error({503, QStringLiteral("helpers_stalled"),
+                              QStringLiteral("Every helper running is stopped; they are being "
+                                             "replaced.")});
+    }
     return Answer::json(200, compactJson({{QStringLiteral("status"), QStringLiteral("ready")},
-                                          {QStringLiteral("helpers"), parts_.helpers}}));
+                                          {QStringLiteral("helpers"), parts_.helpers},
+                                          {QStringLiteral("running"), helpers.running},
+                                          {QStringLiteral("stalled"), helpers.stalled}}));
 }
 
 Answer Probes::metrics() const {
@@ -75,6 +85,10 @@ Answer Probes::metrics() const {
     gauges.linksHeld = parts_.links.size();
     gauges.inProgress = parts_.queue.held();
     gauges.queued = parts_.queue.waiting();
+    gauges.uploading = parts_.uploads.uploading();
+    const HelperCensus::Count helpers = parts_.census.count();
+    gauges.helpersRunning = helpers.running;
+    gauges.helpersStalled = helpers.stalled;
     Answer answer;
     answer.contentType = "text/plain; version=0.0.4; charset=utf-8";
     answer.body = parts_.metrics.text(gauges);

@@ -10,25 +10,31 @@
 #include "server/http/Routes.h"
 
 namespace dw {
+class HelperCensus;
 class RenderScheduler;
-}
+}  // namespace dw
 
 namespace dw::server {
 
 class ConversionQueue;
 class LinkStore;
 class Metrics;
+class UploadPool;
 
 // GET /health, /ready, /metrics and /version: whether the service lives, whether it can take
-// work (its helpers started, not draining), its counters, and the versions.
+// work (not draining, its helpers started, and one running that is not stopped, or none
+// running and nothing against starting one), its counters, and the versions. None of them
+// waits for anything but a short lock.
 class Probes {
   public:
     struct Parts {
         int helpers = 1;
         const ConversionQueue& queue;
+        const UploadPool& uploads;
         const LinkStore& links;
         const Metrics& metrics;
         const RenderScheduler& scheduler;
+        const HelperCensus& census;
     };
     explicit Probes(Parts parts) : parts_(parts) {}
 

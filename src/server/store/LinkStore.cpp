@@ -1,32 +1,12 @@
 #include "server/store/LinkStore.h"
 
-#include <sys/random.h>
-
-#include <array>
-
-#include <QByteArray>
+#include "server/log/RequestId.h"
 
 namespace dw::server {
 
-namespace {
-
-QString randomId() {
-    std::array<char, 16> bytes{};
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
-        if (n > 0) {
-            got += static_cast<std::size_t>(n);
-        }
-    }
-    return QString::fromLatin1(QByteArray(bytes.data(), bytes.size()).toHex());
-}
-
-}  // namespace
-
 QString LinkStore::keep(std::shared_ptr<PrivateFolder> folder, std::map<QString, QString> pictures,
                         std::chrono::seconds lifetime) {
-    const QString id = randomId();
+    const QString id = randomHex(16);
     const std::lock_guard lock(mutex_);
     kept_[id] = Kept{std::move(folder), std::move(pictures), Clock::now() + lifetime};
     return id;

@@ -15,12 +15,6 @@ std::unique_ptr<UploadIntake> UploadIntake::open(const QString& parent, const st
     return intake;
 }
 
-std::unique_ptr<UploadIntake> UploadIntake::refusing(HttpError error) {
-    std::unique_ptr<UploadIntake> intake(new UploadIntake);
-    intake->error_ = std::move(error);
-    return intake;
-}
-
 HttpError UploadIntake::malformed() const {
     return {
         400, QStringLiteral("malformed_multipart"),
@@ -36,6 +30,13 @@ void UploadIntake::feed(std::string_view bytes) {
 std::optional<HttpError> UploadIntake::readOptions(PictureOptions& options) const {
     const OptionSpelling spelled = [](const QString& name) { return name; };
     for (const auto& [name, value] : form_->fields()) {
+        // A form says true or false, as documented; the command line's flag takes no value.
+        if (name == QStringLiteral("skip-hidden") && value != QStringLiteral("true") &&
+            value != QStringLiteral("false")) {
+            return HttpError{
+                400, QStringLiteral("bad_option"),
+                QStringLiteral("skip-hidden is true or false, not \"%1\"").arg(value.left(64))};
+        }
         if (auto problem = setPictureOption(options, name, value, spelled)) {
             return HttpError{400, QStringLiteral("bad_option"), *problem};
         }

@@ -31,8 +31,6 @@ class UploadIntake {
     // folder cannot be made.
     static std::unique_ptr<UploadIntake> open(const QString& parent, const std::string& boundary,
                                               const UploadLimits& limits, QString* why);
-    // A request refused before its body: the body is read, dropped, and then answered so.
-    static std::unique_ptr<UploadIntake> refusing(HttpError error);
 
     void feed(std::string_view bytes);
     // The body is in: the form's fields read into options, or the answer the request earns.

@@ -4,14 +4,64 @@
 
 namespace dw::server {
 
-void ConnectionWatch::opened(MHD_Connection* connection, int fd) {
+void ConnectionWatch::cut(Connection& connection) {
+    if (connection.cut) {
+        return;
+    }
+    if (connection.fd >= 0) {
+        ::shutdown(connection.fd, SHUT_RDWR);
+    }
+    connection.cut = true;
+    --live_;
+    --perClient_[connection.client];
+}
+
+bool ConnectionWatch::cutLongestIdle(const QString& client) {
+    Connection* longest = nullptr;
+    for (auto& [handle, connection] : connections_) {
+        if (!connection.cut && connection.waitingForHeaders &&
+            (client.isEmpty() || connection.client == client) &&
+            (longest == nullptr || connection.waitingSince < longest->waitingSince)) {
+            longest = &connection;
+        }
+    }
+    if (longest == nullptr) {
+        return false;
+    }
+    cut(*longest);
+    return true;
+}
+
+bool ConnectionWatch::admit(const QString& client) {
     const std::lock_guard lock(mutex_);
-    connections_[connection] = {fd, Clock::now(), true};
+    if (limits_.perClient > 0 && perClient_[client] >= limits_.perClient &&
+        !cutLongestIdle(client)) {
+        return false;
+    }
+    return live_ < limits_.total || cutLongestIdle(QString());
+}
+
+void ConnectionWatch::opened(MHD_Connection* connection, int fd, const QString& client) {
+    const std::lock_guard lock(mutex_);
+    connections_[connection] = {fd, client, Clock::now(), true, false};
+    ++live_;
+    ++perClient_[client];
 }
 
 void ConnectionWatch::closed(MHD_Connection* connection) {
     const std::lock_guard lock(mutex_);
-    connections_.erase(connection);
+    const auto found = connections_.find(connection);
+    if (found == connections_.end()) {
+        return;
+    }
+    if (!found->second.cut) {
+        --live_;
+        --perClient_[found->second.client];
+    }
+    if (perClient_[found->second.client] <= 0) {
+        perClient_.erase(found->second.client);
+    }
+    connections_.erase(found);
 }
 
 int ConnectionWatch::requestBegan(MHD_Connection* connection) {
@@ -33,13 +83,19 @@ void ConnectionWatch::requestEnded(MHD_Connection* connection) {
     }
 }
 
+QString ConnectionWatch::clientOf(MHD_Connection* connection) const {
+    const std::lock_guard lock(mutex_);
+    const auto found = connections_.find(connection);
+    return found == connections_.end() ? QString() : found->second.client;
+}
+
 void ConnectionWatch::cutSlowHeaders(Clock::time_point now, std::chrono::seconds limit) {
     const std::lock_guard lock(mutex_);
-    for (auto& [connection, state] : connections_) {
-        if (state.waitingForHeaders && state.fd >= 0 && now - state.waitingSince > limit) {
+    for (auto& [handle, connection] : connections_) {
+        if (connection.waitingForHeaders && !connection.cut &&
+            now - connection.waitingSince > limit) {
             // A client too slow with its headers (or idle between requests) is cut off.
-            ::shutdown(state.fd, SHUT_RDWR);
-            state.waitingSince = Clock::time_point::max() - limit;
+            cut(connection);
         }
     }
 }

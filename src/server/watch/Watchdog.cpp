@@ -1,7 +1,9 @@
 #include "server/watch/Watchdog.h"
 
 #include "server/conversion/ConversionQueue.h"
+#include "server/log/RequestLog.h"
 #include "server/store/LinkStore.h"
+#include "server/upload/UploadPool.h"
 #include "server/watch/ConnectionWatch.h"
 
 namespace dw::server {
@@ -30,8 +32,10 @@ void Watchdog::watch() {
         lock.unlock();
         const auto now = std::chrono::steady_clock::now();
         parts_.connections.cutSlowHeaders(now, parts_.headerTimeout);
+        parts_.uploads.enforce(now);
         parts_.queue.enforce(now);
         parts_.links.expire(now);
+        parts_.log.flush(now);
         lock.lock();
     }
 }
