@@ -55,6 +55,11 @@ class MainWindow : public QWidget, public RunInputs, public RunProgress, public 
     // The run converts (true) or is over: the button reads "Stop" meanwhile.
     void showConverting(bool converting);
 
+  Q_SIGNALS:
+    // The save mode, the output option or folder, or the quality was changed.
+    void choicesChanged();
+
+  public:
     // What the window's controls do.
     void closeProgram();
     void saveToFolderChosen();

@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
         *apps, dw::RenderSchedulerOptions::withHelpers(helpers));
     dw::ConversionRun run(dialogs, *apps, *scheduler, window, window);
     window.setRunHandlers([&] { run.startSaving(); }, [&] { run.stop(); });
+    QObject::connect(&window, &dw::MainWindow::choicesChanged, &run,
+                     &dw::ConversionRun::optionsChanged);
     QObject::connect(&run, &dw::ConversionRun::converting, &window,
                      &dw::MainWindow::showConverting);
 

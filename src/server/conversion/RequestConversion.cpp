@@ -1,22 +1,15 @@
 #include "server/conversion/RequestConversion.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 
 #include "helpers/OfficeOptions.h"
-#include "job/OutputClaims.h"
 #include "render/RenderScheduler.h"
 #include "server/upload/DeckSniff.h"
 
 namespace dw::server {
-
-namespace {
-
-QString diskBase(std::size_t index) {
-    return QStringLiteral("upload-%1").arg(index + 1);
-}
-
-}  // namespace
 
 RequestConversion::RequestConversion(std::vector<UploadedDeck> decks, const PictureOptions& options,
                                      QString outFolder, int maxSlides, RenderScheduler& scheduler,
@@ -28,13 +21,8 @@ RequestConversion::RequestConversion(std::vector<UploadedDeck> decks, const Pict
       scheduler_(scheduler),
       done_(std::move(done)),
       doneByDeck_(decks_.size(), 0) {
-    OutputClaims claims;
-    const bool whole = options.mode == SaveMode::AllSlidesOneImage;
     std::vector<std::size_t> all;
     for (std::size_t i = 0; i < decks_.size(); ++i) {
-        // A folder of its own for each upload: two uploads of one name are told apart by it.
-        const QString asGiven = QStringLiteral("/%1/%2").arg(i + 1).arg(decks_[i].name);
-        answerBases_.push_back(claims.claim(QStringLiteral("/"), asGiven, whole).base);
         all.push_back(i);
     }
     job_ = makeJob(all, outFolder_);
@@ -59,7 +47,9 @@ RequestConversion::~RequestConversion() {
 
 void RequestConversion::slideWritten(std::size_t deck, int done) {
     const std::lock_guard lock(progressMutex_);
-    doneByDeck_[deck] = done;
+    if (deck < doneByDeck_.size()) {
+        doneByDeck_[deck] = done;
+    }
 }
 
 int RequestConversion::slidesDone() const {
@@ -75,25 +65,27 @@ std::unique_ptr<ConversionJob> RequestConversion::makeJob(const std::vector<std:
                                                           const QString& folder) {
     ConversionParams params;
     const bool syntheticBackend = officeBackendFromEnvironment() == kSyntheticBackend;
-    for (const std::size_t i : decks) {
+    for (std::size_t i = 0; i < decks_.size(); ++i) {
         JobFile file;
         file.path = decks_[i].path;
-        file.prefix = folder + QLatin1Char('/');
-        file.base = diskBase(i);
+        // Written under a name of the service's own, shown under the upload's.
+        file.storedAs = StoredAs{QStringLiteral("upload-%1").arg(i + 1), decks_[i].name};
+        file.namedOnly = std::find(decks.begin(), decks.end(), i) == decks.end();
         if (!mayBePresentation(decks_[i].path, syntheticBackend)) {
             file.refusal = Failure(
                 QStringLiteral("The file \"%1\" is not a presentation.").arg(decks_[i].name));
         }
         params.files.push_back(std::move(file));
     }
+    params.options.folder = folder;
+    params.baseNames = BaseNames::Visible;
     applyPictureOptions(options_, params);
     auto job = std::make_unique<ConversionJob>(std::move(params), scheduler_);
-    // The job's index of a file is its place in decks; a deck converted again counts afresh.
     QObject::connect(
         job.get(), &ConversionJob::slideDone, job.get(),
-        [this, decks](int index, int done, int) {
-            if (index >= 0 && static_cast<std::size_t>(index) < decks.size()) {
-                slideWritten(decks[static_cast<std::size_t>(index)], done);
+        [this](int index, int done, int) {
+            if (index >= 0) {
+                slideWritten(static_cast<std::size_t>(index), done);
             }
         },
         Qt::DirectConnection);
@@ -155,14 +147,8 @@ void RequestConversion::stop(StopReason reason) {
 }
 
 FileResult RequestConversion::resultOf(std::size_t i) const {
-    for (std::size_t r = 0; r < retried_.size(); ++r) {
-        if (retried_[r] == i && r < retry_->results().size()) {
-            FileResult result = retry_->results()[r];
-            result.index = static_cast<int>(i);
-            return result;
-        }
-    }
-    const std::vector<FileResult>& results = job_->results();
+    const bool retried = std::find(retried_.begin(), retried_.end(), i) != retried_.end();
+    const std::vector<FileResult>& results = retried ? retry_->results() : job_->results();
     if (i < results.size()) {
         return results[i];
     }
@@ -179,11 +165,9 @@ std::vector<DeckOutcome> RequestConversion::outcomes() const {
         DeckOutcome outcome;
         outcome.name = decks_[i].name;
         outcome.result = resultOf(i);
-        const QString base = diskBase(i);
-        for (const QString& picture : outcome.result.pictures) {
-            // "upload-2_Slide3.jpg" -> the answer's base + "_Slide3.jpg".
-            const QString fileName = QFileInfo(picture).fileName();
-            outcome.pictures.push_back({answerBases_[i] + fileName.mid(base.size()), picture});
+        for (qsizetype k = 0; k < outcome.result.pictures.size(); ++k) {
+            outcome.pictures.push_back(
+                {outcome.result.pictureNames.value(k), outcome.result.pictures[k]});
         }
         if (outcome.result.status == FileResult::Status::Failed) {
             const std::vector<StepFailure> causes = outcome.result.causes();

@@ -41,8 +41,8 @@ struct DeckOutcome {
 
 // The conversion of one request's presentations on the service's shared helpers: a conversion
 // job of its own, whose pictures go into the request's folder under names of the service's
-// own ("upload-2_Slide3.jpg") and are named for the answer as the command line names them
-// from the upload names ("talk_Slide3.jpg"; "talk (2)_Slide3.jpg" for a second talk.pptx).
+// own ("upload-2_Slide3.jpg"), shown under the names the job makes of the upload names as the
+// command line would ("talk_Slide3.jpg"; "talk (2)_Slide3.jpg" for a second talk.pptx).
 // A presentation whose helper was lost under it (killed, crashed, found stopped) is converted
 // once more, whole, in a job of its own: bad luck of the service's costs the client nothing.
 // Stopped from any thread; done is called on a job's thread when all has finished; progress
@@ -69,6 +69,8 @@ class RequestConversion {
     int slidesRendered() const;
 
   private:
+    // A job over every deck that converts those in decks (the others only named, so that
+    // every deck keeps the names one job gives it), its pictures into folder.
     std::unique_ptr<ConversionJob> makeJob(const std::vector<std::size_t>& decks,
                                            const QString& folder);
     void firstJobFinished();
@@ -78,7 +80,6 @@ class RequestConversion {
     FileResult resultOf(std::size_t i) const;
 
     std::vector<UploadedDeck> decks_;
-    std::vector<QString> answerBases_;
     PictureOptions options_;
     QString outFolder_;
     int maxSlides_;
@@ -89,7 +90,7 @@ class RequestConversion {
     std::function<void()> done_;
     mutable std::mutex progressMutex_;
     std::vector<int> doneByDeck_;
-    std::vector<std::size_t> retried_;  // decks converted again, in the retry's order
+    std::vector<std::size_t> retried_;  // decks converted again
     std::mutex jobsMutex_;              // the retry is made while a stop may come
     // Last, so that they go first: their threads have ended before the rest is destroyed.
     std::unique_ptr<ConversionJob> job_;

@@ -34,6 +34,8 @@ class MainWindowRun : public MainWindowFixture {
         scheduler = std::make_unique<RenderScheduler>(*apps, RenderSchedulerOptions{2});
         run = std::make_unique<ConversionRun>(dialogs, *apps, *scheduler, *window, *window);
         window->setRunHandlers([this] { run->startSaving(); }, [this] { run->stop(); });
+        QObject::connect(window.get(), &MainWindow::choicesChanged, run.get(),
+                         &ConversionRun::optionsChanged);
         QObject::connect(run.get(), &ConversionRun::converting, window.get(),
                          &MainWindow::showConverting);
         folderEdit()->setText(out.path());
