@@ -74,6 +74,14 @@ QString serverUsageText() {
         "                             504\n"
         "      --link-lifetime S      how long a JSON answer's links last (default 60)\n"
         "\n"
+        "A fleet of replicas:\n"
+        "      --results-dir DIR      keep the pictures links lead to (and the jobs) in DIR,\n"
+        "                             a volume every replica mounts (default: the\n"
+        "                             service's own temporary folder)\n"
+        "      --link-secret-file FILE\n"
+        "                             sign links with the secret in FILE, which every\n"
+        "                             replica shares (default: a random one of its own)\n"
+        "\n"
         "Uploads (taken in apart from the queue):\n"
         "      --max-uploads N        uploads at once (default 32): 503\n"
         "      --min-upload-rate KB   KB a second an upload must bring over every 10 s\n"
@@ -102,6 +110,9 @@ ServerParse parseServerArguments(const QStringList& arguments) {
     parser.addOption(QCommandLineOption(QStringLiteral("listen"), {}, QStringLiteral("A")));
     parser.addOption(QCommandLineOption(QStringLiteral("token-file"), {}, QStringLiteral("F")));
     parser.addOption(QCommandLineOption(QStringLiteral("log-format"), {}, QStringLiteral("F")));
+    parser.addOption(QCommandLineOption(QStringLiteral("results-dir"), {}, QStringLiteral("D")));
+    parser.addOption(
+        QCommandLineOption(QStringLiteral("link-secret-file"), {}, QStringLiteral("F")));
     for (const NumberFlag& flag : numberFlags()) {
         parser.addOption(
             QCommandLineOption(QString::fromLatin1(flag.name), {}, QStringLiteral("N")));
@@ -126,6 +137,16 @@ ServerParse parseServerArguments(const QStringList& arguments) {
         o.tokenFile = parser.value(QStringLiteral("token-file"));
         if (o.tokenFile.isEmpty()) {
             return fail(QStringLiteral("--token-file needs a file"));
+        }
+    }
+    for (const auto& [flag, field] :
+         {std::pair{QStringLiteral("results-dir"), &o.resultsDir},
+          std::pair{QStringLiteral("link-secret-file"), &o.linkSecretFile}}) {
+        if (parser.isSet(flag)) {
+            *field = parser.value(flag);
+            if (field->isEmpty()) {
+                return fail(QStringLiteral("--%1 needs a value").arg(flag));
+            }
         }
     }
     if (parser.isSet(QStringLiteral("log-format"))) {

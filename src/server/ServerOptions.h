@@ -12,6 +12,8 @@ namespace dw::server {
 struct ServerOptions {
     QString listen = QStringLiteral("127.0.0.1:8080");  // ADDRESS:PORT ([::1]:8080 for IPv6)
     QString tokenFile;         // a bearer token every request but /health and /ready must carry
+    QString resultsDir;        // where links' pictures and jobs are kept; default: our own
+    QString linkSecretFile;    // the secret links are signed with; default: a random one
     int maxUploadMB = 100;     // all files of one request together
     int maxFiles = 20;         // presentations in one request
     int maxSlides = 500;       // slides rendered for one request

@@ -99,7 +99,6 @@ Service::~Service() {
     if (warmer_.joinable()) {
         warmer_.join();
     }
-    links_.clear();
     convert_.reset();
     scheduler_.reset();
     factory_.reset();
@@ -121,6 +120,22 @@ bool Service::makeFolder(QString* error) {
     return true;
 }
 
+bool Service::openStore(QString* error) {
+    std::optional<LinkSigner> signer = LinkSigner::random();
+    if (!options_.linkSecretFile.isEmpty()) {
+        signer = LinkSigner::fromFile(options_.linkSecretFile, error);
+        if (!signer) {
+            return false;
+        }
+    }
+    // Without a folder of the fleet's, the links are this service's alone.
+    const QString folder = options_.resultsDir.isEmpty()
+                               ? root_->path() + QStringLiteral("/results")
+                               : options_.resultsDir;
+    store_ = std::make_unique<ResultStore>(folder, *signer);
+    return store_->prepare(error);
+}
+
 void Service::startHelpers() {
     helpers_ = options_.helpers > 0 ? options_.helpers : defaultHelperCount();
     OfficeOptions office;
@@ -140,13 +155,13 @@ void Service::startHelpers() {
 void Service::startParts() {
     queue_ = std::make_unique<ConversionQueue>(options_.queue, helpers_);
     convert_ = std::make_unique<ConvertRequests>(ConvertRequests::Parts{
-        options_, *queue_, uploads_, responder_, metrics_, links_, *scheduler_, root_->path()});
+        options_, *queue_, uploads_, responder_, metrics_, *store_, *scheduler_, root_->path()});
     probes_ = std::make_unique<Probes>(
-        Probes::Parts{helpers_, *queue_, uploads_, links_, metrics_, *scheduler_, *census_});
+        Probes::Parts{helpers_, *queue_, uploads_, *store_, metrics_, *scheduler_, *census_});
 }
 
 bool Service::start(UniqueFd listenFd, QString* error) {
-    if (!makeFolder(error)) {
+    if (!makeFolder(error) || !openStore(error)) {
         return false;
     }
     startHelpers();
@@ -161,7 +176,7 @@ bool Service::start(UniqueFd listenFd, QString* error) {
     // The library closes the listening socket when it stops.
     listenFd.release();
     watchdog_ = std::make_unique<Watchdog>(
-        Watchdog::Parts{connections_, *queue_, uploads_, links_, log_,
+        Watchdog::Parts{connections_, *queue_, uploads_, *store_, log_,
                         std::chrono::seconds(options_.headerTimeoutSeconds)});
     warmer_ = std::thread([this] { probes_->warmedUp(scheduler_->warmUp(helpers_)); });
     return true;
@@ -247,7 +262,9 @@ int Service::route(MHD_Connection* connection, Request& request) {
         return later(request, std::move(*refused));
     }
     if (request.route == Route::Result) {
-        return later(request, linkAnswer(links_, request.path));
+        return later(request,
+                     linkAnswer(*store_, request.path, queryArgument(connection, "expires"),
+                                queryArgument(connection, "signature")));
     }
     return later(request, probes_->answer(request.route));
 }

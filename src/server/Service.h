@@ -14,8 +14,8 @@
 #include "server/http/HttpError.h"
 #include "server/log/RequestLog.h"
 #include "server/probes/Metrics.h"
-#include "server/store/LinkStore.h"
 #include "server/store/PrivateFolder.h"
+#include "server/store/ResultStore.h"
 #include "server/upload/UploadPool.h"
 #include "server/watch/ConnectionWatch.h"
 #include "util/UniqueFd.h"
@@ -56,6 +56,7 @@ class Service : private HttpHandler {
 
   private:
     bool makeFolder(QString* error);
+    bool openStore(QString* error);
     void startHelpers();
     void startParts();
 
@@ -78,13 +79,13 @@ class Service : private HttpHandler {
     RequestLog log_;
     Metrics metrics_;
     Responder responder_{metrics_, log_};
-    LinkStore links_;
     ConnectionWatch connections_;
     UploadPool uploads_;
     std::shared_ptr<HelperCensus> census_;
     // The lock that marks root_ as a live server's; let go of after root_ is removed.
     UniqueFd rootOwner_;
     std::unique_ptr<PrivateFolder> root_;
+    std::unique_ptr<ResultStore> store_;
     std::unique_ptr<PresentationAppFactory> factory_;
     std::unique_ptr<RenderScheduler> scheduler_;
     std::unique_ptr<ConversionQueue> queue_;

@@ -7,6 +7,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import tempfile
 import threading
 import time
 import unittest
@@ -41,9 +42,10 @@ class ServiceCase(unittest.TestCase):
             # Nothing of any request is left once answered, but the pictures links still
             # lead to (they expire).
             if server.process.poll() is None:
-                self.assertTrue(wait_until(lambda: len(server.request_leftovers()) ==
-                                           server.metric("dapplewick_links_held"), 5),
+                self.assertTrue(wait_until(lambda: not server.request_leftovers(), 5),
                                 server.request_leftovers())
+                self.assertTrue(wait_until(lambda: len(server.kept_results()) ==
+                                           server.metric("dapplewick_links_held"), 7))
             # An idle service ends at once on SIGTERM.
             started = time.monotonic()
             self.assertEqual(server.stop(), 0, server.read_log().decode())
@@ -122,8 +124,16 @@ class Answers(ServiceCase):
         self.assertEqual(len(fetched.body), picture["bytes"])
         self.assertEqual(self.server.get(picture["url"] + "x").status, 404)
         self.assertEqual(self.server.get("/v1/results/0123/talk_Slide2.jpg").status, 404)
+        # Signed with their expiry: a link made longer is no link.
+        base, query = picture["url"].split("?")
+        expires = int(query.split("expires=")[1].split("&")[0])
+        forged = picture["url"].replace(f"expires={expires}", f"expires={expires + 3600}")
+        self.assertEqual(self.server.get(forged).status, 404)
+        self.assertEqual(self.server.get(base).status, 404)
+        # The uploads went with the answer: only the pictures are kept, until they expire.
+        self.assertFalse(self.server.request_leftovers())
         self.assertTrue(wait_until(lambda: self.server.get(picture["url"]).status == 404, 10))
-        self.assertTrue(wait_until(lambda: not self.server.request_leftovers(), 5))
+        self.assertTrue(wait_until(lambda: not self.server.kept_results(), 10))
 
     server_args = ("--link-lifetime", "2")
 
@@ -500,6 +510,44 @@ class RefusalsCounted(ServiceCase):
         counted = next(json.loads(l) for l in self.server.read_log().splitlines()
                        if b'"event":"refused"' in l)
         self.assertEqual((counted["code"], counted["count"]), ("queue_full", 29))
+
+
+class Fleet(unittest.TestCase):
+    """Two replicas on one results folder with one link secret: either answers for the
+    other's links; a replica with another secret answers none of them."""
+
+    def setUp(self):
+        self.shared = tempfile.mkdtemp(prefix="dw-fleet-")
+        self.addCleanup(shutil.rmtree, self.shared, True)
+        self.results = os.path.join(self.shared, "results")
+        secret = os.path.join(self.shared, "secret")
+        with open(secret, "w") as out:
+            out.write("a shared secret of the fleet, long enough\n")
+        other = os.path.join(self.shared, "other")
+        with open(other, "w") as out:
+            out.write("another fleet's secret entirely\n")
+        self.replicas = []
+        for secret_file in (secret, secret, other):
+            server = Server("--helpers", "1", "--results-dir", self.results,
+                            "--link-secret-file", secret_file, env=SYNTHETIC)
+            self.addCleanup(server.close)
+            server.wait_ready()
+            self.replicas.append(server)
+
+    def test_links_made_by_one_replica_are_served_by_the_other(self):
+        a, b, stranger = self.replicas
+        answer = a.convert([("talk.pptx", synthetic_deck(2))], accept="application/json")
+        self.assertEqual(answer.status, 200, answer.body[:300])
+        pictures = answer.json()["files"][0]["pictures"]
+        for picture in pictures:
+            fetched = b.get(picture["url"])
+            self.assertEqual((fetched.status, len(fetched.body)), (200, picture["bytes"]))
+            self.assertEqual(stranger.get(picture["url"]).status, 404)
+        self.assertEqual(len(os.listdir(self.results)), 1)
+        for server in self.replicas:
+            self.assertEqual(server.stop(), 0)
+        # The results folder is the fleet's: a replica that stops leaves it to the others.
+        self.assertEqual(len(os.listdir(self.results)), 1)
 
 
 class Unavailable(unittest.TestCase):

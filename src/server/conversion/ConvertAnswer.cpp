@@ -36,10 +36,6 @@ HttpError stoppedError(StopReason stopped, const AnswerChoice& choice) {
     return {500, QStringLiteral("internal"), QStringLiteral("The conversion was stopped.")};
 }
 
-QJsonObject errorObject(const HttpError& error) {
-    return {{QStringLiteral("code"), error.code}, {QStringLiteral("message"), error.message}};
-}
-
 HttpError fileError(const DeckOutcome& outcome) {
     const FailureCause cause = outcome.cause.value_or(FailureCause::Other);
     const QString message =
@@ -84,9 +80,15 @@ Answer picturesAnswer(const std::vector<DeckOutcome>& outcomes,
     return answer;
 }
 
-// One file's result in JSON: its pictures (with their links when linkId is given), or its
+// One file's result in JSON: its pictures (with their links when links is given), or its
 // error.
-QJsonObject fileJson(const DeckOutcome& outcome, const QString& linkId) {
+// A kept picture's link and its file now, by its name.
+struct Link {
+    QString url;
+    QString path;
+};
+
+QJsonObject fileJson(const DeckOutcome& outcome, const std::map<QString, Link>& links) {
     QJsonObject file{{QStringLiteral("name"), outcome.name},
                      {QStringLiteral("status"), statusWord(outcome.result.status)}};
     if (outcome.result.status == FileResult::Status::Converted) {
@@ -95,10 +97,10 @@ QJsonObject fileJson(const DeckOutcome& outcome, const QString& linkId) {
         for (const AnswerPicture& picture : outcome.pictures) {
             QJsonObject entry{{QStringLiteral("name"), picture.name},
                               {QStringLiteral("bytes"), QFileInfo(picture.path).size()}};
-            if (!linkId.isEmpty()) {
-                entry[QStringLiteral("url")] =
-                    QStringLiteral("/v1/results/%1/%2")
-                        .arg(linkId, QString::fromLatin1(QUrl::toPercentEncoding(picture.name)));
+            const auto link = links.find(picture.name);
+            if (link != links.end()) {
+                entry[QStringLiteral("bytes")] = QFileInfo(link->second.path).size();
+                entry[QStringLiteral("url")] = link->second.url;
             }
             shown.append(entry);
         }
@@ -109,17 +111,80 @@ QJsonObject fileJson(const DeckOutcome& outcome, const QString& linkId) {
     return file;
 }
 
-// The files' results in JSON, with the error when there is one.
-Answer resultsAnswer(const std::vector<DeckOutcome>& outcomes,
-                     const std::optional<HttpError>& error, const QString& linkId,
-                     std::chrono::seconds linkLifetime) {
+}  // namespace
+
+QJsonObject errorObject(const HttpError& error) {
+    return {{QStringLiteral("code"), error.code}, {QStringLiteral("message"), error.message}};
+}
+
+QJsonArray filesJson(const std::vector<DeckOutcome>& outcomes, const ResultStore& store,
+                     const std::optional<KeptResults>& kept) {
+    std::map<QString, Link> links;
+    if (kept) {
+        for (const KeptPicture& picture : kept->pictures) {
+            links[picture.name] = {store.link(kept->id, picture.name, kept->expires), picture.path};
+        }
+    }
     QJsonArray files;
     for (const DeckOutcome& outcome : outcomes) {
-        files.append(fileJson(outcome, linkId));
+        files.append(fileJson(outcome, links));
     }
-    QJsonObject document{{QStringLiteral("files"), files}};
-    if (!linkId.isEmpty()) {
-        document[QStringLiteral("expiresInSeconds")] = static_cast<qint64>(linkLifetime.count());
+    return files;
+}
+
+std::optional<HttpError> conversionError(const std::vector<DeckOutcome>& outcomes,
+                                         StopReason stopped, const AnswerChoice& choice) {
+    if (stopped != StopReason::None) {
+        return stoppedError(stopped, choice);
+    }
+    for (const DeckOutcome& outcome : outcomes) {
+        if (outcome.result.status != FileResult::Status::Converted) {
+            return fileError(outcome);
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<KeptPicture> convertedPictures(const std::vector<DeckOutcome>& outcomes) {
+    std::vector<KeptPicture> pictures;
+    for (const DeckOutcome& outcome : outcomes) {
+        if (outcome.result.status == FileResult::Status::Converted) {
+            for (const AnswerPicture& picture : outcome.pictures) {
+                pictures.push_back({picture.name, picture.path, 0});
+            }
+        }
+    }
+    return pictures;
+}
+
+Answer convertAnswer(const std::vector<DeckOutcome>& outcomes, StopReason stopped,
+                     const AnswerChoice& choice, std::shared_ptr<PrivateFolder> folder,
+                     ResultStore& store) {
+    const std::optional<HttpError> error = conversionError(outcomes, stopped, choice);
+    std::vector<AnswerPicture> pictures;
+    for (const DeckOutcome& outcome : outcomes) {
+        if (outcome.result.status == FileResult::Status::Converted) {
+            pictures.insert(pictures.end(), outcome.pictures.begin(), outcome.pictures.end());
+        }
+    }
+    if (!error && !choice.json) {
+        return picturesAnswer(outcomes, pictures, choice.format, std::move(folder));
+    }
+    // With JSON the pictures are fetched by link, also those of the files that did convert
+    // beside an error; the uploads go with the request's folder.
+    std::optional<KeptResults> kept;
+    if (choice.json && !pictures.empty() && stopped == StopReason::None) {
+        QString why;
+        kept = store.keep(convertedPictures(outcomes), choice.linkLifetime, &why);
+        if (!kept) {
+            return Answer::error({500, QStringLiteral("storage_failed"),
+                                  QStringLiteral("The pictures could not be kept: %1.").arg(why)});
+        }
+    }
+    QJsonObject document{{QStringLiteral("files"), filesJson(outcomes, store, kept)}};
+    if (kept) {
+        document[QStringLiteral("expiresInSeconds")] =
+            static_cast<qint64>(choice.linkLifetime.count());
     }
     if (error) {
         document[QStringLiteral("error")] = errorObject(*error);
@@ -130,41 +195,6 @@ Answer resultsAnswer(const std::vector<DeckOutcome>& outcomes,
         answer.headers.emplace_back("Retry-After", QByteArray::number(error->retryAfterSeconds));
     }
     return answer;
-}
-
-}  // namespace
-
-Answer convertAnswer(const std::vector<DeckOutcome>& outcomes, StopReason stopped,
-                     const AnswerChoice& choice, std::shared_ptr<PrivateFolder> folder,
-                     LinkStore& links) {
-    std::optional<HttpError> error;
-    if (stopped != StopReason::None) {
-        error = stoppedError(stopped, choice);
-    }
-    std::vector<AnswerPicture> pictures;
-    for (const DeckOutcome& outcome : outcomes) {
-        if (outcome.result.status != FileResult::Status::Converted) {
-            if (!error) {
-                error = fileError(outcome);
-            }
-            continue;
-        }
-        pictures.insert(pictures.end(), outcome.pictures.begin(), outcome.pictures.end());
-    }
-    if (!error && !choice.json) {
-        return picturesAnswer(outcomes, pictures, choice.format, std::move(folder));
-    }
-    // With JSON the pictures are fetched by link, also those of the files that did convert
-    // beside an error.
-    QString linkId;
-    if (choice.json && !pictures.empty() && stopped == StopReason::None) {
-        std::map<QString, QString> named;
-        for (const AnswerPicture& picture : pictures) {
-            named[picture.name] = picture.path;
-        }
-        linkId = links.keep(std::move(folder), std::move(named), choice.linkLifetime);
-    }
-    return resultsAnswer(outcomes, error, linkId, choice.linkLifetime);
 }
 
 QString errorCodeOf(const Answer& answer) {

@@ -7,7 +7,10 @@
 #include "pictures/SavePicture.h"
 #include "server/conversion/RequestConversion.h"
 #include "server/http/Answer.h"
-#include "server/store/LinkStore.h"
+#include "server/store/ResultStore.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace dw::server {
 
@@ -22,11 +25,21 @@ struct AnswerChoice {
 // The answer to a conversion request that has finished: every file converted gives one
 // picture (image/jpeg or image/png) when there is exactly one, else a ZIP of them, or with
 // JSON the files' results with a link for each picture; a request stopped or with a file that
-// failed gives its error, with the files' results. Pictures to be fetched by link are kept in
-// links, with their folder.
+// failed gives its error, with the files' results. Pictures to be fetched by link are moved
+// into the result store; the request's folder, with its uploads, goes with the answer.
 Answer convertAnswer(const std::vector<DeckOutcome>& outcomes, StopReason stopped,
                      const AnswerChoice& choice, std::shared_ptr<PrivateFolder> folder,
-                     LinkStore& links);
+                     ResultStore& store);
+
+// The error a finished conversion earns, if any: its stop's, else its first failed file's.
+std::optional<HttpError> conversionError(const std::vector<DeckOutcome>& outcomes,
+                                         StopReason stopped, const AnswerChoice& choice);
+// The pictures of the files converted, in order.
+std::vector<KeptPicture> convertedPictures(const std::vector<DeckOutcome>& outcomes);
+// Each file's result in JSON, with its pictures' links from kept (when they were kept).
+QJsonArray filesJson(const std::vector<DeckOutcome>& outcomes, const ResultStore& store,
+                     const std::optional<KeptResults>& kept);
+QJsonObject errorObject(const HttpError& error);
 
 // The error code an answer carries, for the log and the metrics ("" for a success).
 QString errorCodeOf(const Answer& answer);

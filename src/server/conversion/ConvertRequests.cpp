@@ -151,7 +151,7 @@ void ConvertRequests::conversionDone(Request& request) {
     request.slides = request.conversion->slidesRendered();
     parts_.metrics.slidesRendered(request.slides);
     request.answer = convertAnswer(outcomes, request.conversion->stopReason(), choice,
-                                   request.upload->folder(), parts_.links);
+                                   request.upload->folder(), parts_.store);
     const double seconds =
         std::chrono::duration<double>(Request::Clock::now() - request.started).count();
     parts_.queue.converted(request, seconds);

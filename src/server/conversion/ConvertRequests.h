@@ -18,7 +18,7 @@ class RenderScheduler;
 namespace dw::server {
 
 class ConversionQueue;
-class LinkStore;
+class ResultStore;
 class Metrics;
 class Responder;
 class UploadPool;
@@ -36,7 +36,7 @@ class ConvertRequests {
         UploadPool& uploads;
         Responder& responder;
         Metrics& metrics;
-        LinkStore& links;
+        ResultStore& store;
         RenderScheduler& scheduler;
         QString folder;  // where each request's folder is made
     };

@@ -11,6 +11,11 @@ QByteArray requestHeader(MHD_Connection* connection, const char* name) {
     return value == nullptr ? QByteArray() : QByteArray(value);
 }
 
+QString queryArgument(MHD_Connection* connection, const char* name) {
+    const char* value = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, name);
+    return value == nullptr ? QString() : QString::fromUtf8(value);
+}
+
 UploadHeaders uploadHeadersOf(MHD_Connection* connection) {
     UploadHeaders headers;
     headers.boundary =

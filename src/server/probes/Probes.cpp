@@ -10,7 +10,7 @@
 #include "server/Responder.h"
 #include "server/conversion/ConversionQueue.h"
 #include "server/probes/Metrics.h"
-#include "server/store/LinkStore.h"
+#include "server/store/ResultStore.h"
 #include "server/upload/UploadPool.h"
 
 namespace dw::server {
@@ -82,7 +82,7 @@ Answer Probes::metrics() const {
     Metrics::Gauges gauges;
     gauges.helpers = parts_.helpers;
     gauges.helpersBusy = parts_.scheduler.busyHelpers();
-    gauges.linksHeld = parts_.links.size();
+    gauges.linksHeld = parts_.store.held();
     gauges.inProgress = parts_.queue.held();
     gauges.queued = parts_.queue.waiting();
     gauges.uploading = parts_.uploads.uploading();

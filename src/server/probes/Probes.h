@@ -17,7 +17,7 @@ class RenderScheduler;
 namespace dw::server {
 
 class ConversionQueue;
-class LinkStore;
+class ResultStore;
 class Metrics;
 class UploadPool;
 
@@ -31,7 +31,7 @@ class Probes {
         int helpers = 1;
         const ConversionQueue& queue;
         const UploadPool& uploads;
-        const LinkStore& links;
+        const ResultStore& store;
         const Metrics& metrics;
         const RenderScheduler& scheduler;
         const HelperCensus& census;

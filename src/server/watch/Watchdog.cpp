@@ -2,7 +2,7 @@
 
 #include "server/conversion/ConversionQueue.h"
 #include "server/log/RequestLog.h"
-#include "server/store/LinkStore.h"
+#include "server/store/ResultStore.h"
 #include "server/upload/UploadPool.h"
 #include "server/watch/ConnectionWatch.h"
 
@@ -34,7 +34,7 @@ void Watchdog::watch() {
         parts_.connections.cutSlowHeaders(now, parts_.headerTimeout);
         parts_.uploads.enforce(now);
         parts_.queue.enforce(now);
-        parts_.links.expire(now);
+        parts_.store.sweep(now);
         parts_.log.flush(now);
         lock.lock();
     }

@@ -9,21 +9,21 @@ namespace dw::server {
 
 class ConnectionWatch;
 class ConversionQueue;
-class LinkStore;
+class ResultStore;
 class RequestLog;
 class UploadPool;
 
 // A thread that looks ten times a second at what has no event of its own to wake the service:
 // clients too slow with their headers, uploads too slow or past their time, conversions past
-// their time or whose client went away, links whose time has passed, and the log's counts of
-// refusals.
+// their time or whose client went away, pictures kept for links whose time has passed, and the
+// log's counts of refusals.
 class Watchdog {
   public:
     struct Parts {
         ConnectionWatch& connections;
         ConversionQueue& queue;
         UploadPool& uploads;
-        LinkStore& links;
+        ResultStore& store;
         RequestLog& log;
         std::chrono::seconds headerTimeout;
     };
