@@ -68,7 +68,7 @@ int Responder::send(MHD_Connection* connection, Request& request, Answer answer)
 }
 
 void Responder::ended(Request& request) {
-    if (request.status == 0 && request.route == Route::Convert) {
+    if (request.status == 0 && takesUpload(request.route)) {
         // Cut off by the watchdog, or gone before its answer.
         request.status = request.cut ? request.cut->status : 499;
         request.code = request.cut ? request.cut->code : QStringLiteral("client_gone");

@@ -36,6 +36,7 @@ const std::vector<NumberFlag>& numberFlags() {
         {"min-upload-rate", 0, 1024 * 1024, &ServerOptions::minUploadRateKB},
         {"upload-timeout", 1, 86400, &ServerOptions::uploadTimeoutSeconds},
         {"min-helpers", 0, 64, &ServerOptions::minHelpers},
+        {"job-lifetime", 1, 7 * 86400, &ServerOptions::jobLifetimeSeconds},
     };
     return table;
 }
@@ -50,7 +51,9 @@ QString serverUsageText() {
         "  POST /v1/convert   multipart/form-data: file (repeatable) and the options of\n"
         "                     dapplewick-cli as fields: mode, slide, slides, direction,\n"
         "                     format, quality, width, height, dpi, skip-hidden\n"
-        "  GET /health, /ready, /metrics, /version\n"
+        "  POST /v1/jobs      the same form (and callback): 202 and a job to ask for\n"
+        "  GET, DELETE /v1/jobs/ID, GET /v1/jobs/ID/pictures.zip\n"
+        "  GET /, /openapi.json, /health, /ready, /metrics, /version\n"
         "\n"
         "Listening:\n"
         "      --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8080; [::1]:8080\n"
@@ -82,6 +85,14 @@ QString serverUsageText() {
         "                             sign links with the secret in FILE, which every\n"
         "                             replica shares (default: a random one of its own)\n"
         "\n"
+        "Jobs and pages elsewhere:\n"
+        "      --job-lifetime S       how long a finished job and its pictures are kept\n"
+        "                             (default 600)\n"
+        "      --callback-host HOST   a job's callback may call HOST (repeatable; none by\n"
+        "                             default)\n"
+        "      --cors-origin ORIGIN   pages of ORIGIN may call the API (repeatable; none by\n"
+        "                             default)\n"
+        "\n"
         "Uploads (taken in apart from the queue):\n"
         "      --max-uploads N        uploads at once (default 32): 503\n"
         "      --min-upload-rate KB   KB a second an upload must bring over every 10 s\n"
@@ -111,6 +122,8 @@ ServerParse parseServerArguments(const QStringList& arguments) {
     parser.addOption(QCommandLineOption(QStringLiteral("token-file"), {}, QStringLiteral("F")));
     parser.addOption(QCommandLineOption(QStringLiteral("log-format"), {}, QStringLiteral("F")));
     parser.addOption(QCommandLineOption(QStringLiteral("results-dir"), {}, QStringLiteral("D")));
+    parser.addOption(QCommandLineOption(QStringLiteral("callback-host"), {}, QStringLiteral("H")));
+    parser.addOption(QCommandLineOption(QStringLiteral("cors-origin"), {}, QStringLiteral("O")));
     parser.addOption(
         QCommandLineOption(QStringLiteral("link-secret-file"), {}, QStringLiteral("F")));
     for (const NumberFlag& flag : numberFlags()) {
@@ -147,6 +160,16 @@ ServerParse parseServerArguments(const QStringList& arguments) {
             if (field->isEmpty()) {
                 return fail(QStringLiteral("--%1 needs a value").arg(flag));
             }
+        }
+    }
+    o.callbackHosts = parser.values(QStringLiteral("callback-host"));
+    o.corsOrigins = parser.values(QStringLiteral("cors-origin"));
+    for (const QString& origin : o.corsOrigins) {
+        if (!origin.startsWith(QStringLiteral("http://")) &&
+            !origin.startsWith(QStringLiteral("https://"))) {
+            return fail(QStringLiteral("--cors-origin takes an origin such as "
+                                       "https://app.example.org, not \"%1\"")
+                            .arg(origin));
         }
     }
     if (parser.isSet(QStringLiteral("log-format"))) {

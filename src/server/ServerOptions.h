@@ -30,6 +30,9 @@ struct ServerOptions {
     int minUploadRateKB = 8;           // KB a second over every 10 s of an upload; 0: none
     int uploadTimeoutSeconds = 120;    // for a request's whole body
     int minHelpers = 1;                // helpers kept running while there is no work
+    int jobLifetimeSeconds = 600;      // a finished job's record and pictures
+    QStringList callbackHosts;         // hosts a job's callback may call
+    QStringList corsOrigins;           // origins whose pages may call the API
     bool textLog = false;              // plain lines instead of JSON
     bool help = false;
     bool version = false;

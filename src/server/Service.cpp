@@ -14,6 +14,9 @@
 #include "server/conversion/ConversionQueue.h"
 #include "server/conversion/ConvertRequests.h"
 #include "server/http/RequestHeaders.h"
+#include "server/jobs/JobAnswers.h"
+#include "server/jobs/JobRunner.h"
+#include "server/jobs/JobStore.h"
 #include "server/log/RequestId.h"
 #include "server/probes/Probes.h"
 #include "server/store/LinkAnswer.h"
@@ -33,23 +36,29 @@ HttpError unauthorised() {
             QStringLiteral("This service needs \"Authorization: Bearer TOKEN\".")};
 }
 
+// The methods a route answers.
+QStringList allowedMethods(Route route) {
+    if (takesUpload(route)) {
+        return {QStringLiteral("POST")};
+    }
+    if (route == Route::Job) {
+        return {QStringLiteral("GET"), QStringLiteral("HEAD"), QStringLiteral("DELETE")};
+    }
+    return {QStringLiteral("GET"), QStringLiteral("HEAD")};
+}
+
 // 405 for a method the route does not answer, with the methods it does.
 std::optional<Answer> wrongMethod(const Request& request) {
-    if (request.route == Route::Convert) {
-        if (request.method == QStringLiteral("POST")) {
-            return std::nullopt;
-        }
-        Answer answer = Answer::error(
-            {405, QStringLiteral("method_not_allowed"), QStringLiteral("Conversions are POSTed.")});
-        answer.headers.emplace_back("Allow", "POST");
-        return answer;
-    }
-    if (request.method == QStringLiteral("GET") || request.method == QStringLiteral("HEAD")) {
+    const QStringList allowed = allowedMethods(request.route);
+    if (allowed.contains(request.method)) {
         return std::nullopt;
     }
-    Answer answer = Answer::error(
-        {405, QStringLiteral("method_not_allowed"), QStringLiteral("Only GET is answered here.")});
-    answer.headers.emplace_back("Allow", "GET, HEAD");
+    const QString message =
+        takesUpload(request.route)
+            ? QStringLiteral("Conversions are POSTed.")
+            : QStringLiteral("Only %1 is answered here.").arg(allowed.join(QStringLiteral(", ")));
+    Answer answer = Answer::error({405, QStringLiteral("method_not_allowed"), message});
+    answer.headers.emplace_back("Allow", allowed.join(QStringLiteral(", ")).toLatin1());
     return answer;
 }
 
@@ -88,6 +97,7 @@ Service::Service(ServerOptions options, std::optional<BearerToken> token)
       log_(options_.textLog ? RequestLog::Format::Text : RequestLog::Format::Json),
       connections_(connectionLimits(options_)),
       uploads_(uploadPace(options_)),
+      callbacks_(options_.callbackHosts),
       census_(std::make_shared<HelperCensus>()) {}
 
 Service::~Service() {
@@ -100,6 +110,7 @@ Service::~Service() {
         warmer_.join();
     }
     convert_.reset();
+    jobs_.reset();
     scheduler_.reset();
     factory_.reset();
 }
@@ -133,7 +144,8 @@ bool Service::openStore(QString* error) {
                                ? root_->path() + QStringLiteral("/results")
                                : options_.resultsDir;
     store_ = std::make_unique<ResultStore>(folder, *signer);
-    return store_->prepare(error);
+    jobStore_ = std::make_unique<JobStore>(folder + QStringLiteral("/jobs"));
+    return store_->prepare(error) && jobStore_->prepare(error);
 }
 
 void Service::startHelpers() {
@@ -154,8 +166,15 @@ void Service::startHelpers() {
 
 void Service::startParts() {
     queue_ = std::make_unique<ConversionQueue>(options_.queue, helpers_);
-    convert_ = std::make_unique<ConvertRequests>(ConvertRequests::Parts{
-        options_, *queue_, uploads_, responder_, metrics_, *store_, *scheduler_, root_->path()});
+    JobSettings jobSettings;
+    jobSettings.timeout = std::chrono::seconds(options_.timeoutSeconds);
+    jobSettings.lifetime = std::chrono::seconds(options_.jobLifetimeSeconds);
+    jobSettings.maxSlides = options_.maxSlides;
+    jobs_ = std::make_unique<JobRunner>(
+        JobRunner::Parts{*jobStore_, *store_, *queue_, metrics_, *scheduler_, jobSettings});
+    convert_ = std::make_unique<ConvertRequests>(
+        ConvertRequests::Parts{options_, *queue_, uploads_, responder_, metrics_, *store_,
+                               *scheduler_, *jobs_, callbacks_, root_->path()});
     probes_ = std::make_unique<Probes>(
         Probes::Parts{helpers_, *queue_, uploads_, *store_, metrics_, *scheduler_, *census_});
 }
@@ -176,7 +195,7 @@ bool Service::start(UniqueFd listenFd, QString* error) {
     // The library closes the listening socket when it stops.
     listenFd.release();
     watchdog_ = std::make_unique<Watchdog>(
-        Watchdog::Parts{connections_, *queue_, uploads_, *store_, log_,
+        Watchdog::Parts{connections_, *queue_, uploads_, *store_, *jobs_, log_,
                         std::chrono::seconds(options_.headerTimeoutSeconds)});
     warmer_ = std::thread([this] { probes_->warmedUp(scheduler_->warmUp(helpers_)); });
     return true;
@@ -187,6 +206,9 @@ bool Service::drain(std::chrono::seconds within) {
 }
 
 void Service::stopAll() {
+    if (jobs_) {
+        jobs_->stopAll();
+    }
     if (queue_) {
         queue_->stopAll();
     }
@@ -231,7 +253,7 @@ int Service::access(MHD_Connection* connection, const char* url, const char* met
         request = newRequest(connection, url, method);
         return route(connection, *request);
     }
-    if (request->route == Route::Convert) {
+    if (takesUpload(request->route)) {
         return convert_->proceed(connection, *request, data, size);
     }
     return answerWhenBodyIsIn(connection, *request, size);
@@ -252,7 +274,7 @@ int Service::route(MHD_Connection* connection, Request& request) {
         return later(request, notFound());
     }
     request.deadline = request.started + std::chrono::seconds(options_.timeoutSeconds);
-    if (request.route == Route::Convert) {
+    if (takesUpload(request.route)) {
         return routeConversion(connection, request);
     }
     if (!needsNoToken(request.route) && !authorised(connection)) {
@@ -261,12 +283,21 @@ int Service::route(MHD_Connection* connection, Request& request) {
     if (std::optional<Answer> refused = wrongMethod(request)) {
         return later(request, std::move(*refused));
     }
-    if (request.route == Route::Result) {
-        return later(request,
-                     linkAnswer(*store_, request.path, queryArgument(connection, "expires"),
-                                queryArgument(connection, "signature")));
+    return later(request, answerOf(connection, request));
+}
+
+Answer Service::answerOf(MHD_Connection* connection, const Request& request) {
+    switch (request.route) {
+        case Route::Result:
+            return linkAnswer(*store_, request.path, queryArgument(connection, "expires"),
+                              queryArgument(connection, "signature"));
+        case Route::Job:
+            return jobAnswer(*jobs_, request.method, request.path);
+        case Route::JobPictures:
+            return jobPicturesAnswer(*jobs_, *store_, request.path);
+        default:
+            return probes_->answer(request.route);
     }
-    return later(request, probes_->answer(request.route));
 }
 
 int Service::answerWhenBodyIsIn(MHD_Connection* connection, Request& request, size_t* size) {

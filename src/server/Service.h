@@ -12,6 +12,7 @@
 #include "server/http/BearerToken.h"
 #include "server/http/HttpDaemon.h"
 #include "server/http/HttpError.h"
+#include "server/jobs/Callback.h"
 #include "server/log/RequestLog.h"
 #include "server/probes/Metrics.h"
 #include "server/store/PrivateFolder.h"
@@ -30,6 +31,8 @@ namespace dw::server {
 
 class ConversionQueue;
 class ConvertRequests;
+class JobRunner;
+class JobStore;
 class Probes;
 class Watchdog;
 
@@ -71,6 +74,7 @@ class Service : private HttpHandler {
     int route(MHD_Connection* connection, Request& request);
     int routeConversion(MHD_Connection* connection, Request& request);
     int answerWhenBodyIsIn(MHD_Connection* connection, Request& request, size_t* size);
+    Answer answerOf(MHD_Connection* connection, const Request& request);
     bool authorised(MHD_Connection* connection) const;
 
     ServerOptions options_;
@@ -81,14 +85,17 @@ class Service : private HttpHandler {
     Responder responder_{metrics_, log_};
     ConnectionWatch connections_;
     UploadPool uploads_;
+    CallbackHosts callbacks_;
     std::shared_ptr<HelperCensus> census_;
     // The lock that marks root_ as a live server's; let go of after root_ is removed.
     UniqueFd rootOwner_;
     std::unique_ptr<PrivateFolder> root_;
     std::unique_ptr<ResultStore> store_;
+    std::unique_ptr<JobStore> jobStore_;
     std::unique_ptr<PresentationAppFactory> factory_;
     std::unique_ptr<RenderScheduler> scheduler_;
     std::unique_ptr<ConversionQueue> queue_;
+    std::unique_ptr<JobRunner> jobs_;
     std::unique_ptr<ConvertRequests> convert_;
     std::unique_ptr<Probes> probes_;
     MHD_Daemon* daemon_ = nullptr;

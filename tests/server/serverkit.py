@@ -146,6 +146,11 @@ class Server:
             headers["Accept"] = accept
         return self.request("POST", "/v1/convert", body=body, headers=headers, timeout=timeout)
 
+    def post_job(self, files, fields=()):
+        """POST /v1/jobs with files as (filename, bytes) and fields as (name, value)."""
+        content_type, body = multipart([("file", n, d) for n, d in files], fields)
+        return self.request("POST", "/v1/jobs", body=body, headers={"Content-Type": content_type})
+
     def metric(self, name):
         text = self.get("/metrics").body.decode()
         total = 0.0

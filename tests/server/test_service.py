@@ -1,6 +1,7 @@
 """dapplewick-server over real HTTP on the loopback, with the synthetic helper (fast): every
 kind of answer, every error code, the limits, and what clients and bad luck do to it."""
 
+import http.server
 import json
 import os
 import shutil
@@ -512,6 +513,99 @@ class RefusalsCounted(ServiceCase):
         self.assertEqual((counted["code"], counted["count"]), ("queue_full", 29))
 
 
+def wait_for_job(server, job_id, timeout=30):
+    """The job's record once it has finished."""
+    deadline = time.monotonic() + timeout
+    while True:
+        record = server.get(f"/v1/jobs/{job_id}").json()
+        if record["state"] in ("done", "failed", "cancelled") or time.monotonic() > deadline:
+            return record
+        time.sleep(0.1)
+
+
+class CallbackCatcher(http.server.BaseHTTPRequestHandler):
+    caught = []
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers["Content-Length"]))
+        CallbackCatcher.caught.append((self.path, self.headers["Content-Type"], json.loads(body)))
+        self.send_response(204)
+        self.end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+class Jobs(ServiceCase):
+    def setUp(self):
+        self.catcher = http.server.HTTPServer(("127.0.0.1", 0), CallbackCatcher)
+        threading.Thread(target=self.catcher.serve_forever, daemon=True).start()
+        self.addCleanup(self.catcher.server_close)
+        self.addCleanup(self.catcher.shutdown)
+        self.server_args = ("--callback-host", "127.0.0.1", "--job-lifetime", "3")
+        super().setUp()
+
+    def test_a_job_reports_its_progress_results_and_pictures(self):
+        started = self.server.post_job([("talk.pptx", synthetic_deck(12, extra="delay-export 300\n")),
+                                        ("notes.txt", b"no deck")])
+        self.assertEqual(started.status, 202, started.body[:300])
+        job = started.json()
+        self.assertEqual(started.header("Location"), f"/v1/jobs/{job['id']}")
+        self.assertIn(job["state"], ("queued", "running"))
+        # Slides done of the slides counted, as it goes.
+        seen = set()
+        while True:
+            record = self.server.get(job["location"]).json()
+            seen.add((record["slidesDone"], record["slidesTotal"]))
+            if record["state"] not in ("queued", "running"):
+                break
+            time.sleep(0.2)
+        self.assertTrue(any(0 < done < total for done, total in seen), seen)
+        self.assertEqual(record["state"], "failed")  # the text file is no presentation
+        talk, notes = record["files"]
+        self.assertEqual((talk["status"], notes["error"]["code"]), ("converted", "not_a_presentation"))
+        self.assertEqual(record["error"]["code"], "not_a_presentation")
+        first = self.server.get(talk["pictures"][0]["url"])
+        self.assertEqual((first.status, len(first.body)), (200, talk["pictures"][0]["bytes"]))
+        self.assertEqual(len(self.server.get(record["pictures"]).zip_names()), 12)
+        # A finished job is removed with its pictures; after its lifetime it is gone anyway.
+        self.assertEqual(self.server.request("DELETE", job["location"]).status, 204)
+        self.assertEqual(self.server.get(job["location"]).status, 404)
+        self.assertEqual(self.server.get(talk["pictures"][0]["url"]).status, 404)
+        other = self.server.post_job([("a.pptx", synthetic_deck(1))]).json()
+        self.assertEqual(wait_for_job(self.server, other["id"])["state"], "done")
+        self.assertTrue(wait_until(lambda: self.server.get(other["location"]).status == 404, 12))
+
+    def test_a_callback_goes_only_to_a_host_the_operator_allowed(self):
+        CallbackCatcher.caught.clear()
+        url = f"http://127.0.0.1:{self.catcher.server_port}/done?job=1"
+        job = self.server.post_job([("a.pptx", synthetic_deck(2))], [("callback", url)]).json()
+        self.assertTrue(wait_until(lambda: CallbackCatcher.caught, 15))
+        path, kind, record = CallbackCatcher.caught[0]
+        self.assertEqual((path, kind), ("/done?job=1", "application/json"))
+        self.assertEqual((record["id"], record["state"]), (job["id"], "done"))
+        for refused in ("http://169.254.169.254/latest", "file:///etc/passwd",
+                        "http://user@127.0.0.1/x", "ftp://127.0.0.1/x"):
+            with self.subTest(refused):
+                answer = self.server.post_job([("a.pptx", synthetic_deck(1))],
+                                              [("callback", refused)])
+                self.assertEqual((answer.status, answer.error_code()), (400, "bad_option"))
+        # Only jobs take a callback.
+        answer = self.server.convert([("a.pptx", synthetic_deck(1))], [("callback", url)])
+        self.assertEqual((answer.status, answer.error_code()), (400, "unknown_field"))
+
+    def test_a_job_is_cancelled(self):
+        job = self.server.post_job([("slow.pptx", synthetic_deck(40, extra="delay-export 250\n"))]).json()
+        self.assertTrue(wait_until(lambda: self.server.get(job["location"]).json()["state"] == "running"))
+        started = time.monotonic()
+        self.assertEqual(self.server.request("DELETE", job["location"]).status, 202)
+        record = wait_for_job(self.server, job["id"], 10)
+        self.assertEqual((record["state"], record["error"]["code"]), ("cancelled", "cancelled"))
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertEqual(self.server.get("/v1/jobs/" + "0" * 32).status, 404)
+        self.assertEqual(self.server.get("/v1/jobs/../../etc").status, 404)
+
+
 class Fleet(unittest.TestCase):
     """Two replicas on one results folder with one link secret: either answers for the
     other's links; a replica with another secret answers none of them."""
@@ -543,11 +637,27 @@ class Fleet(unittest.TestCase):
             fetched = b.get(picture["url"])
             self.assertEqual((fetched.status, len(fetched.body)), (200, picture["bytes"]))
             self.assertEqual(stranger.get(picture["url"]).status, 404)
-        self.assertEqual(len(os.listdir(self.results)), 1)
+        self.assertEqual(len(a.kept_results(self.results)), 1)
         for server in self.replicas:
             self.assertEqual(server.stop(), 0)
         # The results folder is the fleet's: a replica that stops leaves it to the others.
-        self.assertEqual(len(os.listdir(self.results)), 1)
+        self.assertEqual(len(a.kept_results(self.results)), 1)
+
+    def test_a_job_started_on_one_replica_is_answered_and_cancelled_by_the_other(self):
+        a, b, _ = self.replicas
+        started = a.post_job([("talk.pptx", synthetic_deck(3))])
+        self.assertEqual(started.status, 202, started.body[:300])
+        job = started.json()
+        record = wait_for_job(b, job["id"])
+        self.assertEqual(record["state"], "done")
+        self.assertEqual(b.get(record["pictures"]).zip_names(),
+                         ["talk_Slide1.jpg", "talk_Slide2.jpg", "talk_Slide3.jpg"])
+        slow = a.post_job([("slow.pptx", synthetic_deck(40, extra="delay-export 250\n"))]).json()
+        self.assertTrue(wait_until(lambda: b.get(slow["location"]).json()["state"] == "running"))
+        self.assertEqual(b.request("DELETE", slow["location"]).status, 202)
+        self.assertEqual(wait_for_job(a, slow["id"], 10)["state"], "cancelled")
+        self.assertEqual(b.request("DELETE", slow["location"]).status, 204)
+        self.assertEqual(a.get(slow["location"]).status, 404)
 
 
 class Unavailable(unittest.TestCase):

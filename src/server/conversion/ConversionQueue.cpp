@@ -83,16 +83,38 @@ void ConversionQueue::converting(Request& request) {
     }
 }
 
+void ConversionQueue::finishedAfter(double seconds) {
+    averageSeconds_ = 0.8 * averageSeconds_ + 0.2 * seconds;
+    const Clock::time_point now = Clock::now();
+    ends_.push_back(now);
+    while (ends_.size() > kRateSample || now - ends_.front() > kRateWindow) {
+        ends_.pop_front();
+    }
+}
+
 void ConversionQueue::converted(Request& request, double seconds) {
     {
         const std::lock_guard lock(mutex_);
         converting_.erase(&request);
-        averageSeconds_ = 0.8 * averageSeconds_ + 0.2 * seconds;
-        const Clock::time_point now = Clock::now();
-        ends_.push_back(now);
-        while (ends_.size() > kRateSample || now - ends_.front() > kRateWindow) {
-            ends_.pop_front();
-        }
+        finishedAfter(seconds);
+    }
+    changed_.notify_all();
+}
+
+std::optional<HttpError> ConversionQueue::admitJob() {
+    const std::lock_guard lock(mutex_);
+    if (auto refused = refusal()) {
+        return refused;
+    }
+    ++held_;
+    return std::nullopt;
+}
+
+void ConversionQueue::jobEnded(double seconds) {
+    {
+        const std::lock_guard lock(mutex_);
+        --held_;
+        finishedAfter(seconds);
     }
     changed_.notify_all();
 }

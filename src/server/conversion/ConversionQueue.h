@@ -42,6 +42,11 @@ class ConversionQueue {
     // It has ended.
     void released(Request& request);
 
+    // A job (its upload whole, its request answered 202): counted like a request until
+    // jobEnded, or the refusal it earns.
+    std::optional<HttpError> admitJob();
+    void jobEnded(double seconds);
+
     // Stops conversions past their time and those whose client went away.
     void enforce(Clock::time_point now);
 
@@ -56,6 +61,7 @@ class ConversionQueue {
 
   private:
     std::optional<HttpError> refusal() const;
+    void finishedAfter(double seconds);
     int retryAfter() const;
 
     const int capacity_;

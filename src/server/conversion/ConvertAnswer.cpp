@@ -28,6 +28,8 @@ HttpError stoppedError(StopReason stopped, const AnswerChoice& choice) {
         case StopReason::ShuttingDown:
             return {503, QStringLiteral("shutting_down"),
                     QStringLiteral("The service is shutting down; try again."), 1};
+        case StopReason::Cancelled:
+            return {409, QStringLiteral("cancelled"), QStringLiteral("The job was cancelled.")};
         case StopReason::ClientGone:
             return {499, QStringLiteral("client_gone"), QStringLiteral("The client went away.")};
         case StopReason::None:

@@ -7,6 +7,9 @@
 #include "server/conversion/ConversionQueue.h"
 #include "server/conversion/ConvertAnswer.h"
 #include "server/http/RequestHeaders.h"
+#include "server/jobs/Callback.h"
+#include "server/jobs/JobAnswers.h"
+#include "server/jobs/JobRunner.h"
 #include "server/probes/Metrics.h"
 #include "server/upload/UploadPool.h"
 
@@ -68,7 +71,7 @@ int ConvertRequests::begin(MHD_Connection* connection, Request& request,
     }
     QString why;
     const UploadLimits limits{qint64{parts_.options.maxUploadMB} * 1024 * 1024,
-                              parts_.options.maxFiles};
+                              parts_.options.maxFiles, request.route == Route::Jobs};
     request.upload = UploadIntake::open(parts_.folder, *headers.boundary, limits, &why);
     if (!request.upload) {
         return refuse(
@@ -116,6 +119,15 @@ int ConvertRequests::bodyComplete(MHD_Connection* connection, Request& request) 
     if (!error && parts_.queue.closing()) {
         error = shuttingDown();
     }
+    const QString callback = request.upload->callback();
+    if (!error && !callback.isEmpty()) {
+        if (auto refused = parts_.callbacks.refusal(callback)) {
+            error = HttpError{400, QStringLiteral("bad_option"), *refused};
+        }
+    }
+    if (!error && request.route == Route::Jobs) {
+        return startJob(connection, request);
+    }
     if (!error) {
         error = parts_.queue.admit(request);  // counted from now on, its upload whole
     }
@@ -124,6 +136,16 @@ int ConvertRequests::bodyComplete(MHD_Connection* connection, Request& request) 
     }
     startConversion(connection, request);
     return MHD_YES;
+}
+
+int ConvertRequests::startJob(MHD_Connection* connection, Request& request) {
+    auto started = parts_.jobs.start(request.upload->folder(), request.upload->decks(),
+                                     request.options, request.upload->callback());
+    if (const HttpError* refused = std::get_if<HttpError>(&started)) {
+        return parts_.responder.send(connection, request, Answer::error(*refused));
+    }
+    return parts_.responder.send(connection, request,
+                                 jobStartedAnswer(std::get<QJsonObject>(started)));
 }
 
 void ConvertRequests::startConversion(MHD_Connection* connection, Request& request) {

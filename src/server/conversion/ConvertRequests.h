@@ -18,6 +18,8 @@ class RenderScheduler;
 namespace dw::server {
 
 class ConversionQueue;
+class CallbackHosts;
+class JobRunner;
 class ResultStore;
 class Metrics;
 class Responder;
@@ -25,9 +27,10 @@ class UploadPool;
 struct Request;
 struct UploadHeaders;
 
-// POST /v1/convert from its headers to its answer: the checks its headers earn, its form
-// taken in as it arrives, its conversion on the shared helpers (the connection suspended
-// meanwhile) and the answer it earns. On the library's thread, but for the conversion's end.
+// POST /v1/convert and /v1/jobs from their headers to their answers: the checks the headers
+// earn, the form taken in as it arrives, then for a conversion its run on the shared helpers
+// (the connection suspended meanwhile) and the answer it earns, for a job its start (202).
+// On the library's thread, but for the conversion's end.
 class ConvertRequests {
   public:
     struct Parts {
@@ -38,6 +41,8 @@ class ConvertRequests {
         Metrics& metrics;
         ResultStore& store;
         RenderScheduler& scheduler;
+        JobRunner& jobs;
+        const CallbackHosts& callbacks;
         QString folder;  // where each request's folder is made
     };
     explicit ConvertRequests(Parts parts) : parts_(std::move(parts)) {}
@@ -57,6 +62,7 @@ class ConvertRequests {
     int takeBody(Request& request, const char* data, size_t* size);
     int bodyComplete(MHD_Connection* connection, Request& request);
     void startConversion(MHD_Connection* connection, Request& request);
+    int startJob(MHD_Connection* connection, Request& request);
     void conversionDone(Request& request);
 
     Parts parts_;

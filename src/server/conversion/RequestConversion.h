@@ -20,7 +20,7 @@ class RenderScheduler;
 namespace dw::server {
 
 // Why a request's conversion was ended before it was done.
-enum class StopReason { None, TimedOut, ClientGone, TooManySlides, ShuttingDown };
+enum class StopReason { None, TimedOut, ClientGone, TooManySlides, ShuttingDown, Cancelled };
 
 // One picture of an answer: its name as the command line would give it, and its file.
 struct AnswerPicture {

@@ -12,8 +12,11 @@
 
 namespace dw::server {
 
-FormUpload::FormUpload(QString folder, qint64 maxBytes, int maxFiles)
-    : folder_(std::move(folder)), maxBytes_(maxBytes), maxFiles_(maxFiles) {}
+FormUpload::FormUpload(QString folder, qint64 maxBytes, int maxFiles, bool takesCallback)
+    : folder_(std::move(folder)),
+      maxBytes_(maxBytes),
+      maxFiles_(maxFiles),
+      takesCallback_(takesCallback) {}
 
 bool FormUpload::refuse(HttpError error) {
     error_ = std::move(error);
@@ -47,7 +50,7 @@ bool FormUpload::partBegins(const FormPart& part) {
         decks_.push_back(std::move(deck));
         return true;
     }
-    if (!isPictureOption(name)) {
+    if (!isPictureOption(name) && !(takesCallback_ && name == QStringLiteral("callback"))) {
         return refuse({400, QStringLiteral("unknown_field"),
                        QStringLiteral("The form field \"%1\" is not known; the fields are file, "
                                       "mode, slide, slides, direction, format, quality, width, "

@@ -27,7 +27,8 @@ struct UploadedDeck {
 // repeated field.
 class FormUpload : public FormReceiver {
   public:
-    FormUpload(QString folder, qint64 maxBytes, int maxFiles);
+    // With takesCallback the form may also name a URL to call when done (jobs).
+    FormUpload(QString folder, qint64 maxBytes, int maxFiles, bool takesCallback = false);
 
     bool partBegins(const FormPart& part) override;
     bool partData(std::string_view bytes) override;
@@ -46,6 +47,7 @@ class FormUpload : public FormReceiver {
     QString folder_;
     qint64 maxBytes_;
     int maxFiles_;
+    bool takesCallback_;
     qint64 total_ = 0;
     std::vector<UploadedDeck> decks_;
     std::vector<std::pair<QString, QString>> fields_;

@@ -9,10 +9,20 @@ std::unique_ptr<UploadIntake> UploadIntake::open(const QString& parent, const st
         return nullptr;
     }
     std::unique_ptr<UploadIntake> intake(new UploadIntake);
-    intake->form_ = std::make_unique<FormUpload>(folder->path(), limits.maxBytes, limits.maxFiles);
+    intake->form_ = std::make_unique<FormUpload>(folder->path(), limits.maxBytes, limits.maxFiles,
+                                                 limits.takesCallback);
     intake->parser_ = std::make_unique<MultipartParser>(boundary, *intake->form_);
     intake->folder_ = std::move(folder);
     return intake;
+}
+
+QString UploadIntake::callback() const {
+    for (const auto& [name, value] : form_->fields()) {
+        if (name == QStringLiteral("callback")) {
+            return value;
+        }
+    }
+    return {};
 }
 
 HttpError UploadIntake::malformed() const {
@@ -30,6 +40,9 @@ void UploadIntake::feed(std::string_view bytes) {
 std::optional<HttpError> UploadIntake::readOptions(PictureOptions& options) const {
     const OptionSpelling spelled = [](const QString& name) { return name; };
     for (const auto& [name, value] : form_->fields()) {
+        if (name == QStringLiteral("callback")) {
+            continue;  // not a picture's option (checked by who takes it)
+        }
         // A form says true or false, as documented; the command line's flag takes no value.
         if (name == QStringLiteral("skip-hidden") && value != QStringLiteral("true") &&
             value != QStringLiteral("false")) {

@@ -20,6 +20,7 @@ namespace dw::server {
 struct UploadLimits {
     qint64 maxBytes = 0;  // the files together
     int maxFiles = 0;
+    bool takesCallback = false;  // a job's form may name a URL to call when done
 };
 
 // The body of one conversion request as it arrives: its files go into a folder of the
@@ -37,6 +38,8 @@ class UploadIntake {
     std::optional<HttpError> finish(PictureOptions& options);
 
     const std::vector<UploadedDeck>& decks() const { return form_->decks(); }
+    // The callback field's value, when the form had one.
+    QString callback() const;
     const std::shared_ptr<PrivateFolder>& folder() const { return folder_; }
 
   private:

@@ -1,6 +1,7 @@
 #include "server/watch/Watchdog.h"
 
 #include "server/conversion/ConversionQueue.h"
+#include "server/jobs/JobRunner.h"
 #include "server/log/RequestLog.h"
 #include "server/store/ResultStore.h"
 #include "server/upload/UploadPool.h"
@@ -35,6 +36,7 @@ void Watchdog::watch() {
         parts_.uploads.enforce(now);
         parts_.queue.enforce(now);
         parts_.store.sweep(now);
+        parts_.jobs.tick(now);
         parts_.log.flush(now);
         lock.lock();
     }

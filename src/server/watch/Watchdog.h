@@ -9,6 +9,7 @@ namespace dw::server {
 
 class ConnectionWatch;
 class ConversionQueue;
+class JobRunner;
 class ResultStore;
 class RequestLog;
 class UploadPool;
@@ -24,6 +25,7 @@ class Watchdog {
         ConversionQueue& queue;
         UploadPool& uploads;
         ResultStore& store;
+        JobRunner& jobs;
         RequestLog& log;
         std::chrono::seconds headerTimeout;
     };
