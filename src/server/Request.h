@@ -31,8 +31,9 @@ struct Request {
     bool suspended = false;  // for its conversion, and not yet back (the queue's lock)
     MHD_Connection* connection = nullptr;
     int fd = -1;
-    QString id;      // X-Request-Id: the client's, or one made for it
-    QString client;  // its address
+    QString id;          // X-Request-Id: the client's, or one made for it
+    QString client;      // its address
+    QString corsOrigin;  // its page's origin, when an allowed one
 
     // What the log tells of it.
     int status = 0;  // answered with; 0: not answered

@@ -6,6 +6,7 @@
 
 #include "server/Request.h"
 #include "server/conversion/ConvertAnswer.h"
+#include "server/http/Cors.h"
 #include "server/log/RequestLog.h"
 #include "server/probes/Metrics.h"
 
@@ -48,6 +49,9 @@ int Responder::send(MHD_Connection* connection, Request& request, Answer answer)
     request.code = errorCodeOf(answer);
     request.bytesOut = answer.bytes();
     answer.headers.emplace_back("X-Request-Id", request.id.toLatin1());
+    if (!request.corsOrigin.isEmpty()) {
+        allowOrigin(answer, request.corsOrigin);
+    }
     MHD_Response* response = answer.response();
     if (response == nullptr) {
         Answer fallback = Answer::error(

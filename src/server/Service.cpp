@@ -13,6 +13,7 @@
 #include "server/Request.h"
 #include "server/conversion/ConversionQueue.h"
 #include "server/conversion/ConvertRequests.h"
+#include "server/http/Cors.h"
 #include "server/http/RequestHeaders.h"
 #include "server/jobs/JobAnswers.h"
 #include "server/jobs/JobRunner.h"
@@ -21,6 +22,7 @@
 #include "server/probes/Probes.h"
 #include "server/store/LinkAnswer.h"
 #include "server/watch/Watchdog.h"
+#include "server/web/WebAnswers.h"
 
 namespace dw::server {
 
@@ -244,6 +246,8 @@ Request* Service::newRequest(MHD_Connection* connection, const char* url, const 
     request->fd = connections_.requestBegan(connection);
     request->client = connections_.clientOf(connection);
     request->id = requestIdOf(requestHeader(connection, "X-Request-Id"));
+    request->corsOrigin = allowedOrigin(QString::fromLatin1(requestHeader(connection, "Origin")),
+                                        options_.corsOrigins);
     return request;
 }
 
@@ -274,6 +278,9 @@ int Service::route(MHD_Connection* connection, Request& request) {
         return later(request, notFound());
     }
     request.deadline = request.started + std::chrono::seconds(options_.timeoutSeconds);
+    if (request.method == QStringLiteral("OPTIONS") && !request.corsOrigin.isEmpty()) {
+        return later(request, preflightAnswer(allowedMethods(request.route)));
+    }
     if (takesUpload(request.route)) {
         return routeConversion(connection, request);
     }
@@ -295,6 +302,10 @@ Answer Service::answerOf(MHD_Connection* connection, const Request& request) {
             return jobAnswer(*jobs_, request.method, request.path);
         case Route::JobPictures:
             return jobPicturesAnswer(*jobs_, *store_, request.path);
+        case Route::Page:
+            return pageAnswer();
+        case Route::OpenApi:
+            return openApiAnswer();
         default:
             return probes_->answer(request.route);
     }

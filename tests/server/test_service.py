@@ -289,6 +289,25 @@ class Token(ServiceCase):
         self.assertEqual(self.server.get("/ready", headers=no_token).status, 200)
 
 
+class Cors(ServiceCase):
+    server_args = ("--cors-origin", "https://app.example")
+
+    def test_only_an_allowed_origin_is_told_it_may_read(self):
+        allowed = {"Origin": "https://app.example"}
+        answer = self.server.get("/version", headers=allowed)
+        self.assertEqual(answer.header("Access-Control-Allow-Origin"), "https://app.example")
+        self.assertIn("X-Request-Id", answer.header("Access-Control-Expose-Headers"))
+        other = self.server.get("/version", headers={"Origin": "https://evil.example"})
+        self.assertIsNone(other.header("Access-Control-Allow-Origin"))
+        preflight = self.server.request("OPTIONS", "/v1/jobs", headers={
+            **allowed, "Access-Control-Request-Method": "POST"})
+        self.assertEqual(preflight.status, 204)
+        self.assertIn("POST", preflight.header("Access-Control-Allow-Methods"))
+        self.assertIn("Authorization", preflight.header("Access-Control-Allow-Headers"))
+        self.assertEqual(self.server.request("OPTIONS", "/v1/jobs", headers={
+            "Origin": "https://evil.example"}).status, 405)
+
+
 class Queue(ServiceCase):
     server_args = ("--queue", "2")
 
