@@ -27,6 +27,7 @@ const kinds = {
   "v1/Service": await modelOf("v1/Service.js", "Service"),
   "autoscaling/v2/HorizontalPodAutoscaler":
     await modelOf("autoscaling/v2/HorizontalPodAutoscaler.js", "HorizontalPodAutoscaler"),
+  "v1/PersistentVolumeClaim": await modelOf("v1/PersistentVolumeClaim.js", "PersistentVolumeClaim"),
   "policy/v1/PodDisruptionBudget":
     await modelOf("policy/v1/PodDisruptionBudget.js", "PodDisruptionBudget"),
 };
@@ -178,6 +179,21 @@ for (const deployment of byKind.Deployment ?? []) {
   const budgets = (byKind.PodDisruptionBudget ?? []).filter((pdb) =>
     Object.entries(pdb.spec?.selector?.matchLabels ?? {}).every(([k, v]) => labels[k] === v));
   if (!budgets.length) problems.push("no PodDisruptionBudget keeps the service up while nodes drain");
+  // A results folder the replicas share: a claim every node may mount at once.
+  const pod = deployment.spec?.template?.spec ?? {};
+  const args = (pod.containers ?? []).flatMap((c) => [...(c.command ?? []), ...(c.args ?? [])]);
+  const resultsDir = flag(args, "results-dir");
+  if (resultsDir && (deployment.spec?.replicas ?? 1) > 1) {
+    const mount = (pod.containers ?? []).flatMap((c) => c.volumeMounts ?? [])
+      .find((m) => m.mountPath === resultsDir);
+    const claimName = (pod.volumes ?? []).find((v) => v.name === mount?.name)
+      ?.persistentVolumeClaim?.claimName;
+    const claim = (byKind.PersistentVolumeClaim ?? []).find((c) => c.metadata?.name === claimName);
+    if (!claim?.spec?.accessModes?.includes("ReadWriteMany"))
+      problems.push(`--results-dir ${resultsDir} is no ReadWriteMany claim every replica mounts`);
+    if (!flag(args, "link-secret-file"))
+      problems.push("replicas sharing a results folder need one --link-secret-file");
+  }
 }
 if (problems.length) {
   for (const problem of problems) console.log(`FAIL: ${problem}`);
