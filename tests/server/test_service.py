@@ -485,6 +485,7 @@ class SlowClients(ServiceCase):
     def test_idle_connections_never_keep_a_probe_waiting(self):
         idle = [socket.create_connection(("127.0.0.1", self.server.port), timeout=10)
                 for _ in range(40)]
+        time.sleep(1.2)  # past the moment a new connection has for its first headers
         try:
             for _ in range(5):
                 started = time.monotonic()

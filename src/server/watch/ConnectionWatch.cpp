@@ -17,9 +17,13 @@ void ConnectionWatch::cut(Connection& connection) {
 }
 
 bool ConnectionWatch::cutLongestIdle(const QString& client) {
+    // A connection just opened is still sending its first headers: it is given a moment, so
+    // that a flood of new connections cannot cut off the requests coming in beside it.
+    const Clock::time_point idleSince = Clock::now() - limits_.grace;
     Connection* longest = nullptr;
     for (auto& [handle, connection] : connections_) {
         if (!connection.cut && connection.waitingForHeaders &&
+            connection.waitingSince <= idleSince &&
             (client.isEmpty() || connection.client == client) &&
             (longest == nullptr || connection.waitingSince < longest->waitingSince)) {
             longest = &connection;

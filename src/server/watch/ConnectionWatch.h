@@ -13,14 +13,17 @@ namespace dw::server {
 struct ConnectionLimits {
     int total = 256;     // connections at once
     int perClient = 32;  // from one address; 0: no limit
+    // A connection opened this recently is still sending its first headers: never cut.
+    std::chrono::milliseconds grace{1000};
 };
 
 // The open connections: their clients, and whether each waits for a request's headers (a new
 // connection, or one kept open between requests), so that one too slow with them is cut off.
 // It also decides who may connect: a client at its limit, or any when all connections are
 // taken, gets room by cutting off the connection that has waited idle the longest (its own,
-// or anyone's), so that idle connections never keep a probe or a real request out; with none
-// idle to cut, the new one is refused. Any thread.
+// or anyone's; one opened within the last second is still sending its headers and is spared),
+// so that idle connections never keep a probe or a real request out; with none idle to cut,
+// the new one is refused. Any thread.
 class ConnectionWatch {
   public:
     using Clock = std::chrono::steady_clock;

@@ -10,9 +10,9 @@ MHD_Connection* handle(std::uintptr_t n) {
 }
 
 // Who may connect: a client at its limit, or anyone when all are taken, gets room by cutting
-// the connection idle longest; busy connections are never cut for it.
+// the connection idle longest; busy connections, and those just opened, are never cut for it.
 TEST(ConnectionWatch, IdleConnectionsMakeRoomBusyOnesDoNot) {
-    ConnectionWatch watch({4, 2});
+    ConnectionWatch watch({4, 2, std::chrono::milliseconds(0)});
     const QString a = QStringLiteral("192.0.2.1");
     const QString b = QStringLiteral("192.0.2.2");
     ASSERT_TRUE(watch.admit(a));
@@ -42,6 +42,13 @@ TEST(ConnectionWatch, IdleConnectionsMakeRoomBusyOnesDoNot) {
     // A request that ended leaves its connection idle again, so it may make room.
     watch.requestEnded(handle(2));
     EXPECT_TRUE(watch.admit(QStringLiteral("192.0.2.4")));
+}
+
+TEST(ConnectionWatch, AConnectionStillSendingItsFirstHeadersIsSpared) {
+    ConnectionWatch watch({1, 0, std::chrono::hours(1)});
+    ASSERT_TRUE(watch.admit(QStringLiteral("192.0.2.1")));
+    watch.opened(handle(1), -1, QStringLiteral("192.0.2.1"));
+    EXPECT_FALSE(watch.admit(QStringLiteral("192.0.2.2")));
 }
 
 }  // namespace
