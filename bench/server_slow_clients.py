@@ -2,8 +2,10 @@
 """dapplewick-server while attackers hold slow uploads and idle connections: 200 conversions
 of a corpus deck by 4 clients, first on a quiet service, then beside 20 uploads that send one
 byte every 5 s and 300 connections that send nothing (each opened again as soon as the
-service cuts it off; from 127.0.0.2, another client address than the real clients'), while
-/health is asked every 100 ms. Prints the conversions' statuses,
+service cuts it off, a tenth of a second later; from 127.0.0.2, another client address than
+the real clients'), while /health is asked every 100 ms. The attackers and the prober are
+processes of their own, so that neither the clients' nor the attackers' Python threads delay
+what the prober measures. Prints the conversions' statuses,
 their median and 99th-percentile times in both runs, and /health's latency under attack.
 
   bench/server_slow_clients.py [BUILD_DIR] [DECK]   (default: pptx/pypptx-table-cells.pptx)
@@ -84,6 +86,7 @@ def attackers(port, stop):
                                 break
                         except socket.timeout:
                             continue
+                time.sleep(0.1)
             except OSError:
                 time.sleep(0.2)
 
@@ -94,15 +97,37 @@ def attackers(port, stop):
     return threads
 
 
-def health_prober(server, stop, latencies):
+def health_prober(port, stop):
+    """Asks /health every 100 ms until stop is set (in a process of its own); prints
+    each latency."""
     while not stop.is_set():
         started = time.monotonic()
         try:
-            status = server.get("/health", timeout=30).status
-        except OSError:
+            with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
+                s.sendall(b"GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+                answer = s.recv(100)
+            status = int(answer.split()[1]) if answer.startswith(b"HTTP/1.1") else 0
+        except (OSError, ValueError, IndexError):
             status = 0
-        latencies.append((status, time.monotonic() - started))
+        print(status, time.monotonic() - started, flush=True)
         stop.wait(0.1)
+
+
+def child(role, port):
+    """The attackers or the prober, until standard input closes."""
+    stop = threading.Event()
+    threading.Thread(target=lambda: (sys.stdin.read(), stop.set()), daemon=True).start()
+    if role == "--attack":
+        attackers(port, stop)
+        stop.wait()
+    else:
+        health_prober(port, stop)
+
+
+def spawn(role, port):
+    import subprocess
+    return subprocess.Popen([sys.executable, os.path.abspath(__file__), role, str(port)],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
 
 def summary(name, results):
@@ -123,16 +148,15 @@ def main():
         server.wait_ready(120)
         server.convert([(os.path.basename(DECK), data)])  # warm
         quiet = summary("quiet", conversions(server, data))
-        stop = threading.Event()
-        attackers(server.port, stop)
+        attack = spawn("--attack", server.port)
         time.sleep(3)
-        latencies = []
-        prober = threading.Thread(target=health_prober, args=(server, stop, latencies))
-        prober.start()
+        prober = spawn("--probe", server.port)
         loaded = summary(f"beside {SLOW} slow uploads and {IDLE} idle connections",
                          conversions(server, data))
-        stop.set()
-        prober.join()
+        output, _ = prober.communicate("")
+        attack.communicate("")
+        latencies = [(int(line.split()[0]), float(line.split()[1]))
+                     for line in output.splitlines() if line.strip()]
         ok = [t for status, t in latencies if status == 200]
         print(f"/health meanwhile: {len(ok)} of {len(latencies)} answered 200, median "
               f"{percentile(ok, 50) * 1000:.1f} ms, p99 {percentile(ok, 99) * 1000:.1f} ms, "
@@ -146,4 +170,7 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) == 3 and sys.argv[1] in ("--attack", "--probe"):
+        child(sys.argv[1], int(sys.argv[2]))
+    else:
+        main()
