@@ -35,15 +35,50 @@ void Metrics::connectionRefused() {
     ++connectionsRefused_;
 }
 
+namespace {
+
+void appendFamily(QByteArray& out, const char* name, const char* type, const char* help) {
+    out += QByteArray("# HELP ") + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n';
+}
+
+void appendLine(QByteArray& out, const QByteArray& name, double value) {
+    out += name + ' ' + QByteArray::number(value, 'g', 15) + '\n';
+}
+
+void appendGauges(QByteArray& out, const Metrics::Gauges& gauges) {
+    struct Gauge {
+        const char* name;
+        const char* help;
+        int value;
+    };
+    const Gauge rows[] = {
+        {"dapplewick_helpers", "Helpers the service may run at once.", gauges.helpers},
+        {"dapplewick_helpers_busy", "Helpers at work on a presentation.", gauges.helpersBusy},
+        {"dapplewick_helpers_running", "Helper processes running now.", gauges.helpersRunning},
+        {"dapplewick_helpers_stalled", "Helper processes found stopped, to be replaced.",
+         gauges.helpersStalled},
+        {"dapplewick_queue_length", "Requests waiting for a helper.", gauges.queued},
+        {"dapplewick_requests_in_progress",
+         "Conversion requests held, their uploads whole: waiting, converting or answered.",
+         gauges.inProgress},
+        {"dapplewick_uploads_in_progress", "Uploads being taken in.", gauges.uploading},
+        {"dapplewick_links_held", "Answers whose pictures wait to be fetched.", gauges.linksHeld},
+    };
+    for (const Gauge& gauge : rows) {
+        appendFamily(out, gauge.name, "gauge", gauge.help);
+        appendLine(out, gauge.name, gauge.value);
+    }
+}
+
+}  // namespace
+
 QByteArray Metrics::text(const Gauges& gauges) const {
     const std::lock_guard lock(mutex_);
     QByteArray out;
     const auto family = [&](const char* name, const char* type, const char* help) {
-        out += QByteArray("# HELP ") + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n';
+        appendFamily(out, name, type, help);
     };
-    const auto line = [&](const QByteArray& name, double value) {
-        out += name + ' ' + QByteArray::number(value, 'g', 15) + '\n';
-    };
+    const auto line = [&](const QByteArray& name, double value) { appendLine(out, name, value); };
 
     family("dapplewick_requests_total", "counter", "Requests answered, by route and status.");
     for (const auto& [key, count] : requests_) {
@@ -73,27 +108,10 @@ QByteArray Metrics::text(const Gauges& gauges) const {
         line("dapplewick_failures_total{cause=\"" + code.toUtf8() + "\"}",
              found == failures_.end() ? 0.0 : static_cast<double>(found->second));
     }
-    family("dapplewick_helpers", "gauge", "Helpers the service may run at once.");
-    line("dapplewick_helpers", gauges.helpers);
-    family("dapplewick_helpers_busy", "gauge", "Helpers at work on a presentation.");
-    line("dapplewick_helpers_busy", gauges.helpersBusy);
-    family("dapplewick_helpers_running", "gauge", "Helper processes running now.");
-    line("dapplewick_helpers_running", gauges.helpersRunning);
-    family("dapplewick_helpers_stalled", "gauge",
-           "Helper processes found stopped, to be replaced.");
-    line("dapplewick_helpers_stalled", gauges.helpersStalled);
-    family("dapplewick_queue_length", "gauge", "Requests waiting for a helper.");
-    line("dapplewick_queue_length", gauges.queued);
-    family("dapplewick_requests_in_progress", "gauge",
-           "Conversion requests held, their uploads whole: waiting, converting or answered.");
-    line("dapplewick_requests_in_progress", gauges.inProgress);
-    family("dapplewick_uploads_in_progress", "gauge", "Uploads being taken in.");
-    line("dapplewick_uploads_in_progress", gauges.uploading);
+    appendGauges(out, gauges);
     family("dapplewick_connections_refused_total", "counter",
            "Connections refused: their client had its connections' worth, none idle.");
     line("dapplewick_connections_refused_total", static_cast<double>(connectionsRefused_));
-    family("dapplewick_links_held", "gauge", "Answers whose pictures wait to be fetched.");
-    line("dapplewick_links_held", gauges.linksHeld);
     return out;
 }
 
