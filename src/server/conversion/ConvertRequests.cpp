@@ -167,7 +167,7 @@ void ConvertRequests::conversionDone(Request& request) {
     const std::vector<DeckOutcome> outcomes = request.conversion->outcomes();
     for (const DeckOutcome& outcome : outcomes) {
         if (outcome.cause) {
-            parts_.metrics.failed(causeCode(*outcome.cause));
+            parts_.metrics.failed(codeOfKind(*outcome.cause));
         }
     }
     request.slides = request.conversion->slidesRendered();

@@ -73,7 +73,8 @@ std::unique_ptr<ConversionJob> RequestConversion::makeJob(const std::vector<std:
         file.namedOnly = std::find(decks.begin(), decks.end(), i) == decks.end();
         if (!mayBePresentation(decks_[i].path, syntheticBackend)) {
             file.refusal = Failure(
-                QStringLiteral("The file \"%1\" is not a presentation.").arg(decks_[i].name));
+                QStringLiteral("The file \"%1\" is not a presentation.").arg(decks_[i].name),
+                FailureKind::NotAPresentation);
         }
         params.files.push_back(std::move(file));
     }
@@ -98,7 +99,7 @@ std::vector<std::size_t> RequestConversion::lostDecks() const {
     for (std::size_t i = 0; i < results.size() && i < decks_.size(); ++i) {
         const std::vector<StepFailure> causes = results[i].causes();
         if (results[i].status == FileResult::Status::Failed && !results[i].stopped &&
-            !causes.empty() && causeOf(causes.front()) == FailureCause::HelperLost) {
+            !causes.empty() && causes.front().kind == FailureKind::HelperLost) {
             lost.push_back(i);
         }
     }
@@ -172,7 +173,7 @@ std::vector<DeckOutcome> RequestConversion::outcomes() const {
         if (outcome.result.status == FileResult::Status::Failed) {
             const std::vector<StepFailure> causes = outcome.result.causes();
             if (!causes.empty()) {
-                outcome.cause = causeOf(causes.front());
+                outcome.cause = causes.front().kind;
                 // The service's own names for the upload never reach the client.
                 QString message = causes.front().description;
                 message.replace(decks_[i].path, decks_[i].name);

@@ -10,7 +10,7 @@
 
 #include "job/ConversionJob.h"
 #include "job/PictureOptions.h"
-#include "server/FailureCause.h"
+#include "report/FailureKind.h"
 #include "server/upload/FormUpload.h"
 
 namespace dw {
@@ -35,7 +35,7 @@ struct DeckOutcome {
     std::vector<AnswerPicture> pictures;
     // For a failed file: its first cause, in the client's words (the upload's name, never a
     // path of the service's).
-    std::optional<FailureCause> cause;
+    std::optional<FailureKind> cause;
     QString message;
 };
 

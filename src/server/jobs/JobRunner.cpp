@@ -124,7 +124,7 @@ void JobRunner::finished(Run& run) {
     }
     for (const DeckOutcome& outcome : outcomes) {
         if (outcome.cause) {
-            parts_.metrics.failed(causeCode(*outcome.cause));
+            parts_.metrics.failed(codeOfKind(*outcome.cause));
         }
     }
     parts_.metrics.slidesRendered(run.conversion->slidesRendered());
