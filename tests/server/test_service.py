@@ -515,6 +515,13 @@ class SlowClients(ServiceCase):
         for _ in range(3):
             answer = self.server.convert([("t.pptx", synthetic_deck(2))])
             self.assertEqual(answer.status, 200, answer.body[:300])
+        # With every upload place taken, the next is told at once.
+        slow += [self.stalled_upload() for _ in range(2)]
+        self.assertTrue(wait_until(lambda: self.server.metric("dapplewick_uploads_in_progress")
+                                   == 6))
+        full = self.server.convert([("t.pptx", synthetic_deck(2))])
+        self.assertEqual((full.status, full.error_code()), (503, "too_many_uploads"))
+        self.assertGreaterEqual(int(full.header("Retry-After")), 1)
         # Under 4 KB a second over 10 s, each is cut off and logged with its cause.
         self.assertTrue(wait_until(lambda: self.server.metric("dapplewick_uploads_in_progress")
                                    == 0, 20))
@@ -728,8 +735,10 @@ class Unavailable(unittest.TestCase):
     def test_without_a_helper_it_is_live_but_not_ready(self):
         server = Server("--helpers", "1", env={**SYNTHETIC, "DW_OFFICE_HELPER": "/nonexistent"})
         try:
+            # What /ready says while it starts is its state, not a request's error.
             self.assertTrue(wait_until(lambda: server.get("/ready").status == 503 and
-                                       server.get("/ready").error_code() == "unavailable"))
+                                       server.get("/ready").json()["error"]["code"] ==
+                                       "unavailable"))
             self.assertEqual(server.get("/health").status, 200)
             answer = server.convert([("t.pptx", synthetic_deck())])
             self.assertEqual((answer.status, answer.error_code()), (503, "unavailable"))
