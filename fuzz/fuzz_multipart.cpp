@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "server/MultipartParser.h"
+#include "server/upload/MultipartParser.h"
 
 using dw::server::FormPart;
 using dw::server::FormReceiver;

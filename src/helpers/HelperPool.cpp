@@ -1,6 +1,7 @@
 #include "helpers/HelperPool.h"
 
 #include "helpers/ApplicationLoss.h"
+#include "helpers/HelperCensus.h"
 
 namespace dw {
 
@@ -68,24 +69,88 @@ void HelperPool::endIdle() {
     ending.clear();
 }
 
+namespace {
+
+// A pool with a stall limit or helpers to keep warm looks at them this often.
+constexpr std::chrono::milliseconds kTendEvery{500};
+// A helper that could not be started to keep warm is tried again after this long.
+constexpr std::chrono::seconds kWarmRetry{5};
+
+}  // namespace
+
+int HelperPool::running() const {
+    if (settings_.launch.census) {
+        return settings_.launch.census->count().running;
+    }
+    return static_cast<int>(idle_.size());
+}
+
+void HelperPool::keepOneWarm(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    std::unique_ptr<HelperProcess> helper;
+    try {
+        helper = HelperProcess::start(settings_.launch, settings_.startDeadline);
+    } catch (const Failure&) {
+        // The next request says why; a start is tried again later.
+    }
+    lock.lock();
+    if (!helper) {
+        nextWarmStart_ = Clock::now() + kWarmRetry;
+    } else if (!stopping_) {
+        idle_.push_back({std::move(helper), Clock::now()});
+        return;
+    }
+    lock.unlock();
+    helper.reset();  // QUIT and a short wait: not under the lock
+    lock.lock();
+}
+
+HelperPool::Clock::time_point HelperPool::tend(std::unique_lock<std::mutex>& lock) {
+    const bool watched = settings_.launch.stallLimit > std::chrono::milliseconds(0);
+    const Clock::time_point now = Clock::now();
+    std::vector<std::unique_ptr<HelperProcess>> ending;
+    // The helper given back first has waited longest; those kept warm are the last ones.
+    for (std::size_t i = 0; i < idle_.size();) {
+        const bool old = now >= idle_[i].since + settings_.idleFor &&
+                         static_cast<int>(idle_.size() - ending.size()) > settings_.keepWarm;
+        if (old || (watched && idle_[i].helper->stalled())) {
+            ending.push_back(std::move(idle_[i].helper));
+            idle_.erase(idle_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    if (!ending.empty()) {
+        lock.unlock();
+        ending.clear();  // QUIT and a short wait (a stopped one is killed): not under the lock
+        lock.lock();
+    }
+    if (settings_.keepWarm > 0 && !stopping_ && running() < settings_.keepWarm &&
+        Clock::now() >= nextWarmStart_) {
+        keepOneWarm(lock);
+    }
+    Clock::time_point next = Clock::time_point::max();
+    for (const Idle& idle : idle_) {
+        next = std::min(next, idle.since + settings_.idleFor);
+    }
+    if (watched || settings_.keepWarm > 0) {
+        next = std::min(next, Clock::now() + kTendEvery);
+    }
+    return next;
+}
+
 void HelperPool::endIdleHelpers() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        if (idle_.empty()) {
+        const Clock::time_point next = tend(lock);
+        if (stopping_) {
+            break;
+        }
+        if (next == Clock::time_point::max()) {
             changed_.wait(lock);
-            continue;
+        } else {
+            changed_.wait_until(lock, next);
         }
-        // The helper given back first has waited longest.
-        const Clock::time_point due = idle_.front().since + settings_.idleFor;
-        if (Clock::now() < due) {
-            changed_.wait_until(lock, due);
-            continue;
-        }
-        std::unique_ptr<HelperProcess> ending = std::move(idle_.front().helper);
-        idle_.erase(idle_.begin());
-        lock.unlock();
-        ending.reset();  // QUIT and a short wait: not under the lock
-        lock.lock();
     }
 }
 

@@ -19,13 +19,18 @@ struct HelperPoolSettings {
     // A warm helper left without work this long is ended: a program at rest holds next to
     // nothing, and the next run starts its helpers again.
     std::chrono::milliseconds idleFor{60000};
+    // Helpers kept running however long they wait (a service's warm helpers): never ended for
+    // waiting, and started again by the pool's thread when fewer run. With a stall limit
+    // (launch.stallLimit), a waiting helper found stopped is ended and replaced.
+    int keepWarm = 0;
 };
 
 // Warm helpers between documents. "Create" takes one (or starts one), "quit" hands it back;
 // a helper that has opened recycleAfter documents, has outgrown half its memory limit, or is no
 // longer usable, is ended instead, and so is one that waits longer than idleFor (a thread of
 // the pool's ends it).
-// The pool's destructor ends the helpers it holds.
+// The pool's destructor ends the helpers it holds. Every helper it starts is counted in the
+// launch's census, if any.
 class HelperPool {
   public:
     explicit HelperPool(HelperPoolSettings settings);
@@ -51,13 +56,19 @@ class HelperPool {
         Clock::time_point since;
     };
     void endIdleHelpers();
+    // One round of the pool's thread, under the lock: ends the helpers that waited too long
+    // or were found stopped, and starts one when fewer than keepWarm run. When to look again.
+    Clock::time_point tend(std::unique_lock<std::mutex>& lock);
+    void keepOneWarm(std::unique_lock<std::mutex>& lock);
+    int running() const;
 
     HelperPoolSettings settings_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Idle> idle_;  // the most recently given back last
     bool stopping_ = false;
-    std::thread ender_;  // started with the first helper given back
+    std::thread ender_;                  // started with the first helper given back
+    Clock::time_point nextWarmStart_{};  // after a failed start, the next try
 };
 
 }  // namespace dw

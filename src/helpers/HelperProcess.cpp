@@ -19,6 +19,7 @@
 #include <QFile>
 
 #include "helpers/ApplicationLoss.h"
+#include "helpers/HelperCensus.h"
 #include "helpers/LiveHelpers.h"
 #include "helpers/ProcessMemory.h"
 #include "helpers/SpawnThread.h"
@@ -38,6 +39,8 @@ constexpr int kSocketBuffer = 4 * 1024 * 1024;
 constexpr milliseconds kMemoryCheckEvery{20};
 constexpr qint64 kMegabyte = 1024 * 1024;
 constexpr milliseconds kQuitGrace{3000};
+// How often a helper with a stall limit is looked at while a request waits on it.
+constexpr milliseconds kStallCheckEvery{100};
 
 QString garbled() {
     return QStringLiteral("The presentation application sent a reply that could not be read.");
@@ -117,6 +120,7 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
     std::unique_ptr<HelperProcess> helper(new HelperProcess);
     helper->chunk_.resize(1024 * 1024);
     helper->memoryLimitMB_ = launch.memoryLimitMB;
+    helper->stallLimit_ = launch.stallLimit;
     helper->record_ = makeProfileFolder(helper->profile_);
 
     int pair[2] = {-1, -1};
@@ -184,6 +188,10 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
                       FailureKind::Unavailable);
     }
     helper->pid_ = pid;
+    helper->census_ = launch.census;
+    if (helper->census_) {
+        helper->census_->started(pid);
+    }
 
     const office::Message ready = helper->request({}, deadline);
     if (ready.verb == "READY") {
@@ -242,6 +250,28 @@ void HelperProcess::checkMemory() {
     }
 }
 
+void HelperProcess::checkStall(std::optional<Clock::time_point>& stoppedSince) {
+    if (stallLimit_ <= milliseconds(0)) {
+        return;
+    }
+    if (!processStopped(pid_)) {
+        stoppedSince.reset();
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (!stoppedSince) {
+        stoppedSince = now;
+    }
+    if (now - *stoppedSince >= stallLimit_) {
+        kill();
+        throw ApplicationLost(stoppedDescription());  // stopped it was, and stays
+    }
+}
+
+bool HelperProcess::stalled() const {
+    return !dead() && processStopped(pid_);
+}
+
 bool HelperProcess::outgrown() const {
     return memoryLimitMB_ > 0 && !dead() && ownMemoryBytesOf(pid_) > memoryLimitMB_ * kMegabyte / 2;
 }
@@ -263,6 +293,8 @@ office::Message HelperProcess::receive(milliseconds deadline) {
         throw ApplicationLost(stoppedDescription());
     const auto end = Clock::now() + deadline;
     auto lastMemoryCheck = Clock::now();
+    auto lastStallCheck = Clock::now();
+    std::optional<Clock::time_point> stoppedSince;
     while (true) {
         if (auto message = decoder_.next()) {
             // What the request left the helper holding counts too.
@@ -286,6 +318,8 @@ office::Message HelperProcess::receive(milliseconds deadline) {
         auto wait = std::chrono::duration_cast<milliseconds>(end - now) + milliseconds(1);
         if (memoryLimitMB_ > 0)
             wait = std::min(wait, kMemoryCheckEvery);
+        if (stallLimit_ > milliseconds(0))
+            wait = std::min(wait, kStallCheckEvery);
         pollfd p{socket_, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(std::min<qint64>(wait.count(), INT_MAX)));
         if (ready > 0) {
@@ -322,6 +356,10 @@ office::Message HelperProcess::receive(milliseconds deadline) {
             checkMemory();
             lastMemoryCheck = Clock::now();
         }
+        if (Clock::now() - lastStallCheck >= kStallCheckEvery) {
+            checkStall(stoppedSince);
+            lastStallCheck = Clock::now();
+        }
     }
 }
 
@@ -329,7 +367,7 @@ bool HelperProcess::usable() {
     if (dead())
         return false;
     reap(false);
-    if (dead()) {
+    if (dead() || processStopped(pid_)) {
         kill();  // closes the socket and removes the profile
         return false;
     }
@@ -356,7 +394,8 @@ void HelperProcess::kill() {
 }
 
 void HelperProcess::end() {
-    if (pid_ > 0 && socket_ >= 0) {
+    // A stopped helper would never read its QUIT: it is killed at once.
+    if (pid_ > 0 && socket_ >= 0 && !processStopped(pid_)) {
         // QUIT, then wait for the helper to close its end; kill it if it takes too long.
         const std::string quit = office::encodeSimple("QUIT");
         if (::send(socket_, quit.data(), quit.size(), MSG_NOSIGNAL) ==
@@ -396,6 +435,9 @@ void HelperProcess::reap(bool block) {
     if (r == 0 && info.si_pid == 0)
         return;  // still running
     forgetHelperProcess(record_);
+    if (census_) {
+        census_->ended(pid_);
+    }
     if (r == 0) {
         while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
         }

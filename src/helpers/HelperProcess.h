@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +19,8 @@
 
 namespace dw {
 
+class HelperCensus;
+
 struct HelperLaunch {
     QString program;
     QStringList arguments;
@@ -26,6 +29,11 @@ struct HelperLaunch {
     std::vector<std::pair<std::string, std::string>> environment;
     // The most memory of its own the helper may use (ProcessMemory.h), in MB; 0: no limit.
     qint64 memoryLimitMB = 0;
+    // A helper found stopped (SIGSTOP, a debugger) this long while a request waits on it is
+    // taken for lost at once, not at the request's deadline; 0: only at the deadline.
+    std::chrono::milliseconds stallLimit{0};
+    // Where the helper is counted while it runs (HelperCensus.h); none: nowhere.
+    std::shared_ptr<HelperCensus> census;
 };
 
 // One running helper process (dapplewick-office or its synthetic twin) and the socket its
@@ -65,8 +73,10 @@ class HelperProcess {
     void post(std::string_view bytes, int descriptor = -1);
     office::Message receive(std::chrono::milliseconds deadline);
 
-    // Alive, and nothing unexpected waiting on its socket.
+    // Alive, not stopped, and nothing unexpected waiting on its socket.
     bool usable();
+    // Stopped (SIGSTOP, a debugger): it answers nothing until it is continued.
+    bool stalled() const;
     // Holds more than half its memory limit: better replaced than kept for the next document,
     // which would be blamed for what the documents before it left behind.
     bool outgrown() const;
@@ -92,12 +102,16 @@ class HelperProcess {
     void removeProfile();
     void send(std::string_view bytes, int descriptor);
     void checkMemory();
+    // Throws ApplicationLost once the helper has been found stopped for the stall limit.
+    void checkStall(std::optional<std::chrono::steady_clock::time_point>& stoppedSince);
 
     pid_t pid_ = -1;
     int socket_ = -1;
     int record_ = -1;  // among the live helpers (LiveHelpers.h)
     std::string profile_;
     qint64 memoryLimitMB_ = 0;
+    std::chrono::milliseconds stallLimit_{0};
+    std::shared_ptr<HelperCensus> census_;
     QString name_;
     QList<std::pair<QString, QString>> facts_;
     office::MessageDecoder decoder_;

@@ -46,6 +46,9 @@ OfficeAppFactory::OfficeAppFactory(OfficeOptions options)
     settings.recycleAfter = options_.recycleAfter;
     settings.maxIdle = options_.maxIdle;
     settings.idleFor = options_.idleFor;
+    settings.keepWarm = options_.keepWarm;
+    settings.launch.stallLimit = options_.stallLimit;
+    settings.launch.census = options_.census;
     if (options_.backend == kLibreOfficeBackend) {
         const LibreOfficeLocation found = findLibreOffice(
             options_.libreOfficeSearch.value_or(LibreOfficeSearch::fromEnvironment()));

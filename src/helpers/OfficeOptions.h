@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include <QString>
@@ -10,6 +11,8 @@
 #include "helpers/LibreOfficeLocation.h"
 
 namespace dw {
+
+class HelperCensus;
 
 // How the presentation application is had. Every field left empty is taken from the
 // environment, then from the defaults:
@@ -44,8 +47,15 @@ struct OfficeOptions {
     int recycleAfter = 25;
     // Warm helpers kept between documents: as many as run at once.
     int maxIdle = 1;
-    // A warm helper without work for this long is ended.
+    // A warm helper without work for this long is ended, but for keepWarm of them, which are
+    // kept running (and started again when fewer run).
     std::chrono::milliseconds idleFor{60000};
+    int keepWarm = 0;
+    // A helper found stopped this long is taken for lost and replaced (HelperProcess.h); 0:
+    // only at a request's deadline.
+    std::chrono::milliseconds stallLimit{0};
+    // Where the helpers are counted while they run (HelperCensus.h).
+    std::shared_ptr<HelperCensus> census;
     std::optional<qint64> helperMemoryMB;
     std::optional<QString> runningInstance;
     std::optional<bool> showHelperErrors;

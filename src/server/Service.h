@@ -1,44 +1,49 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <thread>
 
 #include <QString>
 
-#include "server/BearerToken.h"
-#include "server/HttpError.h"
-#include "server/LinkStore.h"
-#include "server/Metrics.h"
-#include "server/PrivateFolder.h"
+#include "server/Responder.h"
 #include "server/ServerOptions.h"
+#include "server/http/BearerToken.h"
+#include "server/http/HttpDaemon.h"
+#include "server/http/HttpError.h"
+#include "server/jobs/Callback.h"
+#include "server/log/RequestLog.h"
+#include "server/probes/Metrics.h"
+#include "server/store/PrivateFolder.h"
+#include "server/store/ResultStore.h"
+#include "server/upload/UploadPool.h"
+#include "server/watch/ConnectionWatch.h"
 #include "util/UniqueFd.h"
 
-struct MHD_Daemon;
-struct MHD_Connection;
-
 namespace dw {
+class HelperCensus;
 class PresentationAppFactory;
 class RenderScheduler;
 }  // namespace dw
 
 namespace dw::server {
 
-struct Answer;
+class ConversionQueue;
+class ConvertRequests;
+class JobRunner;
+class JobStore;
+class Probes;
+class Watchdog;
 
 // The HTTP service: libmicrohttpd on one thread takes requests and uploads (straight to disk),
-// conversions run as jobs of their own on the shared helpers, and a watch thread enforces the
-// time limits, notices clients that went away and removes links whose time has passed.
-class Service {
+// conversions run as jobs of their own on the shared helpers, and a watchdog enforces the
+// time limits, notices clients that went away and removes links whose time has passed. This
+// class puts the parts together and routes each request to its part.
+class Service : private HttpHandler {
   public:
     Service(ServerOptions options, std::optional<BearerToken> token);
-    ~Service();
+    ~Service() override;
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
@@ -53,62 +58,48 @@ class Service {
     void stopAll();
 
   private:
-    struct Request;
-    struct Connection {
-        int fd = -1;
-        std::chrono::steady_clock::time_point waitingSince;
-        bool waitingForHeaders = true;
-    };
+    bool makeFolder(QString* error);
+    bool openStore(QString* error);
+    void startHelpers();
+    void startParts();
 
-    friend struct ServiceCallbacks;
+    int access(MHD_Connection* connection, const char* url, const char* method, const char* data,
+               size_t* size, Request*& request) override;
+    void completed(Request* request) override;
+    bool admitConnection(const QString& client) override;
+    void connectionOpened(MHD_Connection* connection, int fd, const QString& client) override;
+    void connectionClosed(MHD_Connection* connection) override;
 
-    int access(MHD_Connection* connection, const char* url, const char* method,
-               const char* uploadData, size_t* uploadSize, Request*& request);
-    void completed(Request* request);
-    void resumed(Request& request);
-    void connectionStarted(MHD_Connection* connection);
-    void connectionClosed(MHD_Connection* connection);
-    int beginConvert(MHD_Connection* connection, Request& request);
-    int continueConvert(MHD_Connection* connection, Request& request, const char* data,
-                        size_t* size);
-    void startConversion(MHD_Connection* connection, Request& request);
-    void conversionDone(Request& request);
-    int send(MHD_Connection* connection, Request& request, Answer answer);
-    void record(Request& request, int status, const QString& code);
-    int refuse(MHD_Connection* connection, Request& request, const HttpError& error);
-    Answer simpleGet(const Request& request);
+    Request* newRequest(MHD_Connection* connection, const char* url, const char* method);
+    int route(MHD_Connection* connection, Request& request);
+    int routeConversion(MHD_Connection* connection, Request& request);
+    int answerWhenBodyIsIn(MHD_Connection* connection, Request& request, size_t* size);
+    Answer answerOf(MHD_Connection* connection, const Request& request);
     bool authorised(MHD_Connection* connection) const;
-    int retryAfter() const;
-    void watch();
-    void warmUp();
 
     ServerOptions options_;
     std::optional<BearerToken> token_;
     int helpers_ = 1;
+    RequestLog log_;
     Metrics metrics_;
-    LinkStore links_;
+    Responder responder_{metrics_, log_};
+    ConnectionWatch connections_;
+    UploadPool uploads_;
+    CallbackHosts callbacks_;
+    std::shared_ptr<HelperCensus> census_;
     // The lock that marks root_ as a live server's; let go of after root_ is removed.
     UniqueFd rootOwner_;
     std::unique_ptr<PrivateFolder> root_;
+    std::unique_ptr<ResultStore> store_;
+    std::unique_ptr<JobStore> jobStore_;
     std::unique_ptr<PresentationAppFactory> factory_;
     std::unique_ptr<RenderScheduler> scheduler_;
+    std::unique_ptr<ConversionQueue> queue_;
+    std::unique_ptr<JobRunner> jobs_;
+    std::unique_ptr<ConvertRequests> convert_;
+    std::unique_ptr<Probes> probes_;
     MHD_Daemon* daemon_ = nullptr;
-    UniqueFd listenFd_;
-
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::map<MHD_Connection*, Connection> connections_;
-    std::set<Request*> converting_;  // suspended while their conversion runs
-    int held_ = 0;                   // conversion requests from their headers to their end
-    int suspended_ = 0;              // connections suspended for a conversion and not yet resumed
-    double averageSeconds_ = 5;      // of recent conversions, for Retry-After
-    bool draining_ = false;          // /ready says no, no new request is taken
-    bool closing_ = false;           // what is held is stopped, no conversion starts
-    bool stopping_ = false;
-    std::optional<QString> readiness_;  // empty: ready; else why not
-    bool warmed_ = false;
-
-    std::thread watcher_;
+    std::unique_ptr<Watchdog> watchdog_;
     std::thread warmer_;
 };
 

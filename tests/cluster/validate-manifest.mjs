@@ -5,9 +5,10 @@
 // each container runs as many helpers (--jobs) as the CPUs it requests, and its exit status 1
 // (some presentation failed, as its report says) ends its index for good, neither run again
 // nor failing the Job's other shares. For the service (a Deployment, its Service and
-// HorizontalPodAutoscaler): the server listens where its port and probes point, the probes
-// ask /health and /ready, the pod's grace outlasts the server's drain, the Service and the
-// autoscaler reach the Deployment's pods.
+// HorizontalPodAutoscaler, PodDisruptionBudget): the server listens where its port and probes
+// point, the probes ask /health and /ready, a preStop pause comes before SIGTERM and the pod's
+// grace outlasts it and the server's drain, the Service, the autoscaler and the disruption
+// budget reach the Deployment's pods.
 //   node validate-manifest.mjs MANIFEST NODE-MODULES
 import { readFileSync, readdirSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -26,6 +27,9 @@ const kinds = {
   "v1/Service": await modelOf("v1/Service.js", "Service"),
   "autoscaling/v2/HorizontalPodAutoscaler":
     await modelOf("autoscaling/v2/HorizontalPodAutoscaler.js", "HorizontalPodAutoscaler"),
+  "v1/PersistentVolumeClaim": await modelOf("v1/PersistentVolumeClaim.js", "PersistentVolumeClaim"),
+  "policy/v1/PodDisruptionBudget":
+    await modelOf("policy/v1/PodDisruptionBudget.js", "PodDisruptionBudget"),
 };
 
 const problems = [];
@@ -120,8 +124,11 @@ function serviceRules(deployment, services, autoscalers) {
     if (get && portOf(get.port) !== port) problems.push(`the ${probe} asks another port`);
   }
   const drain = Number(flag(args, "drain-timeout") ?? 30);
-  if ((pod.terminationGracePeriodSeconds ?? 30) <= drain)
-    problems.push("the pod's grace period does not outlast the server's drain");
+  const preStop = server.lifecycle?.preStop?.exec?.command ?? [];
+  const pause = preStop[0]?.endsWith("sleep") ? Number(preStop[1] ?? 0) : 0;
+  if (!pause) problems.push("no preStop pause lets the Service stop sending before SIGTERM");
+  if ((pod.terminationGracePeriodSeconds ?? 30) <= drain + pause)
+    problems.push("the pod's grace period does not outlast the preStop pause and the drain");
   if (!server.resources?.requests?.cpu) problems.push("the server requests no CPUs");
   for (const service of services) {
     const selector = service.spec?.selector ?? {};
@@ -166,8 +173,28 @@ for (const document of documents) {
   (byKind[object.kind] ??= []).push(object);
 }
 for (const job of byKind.Job ?? []) jobRules(job);
-for (const deployment of byKind.Deployment ?? [])
+for (const deployment of byKind.Deployment ?? []) {
   serviceRules(deployment, byKind.Service ?? [], byKind.HorizontalPodAutoscaler ?? []);
+  const labels = deployment.spec?.template?.metadata?.labels ?? {};
+  const budgets = (byKind.PodDisruptionBudget ?? []).filter((pdb) =>
+    Object.entries(pdb.spec?.selector?.matchLabels ?? {}).every(([k, v]) => labels[k] === v));
+  if (!budgets.length) problems.push("no PodDisruptionBudget keeps the service up while nodes drain");
+  // A results folder the replicas share: a claim every node may mount at once.
+  const pod = deployment.spec?.template?.spec ?? {};
+  const args = (pod.containers ?? []).flatMap((c) => [...(c.command ?? []), ...(c.args ?? [])]);
+  const resultsDir = flag(args, "results-dir");
+  if (resultsDir && (deployment.spec?.replicas ?? 1) > 1) {
+    const mount = (pod.containers ?? []).flatMap((c) => c.volumeMounts ?? [])
+      .find((m) => m.mountPath === resultsDir);
+    const claimName = (pod.volumes ?? []).find((v) => v.name === mount?.name)
+      ?.persistentVolumeClaim?.claimName;
+    const claim = (byKind.PersistentVolumeClaim ?? []).find((c) => c.metadata?.name === claimName);
+    if (!claim?.spec?.accessModes?.includes("ReadWriteMany"))
+      problems.push(`--results-dir ${resultsDir} is no ReadWriteMany claim every replica mounts`);
+    if (!flag(args, "link-secret-file"))
+      problems.push("replicas sharing a results folder need one --link-secret-file");
+  }
+}
 if (problems.length) {
   for (const problem of problems) console.log(`FAIL: ${problem}`);
   process.exit(1);

@@ -256,6 +256,7 @@ def check_server_examples(sandbox):
     synthetic(os.path.join(work, "talk.pptx"), 4)
     synthetic(os.path.join(work, "a.pptx"), 3)
     synthetic(os.path.join(work, "b.odp"), 3)
+    synthetic(os.path.join(work, "big.pptx"), 12)
     tmp = os.path.join(sandbox, "server-tmp")
     os.makedirs(tmp)
     log = open(os.path.join(sandbox, "server.log"), "wb")

@@ -151,6 +151,11 @@ class Server:
             headers["Accept"] = accept
         return self.request("POST", "/v1/convert", body=body, headers=headers, timeout=timeout)
 
+    def post_job(self, files, fields=()):
+        """POST /v1/jobs with files as (filename, bytes) and fields as (name, value)."""
+        content_type, body = multipart([("file", n, d) for n, d in files], fields)
+        return self.request("POST", "/v1/jobs", body=body, headers={"Content-Type": content_type})
+
     def metric(self, name):
         text = self.get("/metrics").body.decode()
         total = 0.0
@@ -188,13 +193,21 @@ class Server:
 
     def request_leftovers(self):
         """Whatever of a request is still on disk: the service's folder holds nothing but
-        the lock that says the server lives."""
+        the lock that says the server lives and the results folder."""
         found = []
         for entry in self.server_folders():
             root = os.path.join(self.run_tmp, entry)
             found += [os.path.join(root, name) for name in os.listdir(root)
-                      if name != "owner.lock"]
+                      if name not in ("owner.lock", "results")]
         return found
+
+    def kept_results(self, folder=None):
+        """The answers whose pictures are kept for their links (in the service's own results
+        folder, or in folder)."""
+        folders = [folder] if folder else [os.path.join(self.run_tmp, entry, "results")
+                                           for entry in self.server_folders()]
+        return [os.path.join(f, name) for f in folders if os.path.isdir(f)
+                for name in os.listdir(f) if name != "jobs"]
 
     def all_leftovers(self):
         """Everything in the server's TMPDIR (after it stopped: nothing may be there)."""

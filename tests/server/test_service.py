@@ -1,6 +1,7 @@
 """dapplewick-server over real HTTP on the loopback, with the synthetic helper (fast): every
 kind of answer, every error code, the limits, and what clients and bad luck do to it."""
 
+import http.server
 import json
 import os
 import shutil
@@ -68,9 +69,10 @@ class ServiceCase(unittest.TestCase):
             # Nothing of any request is left once answered, but the pictures links still
             # lead to (they expire).
             if server.process.poll() is None:
-                self.assertTrue(wait_until(lambda: len(server.request_leftovers()) ==
-                                           server.metric("dapplewick_links_held"), 5),
+                self.assertTrue(wait_until(lambda: not server.request_leftovers(), 5),
                                 server.request_leftovers())
+                self.assertTrue(wait_until(lambda: len(server.kept_results()) ==
+                                           server.metric("dapplewick_links_held"), 7))
             # An idle service ends at once on SIGTERM.
             started = time.monotonic()
             self.assertEqual(server.stop(), 0, server.read_log().decode())
@@ -149,8 +151,16 @@ class Answers(ServiceCase):
         self.assertEqual(len(fetched.body), picture["bytes"])
         self.assertEqual(self.server.get(picture["url"] + "x").status, 404)
         self.assertEqual(self.server.get("/v1/results/0123/talk_Slide2.jpg").status, 404)
+        # Signed with their expiry: a link made longer is no link.
+        base, query = picture["url"].split("?")
+        expires = int(query.split("expires=")[1].split("&")[0])
+        forged = picture["url"].replace(f"expires={expires}", f"expires={expires + 3600}")
+        self.assertEqual(self.server.get(forged).status, 404)
+        self.assertEqual(self.server.get(base).status, 404)
+        # The uploads went with the answer: only the pictures are kept, until they expire.
+        self.assertFalse(self.server.request_leftovers())
         self.assertTrue(wait_until(lambda: self.server.get(picture["url"]).status == 404, 10))
-        self.assertTrue(wait_until(lambda: not self.server.request_leftovers(), 5))
+        self.assertTrue(wait_until(lambda: not self.server.kept_results(), 10))
 
     server_args = ("--link-lifetime", "2")
 
@@ -204,6 +214,8 @@ class Errors(ServiceCase):
             ("dpi with width", deck, [("dpi", "200"), ("width", "100")], "bad_option"),
             ("unknown field", deck, [("out", "/etc")], "unknown_field"),
             ("repeated field", deck, [("mode", "each"), ("mode", "all")], "repeated_field"),
+            ("skip-hidden other than true or false", deck, [("skip-hidden", "yes")],
+             "bad_option"),
             ("no file", [], [("mode", "each")], "no_file"),
         ]
         for name, files, fields, code in cases:
@@ -248,7 +260,8 @@ class Errors(ServiceCase):
             ("password", synthetic_deck(extra=PASSWORD), 422, "password_protected"),
             ("damaged", synthetic_deck(extra="fail-open The file is damaged.\n"
                                              "fail-kind unreadable\n"), 422, "unreadable"),
-            ("helper dies", synthetic_deck(extra="crash-export 1\n"), 422, "helper_lost"),
+            # Lost on its second try too: the helper's failing, a fault of the service's.
+            ("helper dies", synthetic_deck(extra="crash-export 1\n"), 502, "helper_lost"),
             ("anything else", synthetic_deck(extra="fail-export 1 Slide 1 cannot be drawn.\n"),
              422, "conversion_failed"),
         ]
@@ -286,6 +299,11 @@ class Errors(ServiceCase):
         self.check(answer, 405, "method_not_allowed")
         self.assertEqual(answer.header("Allow"), "POST")
         self.check(self.server.request("DELETE", "/health"), 405, "method_not_allowed")
+        # A body sent with a method a conversion is not asked with is read and dropped.
+        self.check(self.server.request("PUT", "/v1/convert", body=b"x" * 5000,
+                                       headers={"Content-Type": "text/plain"}),
+                   405, "method_not_allowed")
+        self.assertEqual(self.server.get("/health").status, 200)
 
 
 class Memory(ServiceCase):
@@ -313,6 +331,25 @@ class Token(ServiceCase):
         no_token = {"Authorization": ""}
         self.assertEqual(self.server.get("/health", headers=no_token).status, 200)
         self.assertEqual(self.server.get("/ready", headers=no_token).status, 200)
+
+
+class Cors(ServiceCase):
+    server_args = ("--cors-origin", "https://app.example")
+
+    def test_only_an_allowed_origin_is_told_it_may_read(self):
+        allowed = {"Origin": "https://app.example"}
+        answer = self.server.get("/version", headers=allowed)
+        self.assertEqual(answer.header("Access-Control-Allow-Origin"), "https://app.example")
+        self.assertIn("X-Request-Id", answer.header("Access-Control-Expose-Headers"))
+        other = self.server.get("/version", headers={"Origin": "https://evil.example"})
+        self.assertIsNone(other.header("Access-Control-Allow-Origin"))
+        preflight = self.server.request("OPTIONS", "/v1/jobs", headers={
+            **allowed, "Access-Control-Request-Method": "POST"})
+        self.assertEqual(preflight.status, 204)
+        self.assertIn("POST", preflight.header("Access-Control-Allow-Methods"))
+        self.assertIn("Authorization", preflight.header("Access-Control-Allow-Headers"))
+        self.assertEqual(self.server.request("OPTIONS", "/v1/jobs", headers={
+            "Origin": "https://evil.example"}).status, 405)
 
 
 class Queue(ServiceCase):
@@ -353,17 +390,45 @@ class Faults(ServiceCase):
         os.kill(self.server.helper_pids()[0], signal.SIGKILL)
         for thread in threads:
             thread.join()
-        # The request whose helper was killed fails with a clear error; the other one is
-        # untouched.
-        statuses = sorted(answer.status for answer in answers.values())
-        self.assertEqual(statuses, [200, 422], [a.body[:300] for a in answers.values()])
+        # The deck whose helper was killed is converted again: both answers are whole.
         for answer in answers.values():
-            if answer.status == 200:
-                self.assertEqual(len(answer.zip_names()), 6)
-            else:
-                self.assertEqual(answer.error_code(), "helper_lost")
-                self.assertIn("stopped unexpectedly", answer.json()["error"]["message"])
+            self.assertEqual(answer.status, 200, answer.body[:300])
+            self.assertEqual(len(answer.zip_names()), 6)
         self.assertEqual(self.server.convert([("c.pptx", synthetic_deck())]).status, 200)
+
+    def test_a_stopped_helper_is_replaced_and_blocks_nobody(self):
+        slow = synthetic_deck(8, extra="delay-export 200\n")
+        answers = {}
+        thread = threading.Thread(
+            target=lambda: answers.setdefault("big", self.server.convert([("big.pptx", slow)])))
+        thread.start()
+        self.assertTrue(wait_until(lambda: self.server.metric("dapplewick_helpers_busy") > 0))
+        time.sleep(0.3)
+        stopped = self.server.helper_pids()
+        for pid in stopped:
+            os.kill(pid, signal.SIGSTOP)
+        try:
+            # Within a couple of seconds the stopped helpers are out of rotation and replaced;
+            # meanwhile /ready says so, and a small request is served by a fresh helper.
+            def stalled():
+                ready = self.server.get("/ready")
+                return ready.status == 503 and ready.error_code() == "helpers_stalled"
+            self.assertTrue(wait_until(stalled, 5))
+            started = time.monotonic()
+            small = self.server.convert([("small.pptx", synthetic_deck(1))])
+            self.assertEqual(small.status, 200, small.body[:300])
+            self.assertLess(time.monotonic() - started, 8)
+            thread.join()
+            self.assertEqual(answers["big"].status, 200, answers["big"].body[:300])
+            self.assertEqual(len(answers["big"].zip_names()), 8)
+            ready = self.server.get("/ready")
+            self.assertEqual((ready.status, ready.json()["stalled"]), (200, 0))
+        finally:
+            for pid in stopped:
+                try:
+                    os.kill(pid, signal.SIGCONT)
+                except ProcessLookupError:
+                    pass
 
     def test_a_client_gone_during_upload_leaves_nothing(self):
         content_type, body = multipart([("file", "t.pptx", synthetic_deck() + b"#" * 200000)])
@@ -385,7 +450,8 @@ class Faults(ServiceCase):
         self.assertTrue(wait_until(
             lambda: self.server.metric("dapplewick_requests_in_progress") == 0))
         self.assertLess(time.monotonic() - started, 5)  # not the 10 s the deck would take
-        self.assertIn(b"499 client_gone", self.server.read_log())
+        self.assertIn(b"\"status\":499", self.server.read_log())
+        self.assertIn(b"\"code\":\"client_gone\"", self.server.read_log())
 
     def test_a_client_gone_during_download(self):
         content_type, body = multipart([("file", "t.pptx", synthetic_deck(30, 1600, 1200))],
@@ -431,12 +497,251 @@ class Faults(ServiceCase):
         self.assertLess(time.monotonic() - started, 10)
 
 
+class SlowClients(ServiceCase):
+    server_args = ("--queue", "2", "--max-uploads", "6", "--max-connections", "24",
+                   "--max-connections-per-client", "12", "--min-upload-rate", "4")
+
+    def stalled_upload(self):
+        """A conversion whose upload stops after its first bytes: a socket left open."""
+        content_type, body = multipart([("file", "t.pptx", synthetic_deck() + b"#" * 50000)])
+        s = socket.create_connection(("127.0.0.1", self.server.port), timeout=30)
+        s.sendall((f"POST /v1/convert HTTP/1.1\r\nHost: x\r\nContent-Type: {content_type}\r\n"
+                   f"Content-Length: {len(body)}\r\n\r\n").encode() + body[:300])
+        self.addCleanup(s.close)
+        return s
+
+    def test_slow_uploads_cost_the_conversions_nothing_and_are_cut_off(self):
+        slow = [self.stalled_upload() for _ in range(4)]
+        self.assertTrue(wait_until(lambda: self.server.metric("dapplewick_uploads_in_progress")
+                                   == 4))
+        # Two places in the queue, four uploads stuck: conversions go through all the same.
+        for _ in range(3):
+            answer = self.server.convert([("t.pptx", synthetic_deck(2))])
+            self.assertEqual(answer.status, 200, answer.body[:300])
+        # With every upload place taken, the next is told at once.
+        slow += [self.stalled_upload() for _ in range(2)]
+        self.assertTrue(wait_until(lambda: self.server.metric("dapplewick_uploads_in_progress")
+                                   == 6))
+        full = self.server.convert([("t.pptx", synthetic_deck(2))])
+        self.assertEqual((full.status, full.error_code()), (503, "too_many_uploads"))
+        self.assertGreaterEqual(int(full.header("Retry-After")), 1)
+        # Under 4 KB a second over 10 s, each is cut off and logged with its cause.
+        self.assertTrue(wait_until(lambda: self.server.metric("dapplewick_uploads_in_progress")
+                                   == 0, 20))
+        for s in slow:
+            self.assertEqual(s.recv(100), b"")
+        log = [json.loads(line) for line in self.server.read_log().splitlines()
+               if line.startswith(b"{")]
+        cut = [line for line in log if line.get("code") == "upload_too_slow"]
+        self.assertTrue(cut, log)
+        self.assertEqual(cut[0]["status"], 408)
+
+    def test_idle_connections_never_keep_a_probe_waiting(self):
+        idle = [socket.create_connection(("127.0.0.1", self.server.port), timeout=10)
+                for _ in range(40)]
+        time.sleep(1.2)  # past the moment a new connection has for its first headers
+        try:
+            for _ in range(5):
+                started = time.monotonic()
+                self.assertEqual(self.server.get("/health").status, 200)
+                self.assertLess(time.monotonic() - started, 1.0)
+            # The connections idle longest made room: the first ones were cut off.
+            self.assertEqual(idle[0].recv(100), b"")
+            self.assertEqual(self.server.convert([("t.pptx", synthetic_deck(1))]).status, 200)
+        finally:
+            for s in idle:
+                s.close()
+
+    def test_a_request_id_is_echoed_and_logged(self):
+        answer = self.server.get("/health", headers={"X-Request-Id": "trace-42"})
+        self.assertEqual(answer.header("X-Request-Id"), "trace-42")
+        made = self.server.get("/health", headers={"X-Request-Id": "bad id\u00e9"})
+        self.assertRegex(made.header("X-Request-Id"), r"^[0-9a-f]{16}$")
+        self.assertTrue(wait_until(lambda: b'"id":"trace-42"' in self.server.read_log()))
+        line = next(json.loads(l) for l in self.server.read_log().splitlines()
+                    if b'"id":"trace-42"' in l)
+        for field in ("time", "method", "path", "status", "bytesIn", "bytesOut", "slides",
+                      "seconds"):
+            self.assertIn(field, line)
+        self.assertEqual((line["method"], line["path"], line["status"]), ("GET", "/health", 200))
+
+
+class RefusalsCounted(ServiceCase):
+    server_args = ("--queue", "1")
+
+    def test_repeated_refusals_from_one_client_are_counted_not_logged_one_by_one(self):
+        slow = [("slow.pptx", synthetic_deck(2, extra="delay-export 1500\n"))]
+        thread = threading.Thread(target=lambda: self.server.convert(slow))
+        thread.start()
+        self.assertTrue(wait_until(lambda: self.server.metric("dapplewick_requests_in_progress")
+                                   == 1))
+        for _ in range(30):
+            self.assertEqual(self.server.convert([("t.pptx", synthetic_deck())]).status, 503)
+        thread.join()
+        lines = [json.loads(l) for l in self.server.read_log().splitlines()
+                 if l.startswith(b"{")]
+        self.assertEqual(len([l for l in lines if l.get("code") == "queue_full"]), 1)
+        self.assertTrue(wait_until(lambda: b'"event":"refused"' in self.server.read_log(), 15))
+        counted = next(json.loads(l) for l in self.server.read_log().splitlines()
+                       if b'"event":"refused"' in l)
+        self.assertEqual((counted["code"], counted["count"]), ("queue_full", 29))
+
+
+def wait_for_job(server, job_id, timeout=30):
+    """The job's record once it has finished."""
+    deadline = time.monotonic() + timeout
+    while True:
+        record = server.get(f"/v1/jobs/{job_id}").json()
+        if record["state"] in ("done", "failed", "cancelled") or time.monotonic() > deadline:
+            return record
+        time.sleep(0.1)
+
+
+class CallbackCatcher(http.server.BaseHTTPRequestHandler):
+    caught = []
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers["Content-Length"]))
+        CallbackCatcher.caught.append((self.path, self.headers["Content-Type"], json.loads(body)))
+        self.send_response(204)
+        self.end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+class Jobs(ServiceCase):
+    def setUp(self):
+        self.catcher = http.server.HTTPServer(("127.0.0.1", 0), CallbackCatcher)
+        threading.Thread(target=self.catcher.serve_forever, daemon=True).start()
+        self.addCleanup(self.catcher.server_close)
+        self.addCleanup(self.catcher.shutdown)
+        self.server_args = ("--callback-host", "127.0.0.1", "--job-lifetime", "3")
+        super().setUp()
+
+    def test_a_job_reports_its_progress_results_and_pictures(self):
+        started = self.server.post_job([("talk.pptx", synthetic_deck(12, extra="delay-export 300\n")),
+                                        ("notes.txt", b"no deck")])
+        self.assertEqual(started.status, 202, started.body[:300])
+        job = started.json()
+        self.assertEqual(started.header("Location"), f"/v1/jobs/{job['id']}")
+        self.assertIn(job["state"], ("queued", "running"))
+        # Slides done of the slides counted, as it goes.
+        seen = set()
+        while True:
+            record = self.server.get(job["location"]).json()
+            seen.add((record["slidesDone"], record["slidesTotal"]))
+            if record["state"] not in ("queued", "running"):
+                break
+            time.sleep(0.2)
+        self.assertTrue(any(0 < done < total for done, total in seen), seen)
+        self.assertEqual(record["state"], "failed")  # the text file is no presentation
+        talk, notes = record["files"]
+        self.assertEqual((talk["status"], notes["error"]["code"]), ("converted", "not_a_presentation"))
+        self.assertEqual(record["error"]["code"], "not_a_presentation")
+        first = self.server.get(talk["pictures"][0]["url"])
+        self.assertEqual((first.status, len(first.body)), (200, talk["pictures"][0]["bytes"]))
+        self.assertEqual(len(self.server.get(record["pictures"]).zip_names()), 12)
+        # A finished job is removed with its pictures; after its lifetime it is gone anyway.
+        self.assertEqual(self.server.request("DELETE", job["location"]).status, 204)
+        self.assertEqual(self.server.get(job["location"]).status, 404)
+        self.assertEqual(self.server.get(talk["pictures"][0]["url"]).status, 404)
+        other = self.server.post_job([("a.pptx", synthetic_deck(1))]).json()
+        self.assertEqual(wait_for_job(self.server, other["id"])["state"], "done")
+        self.assertTrue(wait_until(lambda: self.server.get(other["location"]).status == 404, 12))
+
+    def test_a_callback_goes_only_to_a_host_the_operator_allowed(self):
+        CallbackCatcher.caught.clear()
+        url = f"http://127.0.0.1:{self.catcher.server_port}/done?job=1"
+        job = self.server.post_job([("a.pptx", synthetic_deck(2))], [("callback", url)]).json()
+        self.assertTrue(wait_until(lambda: CallbackCatcher.caught, 15))
+        path, kind, record = CallbackCatcher.caught[0]
+        self.assertEqual((path, kind), ("/done?job=1", "application/json"))
+        self.assertEqual((record["id"], record["state"]), (job["id"], "done"))
+        for refused in ("http://169.254.169.254/latest", "file:///etc/passwd",
+                        "http://user@127.0.0.1/x", "ftp://127.0.0.1/x"):
+            with self.subTest(refused):
+                answer = self.server.post_job([("a.pptx", synthetic_deck(1))],
+                                              [("callback", refused)])
+                self.assertEqual((answer.status, answer.error_code()), (400, "bad_option"))
+        # Only jobs take a callback.
+        answer = self.server.convert([("a.pptx", synthetic_deck(1))], [("callback", url)])
+        self.assertEqual((answer.status, answer.error_code()), (400, "unknown_field"))
+
+    def test_a_job_is_cancelled(self):
+        job = self.server.post_job([("slow.pptx", synthetic_deck(40, extra="delay-export 250\n"))]).json()
+        self.assertTrue(wait_until(lambda: self.server.get(job["location"]).json()["state"] == "running"))
+        started = time.monotonic()
+        self.assertEqual(self.server.request("DELETE", job["location"]).status, 202)
+        record = wait_for_job(self.server, job["id"], 10)
+        self.assertEqual((record["state"], record["error"]["code"]), ("cancelled", "cancelled"))
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertEqual(self.server.get("/v1/jobs/" + "0" * 32).status, 404)
+        self.assertEqual(self.server.get("/v1/jobs/../../etc").status, 404)
+
+
+class Fleet(unittest.TestCase):
+    """Two replicas on one results folder with one link secret: either answers for the
+    other's links; a replica with another secret answers none of them."""
+
+    def setUp(self):
+        self.shared = tempfile.mkdtemp(prefix="dw-fleet-")
+        self.addCleanup(shutil.rmtree, self.shared, True)
+        self.results = os.path.join(self.shared, "results")
+        secret = os.path.join(self.shared, "secret")
+        with open(secret, "w") as out:
+            out.write("a shared secret of the fleet, long enough\n")
+        other = os.path.join(self.shared, "other")
+        with open(other, "w") as out:
+            out.write("another fleet's secret entirely\n")
+        self.replicas = []
+        for secret_file in (secret, secret, other):
+            server = Server("--helpers", "1", "--results-dir", self.results,
+                            "--link-secret-file", secret_file, env=SYNTHETIC)
+            self.addCleanup(server.close)
+            server.wait_ready()
+            self.replicas.append(server)
+
+    def test_links_made_by_one_replica_are_served_by_the_other(self):
+        a, b, stranger = self.replicas
+        answer = a.convert([("talk.pptx", synthetic_deck(2))], accept="application/json")
+        self.assertEqual(answer.status, 200, answer.body[:300])
+        pictures = answer.json()["files"][0]["pictures"]
+        for picture in pictures:
+            fetched = b.get(picture["url"])
+            self.assertEqual((fetched.status, len(fetched.body)), (200, picture["bytes"]))
+            self.assertEqual(stranger.get(picture["url"]).status, 404)
+        self.assertEqual(len(a.kept_results(self.results)), 1)
+        for server in self.replicas:
+            self.assertEqual(server.stop(), 0)
+        # The results folder is the fleet's: a replica that stops leaves it to the others.
+        self.assertEqual(len(a.kept_results(self.results)), 1)
+
+    def test_a_job_started_on_one_replica_is_answered_and_cancelled_by_the_other(self):
+        a, b, _ = self.replicas
+        started = a.post_job([("talk.pptx", synthetic_deck(3))])
+        self.assertEqual(started.status, 202, started.body[:300])
+        job = started.json()
+        record = wait_for_job(b, job["id"])
+        self.assertEqual(record["state"], "done")
+        self.assertEqual(b.get(record["pictures"]).zip_names(),
+                         ["talk_Slide1.jpg", "talk_Slide2.jpg", "talk_Slide3.jpg"])
+        slow = a.post_job([("slow.pptx", synthetic_deck(40, extra="delay-export 250\n"))]).json()
+        self.assertTrue(wait_until(lambda: b.get(slow["location"]).json()["state"] == "running"))
+        self.assertEqual(b.request("DELETE", slow["location"]).status, 202)
+        self.assertEqual(wait_for_job(a, slow["id"], 10)["state"], "cancelled")
+        self.assertEqual(b.request("DELETE", slow["location"]).status, 204)
+        self.assertEqual(a.get(slow["location"]).status, 404)
+
+
 class Unavailable(unittest.TestCase):
     def test_without_a_helper_it_is_live_but_not_ready(self):
         server = Server("--helpers", "1", env={**SYNTHETIC, "DW_OFFICE_HELPER": "/nonexistent"})
         try:
+            # What /ready says while it starts is its state, not a request's error.
             self.assertTrue(wait_until(lambda: server.get("/ready").status == 503 and
-                                       server.get("/ready").error_code() == "unavailable"))
+                                       server.get("/ready").json()["error"]["code"] ==
+                                       "unavailable"))
             self.assertEqual(server.get("/health").status, 200)
             answer = server.convert([("t.pptx", synthetic_deck())])
             self.assertEqual((answer.status, answer.error_code()), (503, "unavailable"))

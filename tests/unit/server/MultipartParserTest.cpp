@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/MultipartParser.h"
+#include "server/upload/MultipartParser.h"
 
 namespace dw::server {
 namespace {

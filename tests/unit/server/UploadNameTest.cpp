@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "server/UploadName.h"
+#include "server/upload/UploadName.h"
 
 namespace dw::server {
 namespace {

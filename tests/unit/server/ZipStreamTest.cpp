@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/ZipStream.h"
+#include "server/http/ZipStream.h"
 
 namespace dw::server {
 namespace {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <mutex>
+#include <set>
+
+namespace dw {
+
+// The helper processes of one pool that run now, whoever holds them, and how many of them are
+// stopped (SIGSTOP, a debugger) and so answer nothing: what a service tells its readiness by.
+// A helper is counted from its start until it has ended and is about to be waited for, so
+// its process number is still its own whenever it is looked at. Any thread.
+class HelperCensus {
+  public:
+    void started(pid_t pid);
+    void ended(pid_t pid);
+
+    struct Count {
+        int running = 0;
+        int stalled = 0;
+    };
+    Count count() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::set<pid_t> running_;
+};
+
+}  // namespace dw
