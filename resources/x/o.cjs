@@ -161,3 +161,15 @@ QToolTip {
     background-color: #fff8dc;
     border: 1px solid #b8902a;
 }
+
+/* Where the keyboard is: the list and the slider show it as the buttons do. */
+QTreeView:focus {
+    border: 1px solid #e0a800;
+}
+QSlider:focus {
+    border: 1px dashed #e0a800;
+    border-radius: 3px;
+}
+QSlider::handle:horizontal:focus {
+    border: 2px solid #8a5a00;
+}

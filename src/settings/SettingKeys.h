@@ -15,4 +15,14 @@ inline const QString kExtension = QStringLiteral("Extension");       // the fold
 inline const QString kLastFolder = QStringLiteral("LastFolder");     // the folder scanned last
 inline const QString kSampleSnapshot = QStringLiteral("Snapshot");   // the sample list, scrambled
 
+// The window's own, stored the same way (texts; True/False; plain decimal numbers).
+inline const QString kFollowOnBoxes = QStringLiteral("FollowOnBoxes");    // False: a box a file
+inline const QString kAddFilesFolder = QStringLiteral("AddFilesFolder");  // where "Add" opens
+inline const QString kReportShown = QStringLiteral("RunReport");  // True: the report is shown
+inline const QString kWindowLeft = QStringLiteral("WindowLeft");  // the window's place and size
+inline const QString kWindowTop = QStringLiteral("WindowTop");
+inline const QString kWindowWidth = QStringLiteral("WindowWidth");
+inline const QString kWindowHeight = QStringLiteral("WindowHeight");
+inline const QString kWindowMaximized = QStringLiteral("WindowMaximized");
+
 }  // namespace dw::settingKey
