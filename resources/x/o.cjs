@@ -166,10 +166,7 @@ QToolTip {
 QTreeView:focus {
     border: 1px solid #e0a800;
 }
-QSlider:focus {
-    border: 1px dashed #e0a800;
-    border-radius: 3px;
-}
 QSlider::handle:horizontal:focus {
-    border: 2px solid #8a5a00;
+    background: #e0a800;
+    border: 2px solid #1d2a3a;
 }

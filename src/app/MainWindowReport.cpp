@@ -27,7 +27,7 @@ void MainWindow::buildReportPanel() {
     reportPanel_ = new RunReportPanel(report_, std::move(actions), this);
     reportPanel_->hide();
     connect(reportPanel_, &RunReportPanel::hideRequested, this, [this] { showReport(false); });
-    connect(fileList_, &QTreeWidget::currentItemChanged, this, &MainWindow::previewSelectedDeck);
+    connect(fileList_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::previewSelectedDeck);
 }
 
 void MainWindow::setPreviews(SlidePreviews* previews) {
@@ -50,8 +50,9 @@ void MainWindow::setPreviews(SlidePreviews* previews) {
 }
 
 void MainWindow::previewSelectedDeck() {
+    // Only a deck the user selected: the list's current entry alone starts no helper.
     const QTreeWidgetItem* item = fileList_->currentItem();
-    if (previews_ == nullptr || item == nullptr || !reportShown_) {
+    if (previews_ == nullptr || item == nullptr || !item->isSelected() || !reportShown_) {
         return;
     }
     const QString path = item->text(0);

@@ -89,11 +89,11 @@ void RunReport::fileFinished(const FileResult& result) {
             causeTaken = true;
             continue;
         }
-        const QString where = whereText(failure);
         entry.lines.push_back(
             {ReportLine::Kind::FollowOn,
              oneLine(failure.description) +
-                 (where.isEmpty() ? QString() : QStringLiteral(" (") + where + QLatin1Char(')'))});
+                 (failure.location.isEmpty() ? QString()
+                                             : QStringLiteral(" (step %1)").arg(failure.step))});
     }
     using Outcome = ReportEntry::Outcome;
     if (result.stopped) {

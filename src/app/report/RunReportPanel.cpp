@@ -18,7 +18,7 @@ namespace dw {
 
 namespace {
 
-constexpr int kPreviewHeight = 150;
+constexpr int kPreviewHeight = 135;
 constexpr int kThumbnailSide = 96;
 constexpr int kPathRole = Qt::UserRole;
 
@@ -88,7 +88,9 @@ void RunReportPanel::buildControls() {
     entries_->setTextElideMode(Qt::ElideMiddle);
     entries_->setUniformRowHeights(true);
     connect(entries_, &QTreeWidget::itemSelectionChanged, this, &RunReportPanel::selectionChanged);
-    layout->addWidget(entries_, 2);
+    layout->addWidget(entries_, 3);
+
+    layout->addWidget(heading(QStringLiteral("Pictures of the selected file"), this));
 
     thumbnails_ = new QListWidget(this);
     thumbnails_->setObjectName(QStringLiteral("PictureThumbnails"));
@@ -96,6 +98,10 @@ void RunReportPanel::buildControls() {
     thumbnails_->setViewMode(QListView::IconMode);
     thumbnails_->setIconSize(QSize(kThumbnailSide, kThumbnailSide));
     thumbnails_->setResizeMode(QListView::Adjust);
+    thumbnails_->setFlow(QListView::LeftToRight);
+    thumbnails_->setWrapping(true);
+    thumbnails_->setWordWrap(true);
+    thumbnails_->setGridSize(QSize(kThumbnailSide + 28, kThumbnailSide + 36));
     thumbnails_->setMovement(QListView::Static);
     thumbnails_->setTextElideMode(Qt::ElideMiddle);
     thumbnails_->setToolTip(QStringLiteral("Double-click a picture to open it"));
@@ -104,7 +110,7 @@ void RunReportPanel::buildControls() {
             actions_.openFile(item->data(kPathRole).toString());
         }
     });
-    layout->addWidget(thumbnails_, 1);
+    layout->addWidget(thumbnails_, 2);
 
     followOnBoxes_ = new QCheckBox(QStringLiteral("Show a box for every failure"), this);
     followOnBoxes_->setObjectName(QStringLiteral("FollowOnBoxes"));
@@ -124,6 +130,12 @@ void RunReportPanel::buildControls() {
     openFolder_->setAutoDefault(true);
     connect(openFolder_, &QPushButton::clicked, this, &RunReportPanel::openOutputFolder);
     layout->addWidget(openFolder_);
+}
+
+void RunReportPanel::resizeEvent(QResizeEvent* event) {
+    // The file's name and its outcome share the width; the user may move the divider.
+    entries_->setColumnWidth(0, width() * 9 / 20);
+    QWidget::resizeEvent(event);
 }
 
 void RunReportPanel::rebuild() {

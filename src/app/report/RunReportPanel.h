@@ -43,6 +43,9 @@ class RunReportPanel : public QWidget {
     // The pictures of the entry selected in the report (none: nothing selected).
     QStringList selectedPictures() const;
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   Q_SIGNALS:
     // The user closed the panel.
     void hideRequested();

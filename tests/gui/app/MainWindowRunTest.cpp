@@ -2,10 +2,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "app/MainWindowFixture.h"
 #include "app/RunWiring.h"
+#include "app/report/RunReport.h"
 #include "app/run/ConversionRun.h"
 #include "helpers/OfficeAppFactory.h"
 #include "job/SaveModes.h"
@@ -82,6 +86,24 @@ TEST_F(MainWindowRun, SyntheticDecksThroughTheWindow) {
     EXPECT_EQ(progressBar()->value(), 0);
     EXPECT_EQ(progressBar()->text(), QStringLiteral("Progress Bar"));
     EXPECT_FALSE(window->isBusy());
+
+    // The report beside the list: each file, the summary, its pictures, the output folder; and
+    // the desktop was told, the window not being the active one.
+    EXPECT_TRUE(window->reportShown());
+    EXPECT_EQ(control<QLabel>("RunSummary")->text(), QStringLiteral("2 converted, 4 pictures"));
+    EXPECT_EQ(notices, QStringList({QStringLiteral("2 converted, 4 pictures")}));
+    auto* entries = control<QTreeWidget>("RunReport");
+    ASSERT_EQ(entries->topLevelItemCount(), 2);
+    EXPECT_EQ(entries->topLevelItem(1)->text(1), QStringLiteral("converted (2 pictures)"));
+    entries->setCurrentItem(entries->topLevelItem(1));
+    auto* pictures = control<QListWidget>("PictureThumbnails");
+    ASSERT_TRUE(waitFor([&] { return pictures->count() == 2; }, std::chrono::seconds(10)));
+    EXPECT_FALSE(pictures->item(0)->icon().isNull());
+    Q_EMIT pictures->itemActivated(pictures->item(1));
+    EXPECT_EQ(opened, QStringList({out.file(QStringLiteral("two_Slide2.jpg"))}));
+    button("OpenOutputFolder")->click();
+    EXPECT_EQ(dialogs.shown.back().kind, QStringLiteral("openFolder"));
+    EXPECT_EQ(QDir(dialogs.shown.back().text).absolutePath(), QDir(out.path()).absolutePath());
 }
 
 TEST_F(MainWindowRun, NextToTheSourcesAndTheWholeDeckAsOneImage) {

@@ -49,8 +49,7 @@ TEST(WindowRunReport, AFailedFileShowsItsCauseWithTheFollowOnsUnderIt) {
     EXPECT_EQ(entry.causeDetail, QStringLiteral("SaveEachSlideAsImage, step 122"));
     ASSERT_EQ(entry.lines.size(), 2U);
     EXPECT_EQ(entry.lines[0].kind, ReportLine::Kind::FollowOn);
-    EXPECT_EQ(entry.lines[0].text,
-              QStringLiteral("No presentation is open. (SaveEachSlideAsImage, step 124)"));
+    EXPECT_EQ(entry.lines[0].text, QStringLiteral("No presentation is open. (step 124)"));
 }
 
 TEST(WindowRunReport, TheSummaryCountsWhatBecameOfEveryFile) {
