@@ -95,9 +95,9 @@ int main(int argc, char** argv) {
     QTemporaryDir out;
     dw::ConversionParams params;
     for (const QString& given : args.mid(1)) {
-        params.files.push_back(dw::JobFile{
-            QFileInfo(given).absoluteFilePath(), out.path() + QLatin1Char('/'), {}, {}, {}});
+        params.files.push_back(dw::JobFile{QFileInfo(given).absoluteFilePath(), {}, {}, {}});
     }
+    params.options.folder = out.path();
     params.options.mode = args[0] == QStringLiteral("all") ? dw::SaveMode::AllSlidesOneImage
                                                            : dw::SaveMode::EachSlide;
     params.onFailure = [](int, const dw::StepFailure& failure) {

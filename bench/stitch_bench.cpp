@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
     dw::RenderScheduler scheduler(apps, dw::RenderSchedulerOptions{1});
     QTemporaryDir out;
     dw::ConversionParams params;
-    params.files = {dw::JobFile{
-        QStringLiteral("/decks/bench.pptx"), out.path() + QLatin1Char('/'), {}, {}, {}}};
+    params.files = {dw::JobFile{QStringLiteral("/decks/bench.pptx"), {}, {}, {}}};
+    params.options.folder = out.path();
     params.options.mode = dw::SaveMode::AllSlidesOneImage;
     params.topToBottom = down;
     int errors = 0;

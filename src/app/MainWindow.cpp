@@ -180,6 +180,12 @@ void MainWindow::connectHandlers() {
     connect(saveModeBox_, &QComboBox::currentIndexChanged, this, &MainWindow::saveModeChosen);
     connect(qualitySlider_, &QSlider::valueChanged, this, &MainWindow::qualityChanged);
     connect(folderEdit_, &QLineEdit::textChanged, this, &MainWindow::folderTextChanged);
+    // A run in progress takes each choice from its next file (the quality from its next
+    // picture) on.
+    connect(toFolderOption_, &QRadioButton::toggled, this, &MainWindow::choicesChanged);
+    connect(saveModeBox_, &QComboBox::currentIndexChanged, this, &MainWindow::choicesChanged);
+    connect(qualitySlider_, &QSlider::valueChanged, this, &MainWindow::choicesChanged);
+    connect(folderEdit_, &QLineEdit::textChanged, this, &MainWindow::choicesChanged);
     connect(addFilesButton_, &QPushButton::clicked, this, &MainWindow::addFiles);
     connect(startButton_, &QPushButton::clicked, this, &MainWindow::startSaving);
     connect(browseButton_, &QPushButton::clicked, this, &MainWindow::chooseOutputFolder);

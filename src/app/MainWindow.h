@@ -75,6 +75,11 @@ class MainWindow : public QWidget, public RunInputs, public RunProgress, public 
     // Where the first slide of the deck selected in the list comes from (none: no look).
     void setPreviews(SlidePreviews* previews);
 
+  Q_SIGNALS:
+    // The save mode, the output option or folder, or the quality was changed.
+    void choicesChanged();
+
+  public:
     // What the window's controls do.
     void closeProgram();
     void saveToFolderChosen();

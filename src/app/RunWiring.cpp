@@ -10,6 +10,7 @@ void attachRun(MainWindow& window, ConversionRun& run) {
     window.setRunHandlers([&run] { run.startSaving(); }, [&run] { run.stop(); });
     run.setFollowOnBoxes([&window] { return window.followOnBoxes(); });
     QObject::connect(&run, &ConversionRun::jobStarted, &window, &MainWindow::followJob);
+    QObject::connect(&window, &MainWindow::choicesChanged, &run, &ConversionRun::optionsChanged);
     QObject::connect(&run, &ConversionRun::converting, &window, &MainWindow::showConverting);
 }
 

@@ -16,7 +16,6 @@
 #include "helpers/MachineShare.h"
 #include "helpers/OfficeAppFactory.h"
 #include "job/ConversionJob.h"
-#include "job/OutputClaims.h"
 #include "render/RenderScheduler.h"
 #include "report/Failure.h"
 #include "report/FailureSink.h"
@@ -36,25 +35,6 @@ std::unique_ptr<PresentationAppFactory> makeFactory(const CliOptions& options, i
     office.renderDeadline = office.openDeadline;
     office.maxIdle = helpers;
     return makePresentationAppFactory(office);
-}
-
-// The folder the pictures of path go into: beside it, the output folder, or with --keep-tree
-// the output folder's copy of path's folder below ROOT (made below, for the files of
-// this share only). Empty, with the reason, when there is none.
-QString pictureFolder(const CliOptions& options, const QString& outFolder, const QString& root,
-                      const QString& path, QString* problem) {
-    if (options.beside) {
-        return folderOfPath(path);
-    }
-    if (root.isEmpty()) {
-        return outFolder + separator(nativePathStyle());
-    }
-    const QString relative = QDir(root).relativeFilePath(QFileInfo(path).absolutePath());
-    if (relative.startsWith(QStringLiteral("..")) || QDir::isAbsolutePath(relative)) {
-        *problem = QStringLiteral("not inside the --keep-tree folder %1").arg(root);
-        return {};
-    }
-    return QDir::cleanPath(QDir(outFolder).filePath(relative)) + separator(nativePathStyle());
 }
 
 // What the folder walk cannot list, one line each under the folder given.
@@ -99,180 +79,219 @@ QStringList failureLines(const FileResult& result, bool verbose) {
     return lines;
 }
 
-}  // namespace
+// Where the pictures go: the output folder (made when missing), its copy of the --keep-tree
+// folder's tree, or beside each presentation.
+JobOptions outputOptions(const CliOptions& options, const QString& outFolder,
+                         const QString& treeRoot) {
+    JobOptions output;
+    output.folder = outFolder;
+    output.treeRoot = treeRoot;
+    output.output = options.beside       ? OutputRule::BesideSource
+                    : treeRoot.isEmpty() ? OutputRule::ToFolder
+                                         : OutputRule::MirrorTree;
+    return output;
+}
 
-int runConversions(const CliOptions& options, ErrorStream& err, bool showProgress) {
-    const QString outFolder = QDir::toNativeSeparators(
-        QFileInfo(options.outFolder.isEmpty() ? QDir::currentPath() : options.outFolder)
+// One run of the command line: its checks, the job over the files it names, and what the
+// user is told as the job goes.
+class CliRun {
+  public:
+    CliRun(const CliOptions& options, ErrorStream& err, bool showProgress)
+        : options_(options), err_(err), showProgress_(showProgress), walkFailures_(err) {}
+
+    int run();
+
+  private:
+    // The steps of run(), in order; each check returns the exit status when it ends the run.
+    std::optional<int> checkFolders();
+    std::optional<int> gatherFiles();
+    std::optional<int> openReport();
+    ConversionParams jobParams() const;
+    void follow(ConversionJob& job);
+    void finished(const ConversionJob& job, const FileResult& result);
+    void showProgress();
+    void showSummary() const;
+
+    const CliOptions& options_;
+    ErrorStream& err_;
+    const bool showProgress_;
+    WalkFailures walkFailures_;
+    QString outFolder_;
+    QString treeRoot_;
+    InputList found_;
+    std::unique_ptr<RunReport> report_;
+    bool reportBroken_ = false;
+    ProgressCounts counts_;
+    int converted_ = 0;
+    int failed_ = 0;
+    Clock::time_point start_ = Clock::now();
+};
+
+int CliRun::run() {
+    for (const auto& check : {&CliRun::checkFolders, &CliRun::gatherFiles, &CliRun::openReport}) {
+        if (const std::optional<int> status = (this->*check)()) {
+            return *status;
+        }
+    }
+    const int helpers = helpersFor(options_);
+    const std::unique_ptr<PresentationAppFactory> factory = makeFactory(options_, helpers);
+    RenderScheduler scheduler(*factory, RenderSchedulerOptions::withHelpers(helpers));
+    ConversionJob job(jobParams(), scheduler);
+    follow(job);
+    job.run();
+    if (showProgress_) {
+        err_.setProgressLine(QString());
+    }
+    showSummary();
+    return failed_ + walkFailures_.count() > 0 ? kExitFailed : kExitOk;
+}
+
+std::optional<int> CliRun::checkFolders() {
+    outFolder_ = QDir::toNativeSeparators(
+        QFileInfo(options_.outFolder.isEmpty() ? QDir::currentPath() : options_.outFolder)
             .absoluteFilePath());
-    if (const QString problem = options.beside ? QString() : makeOutputFolder(outFolder);
+    if (const QString problem = options_.beside ? QString() : makeOutputFolder(outFolder_);
         !problem.isEmpty()) {
-        err.writeBlock(
-            QStringLiteral("dapplewick-cli: the output folder %1 %2").arg(outFolder, problem));
+        err_.writeBlock(
+            QStringLiteral("dapplewick-cli: the output folder %1 %2").arg(outFolder_, problem));
         return kExitUsage;
     }
-    const QString root =
-        options.keepTree.isEmpty() ? QString() : QFileInfo(options.keepTree).absoluteFilePath();
-    if (!root.isEmpty() && !isFolder(root)) {
-        err.writeBlock(
-            QStringLiteral("dapplewick-cli: the --keep-tree folder %1 does not exist").arg(root));
+    treeRoot_ =
+        options_.keepTree.isEmpty() ? QString() : QFileInfo(options_.keepTree).absoluteFilePath();
+    if (!treeRoot_.isEmpty() && !isFolder(treeRoot_)) {
+        err_.writeBlock(QStringLiteral("dapplewick-cli: the --keep-tree folder %1 does not exist")
+                            .arg(treeRoot_));
         return kExitUsage;
     }
+    return std::nullopt;
+}
 
-    WalkFailures walkFailures(err);
-    const InputList found = gatherInputs(options, walkFailures);
-    if (!found.unreadable.isEmpty()) {
-        err.writeBlock(
-            QStringLiteral("dapplewick-cli: %1: %2").arg(options.filesFrom, found.unreadable));
+std::optional<int> CliRun::gatherFiles() {
+    found_ = gatherInputs(options_, walkFailures_);
+    if (!found_.unreadable.isEmpty()) {
+        err_.writeBlock(
+            QStringLiteral("dapplewick-cli: %1: %2").arg(options_.filesFrom, found_.unreadable));
         return kExitUsage;
     }
-    std::unique_ptr<RunReport> report;
-    if (!options.reportFile.isEmpty()) {
+    if (found_.inputs.empty() && !options_.shard) {
+        err_.writeBlock(QStringLiteral("dapplewick-cli: no presentation found"));
+        return walkFailures_.count() > 0 ? kExitFailed : kExitOk;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> CliRun::openReport() {
+    if (!options_.reportFile.isEmpty()) {
         QString why;
-        report = RunReport::open(options.reportFile, &why);
-        if (!report) {
-            err.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(options.reportFile, why));
+        report_ = RunReport::open(options_.reportFile, &why);
+        if (!report_) {
+            err_.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(options_.reportFile, why));
             return kExitUsage;
         }
     }
+    return std::nullopt;
+}
 
-    // Every file's picture names are decided over the whole list, in its order, before the
-    // list is cut to this share: every share names its pictures as one run would.
+// The whole list goes to the job, files of other shares only to be named: every share names
+// its pictures as one run over the whole list would.
+ConversionParams CliRun::jobParams() const {
     ConversionParams params;
-    OutputClaims claims;
-    const bool whole = options.mode == SaveMode::AllSlidesOneImage;
-    for (const Input& input : found.inputs) {
+    for (const Input& input : found_.inputs) {
         JobFile file;
         file.path = input.path;
-        QString problem = input.problem;
-        if (problem.isEmpty()) {
-            file.prefix = pictureFolder(options, outFolder, root, input.path, &problem);
-        }
-        if (problem.isEmpty()) {
-            const OutputClaims::Claim claim = claims.claim(*file.prefix, input.path, whole);
-            file.base = claim.base;
-            if (!claim.clashed.isEmpty()) {
-                file.notice = OutputClaims::clashMessage(input.path, claim, whole, options.format);
-            }
-        }
-        if (options.shard && !options.shard->takes(input.given)) {
-            continue;
-        }
-        if (problem.isEmpty() && !root.isEmpty() && !options.beside &&
-            !QDir().mkpath(*file.prefix)) {
-            problem = QStringLiteral("the folder %1 could not be made")
-                          .arg(QDir::cleanPath(*file.prefix));
-        }
-        if (!problem.isEmpty()) {
-            file.refusal = Failure(problem);
+        file.namedOnly = options_.shard && !options_.shard->takes(input.given);
+        if (!input.problem.isEmpty()) {
+            file.refusal = Failure(input.problem);
         }
         params.files.push_back(std::move(file));
     }
-    if (params.files.empty() && !options.shard) {
-        err.writeBlock(QStringLiteral("dapplewick-cli: no presentation found"));
-        return walkFailures.count() > 0 ? kExitFailed : kExitOk;
-    }
-
-    applyPictureOptions(options, params);
-    params.skipExisting = options.skipExisting;
+    params.options = outputOptions(options_, outFolder_, treeRoot_);
+    applyPictureOptions(options_, params);
+    params.baseNames = BaseNames::Visible;
+    params.skipExisting = options_.skipExisting;
     // The helpers start side by side before the first file, and a missing LibreOffice is
     // reported once, not once per file.
     params.startHelpersFirst = true;
+    return params;
+}
 
-    const int helpers = helpersFor(options);
-    const std::unique_ptr<PresentationAppFactory> factory = makeFactory(options, helpers);
-    RenderScheduler scheduler(*factory, RenderSchedulerOptions::withHelpers(helpers));
-    ConversionJob job(std::move(params), scheduler);
-
-    ProgressCounts counts;
-    int converted = 0;
-    int failed = 0;
-    bool reportBroken = false;
-    int currentIndex = -1;
-    const Clock::time_point start = Clock::now();
-    const auto progress = [&] {
-        if (!showProgress) {
-            return;
-        }
-        counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        const int columns = terminalColumns(STDERR_FILENO);
-        err.setProgressLine(progressLine(counts, columns > 0 ? columns : 80));
+void CliRun::follow(ConversionJob& job) {
+    const auto on = [&job](auto signal, auto slot) {
+        QObject::connect(&job, signal, &job, slot, Qt::DirectConnection);
     };
-    QObject::connect(
-        &job, &ConversionJob::helpersUnavailable, &job,
-        [&](const QString& description) {
-            err.writeBlock(QStringLiteral("dapplewick-cli: ") + description);
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        &job, &ConversionJob::fileStarted, &job,
-        [&](int index, const QString& path) {
-            currentIndex = index;
-            counts.current = fileNameOfPath(path);
-            progress();
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        &job, &ConversionJob::filesPlanned, &job, [&](int files) { counts.filesTotal = files; },
-        Qt::DirectConnection);
-    QObject::connect(
-        &job, &ConversionJob::fileCounted, &job,
-        [&](int, int slides) {
-            counts.slidesKnown += slides;
-            ++counts.filesCounted;
-            progress();
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        &job, &ConversionJob::slideDone, &job,
-        [&](int, int, int) {
-            ++counts.slidesDone;
-            progress();
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        &job, &ConversionJob::fileFinished, &job,
-        [&](const FileResult& result) {
-            for (const QString& notice : result.notices) {
-                err.writeBlock(QStringLiteral("dapplewick-cli: ") + notice);
-            }
-            if (!job.startFailure()) {
-                for (const QString& line : failureLines(result, options.verbose)) {
-                    err.writeBlock(line);
-                }
-            }
-            if (options.verbose) {
-                for (const QString& picture : result.pictures) {
-                    err.writeOutputLine(picture);
-                }
-            }
-            if (report && !report->write(result) && !reportBroken) {
-                err.writeBlock(QStringLiteral("dapplewick-cli: the report could not be written"));
-                reportBroken = true;
-            }
-            failed += result.status == FileResult::Status::Failed ? 1 : 0;
-            if (result.index == currentIndex) {  // one that was converted, not decided before
-                ++counts.filesDone;
-                converted += result.status == FileResult::Status::Converted ? 1 : 0;
-            }
-            progress();
-        },
-        Qt::DirectConnection);
-    job.run();
-    if (showProgress) {
-        err.setProgressLine(QString());
-    }
+    on(&ConversionJob::helpersUnavailable, [this](const QString& description) {
+        err_.writeBlock(QStringLiteral("dapplewick-cli: ") + description);
+    });
+    on(&ConversionJob::filesPlanned, [this](int files) { counts_.filesTotal = files; });
+    on(&ConversionJob::fileStarted, [this](int, const QString& path) {
+        counts_.current = fileNameOfPath(path);
+        showProgress();
+    });
+    on(&ConversionJob::fileCounted, [this](int, int slides) {
+        counts_.slidesKnown += slides;
+        ++counts_.filesCounted;
+        showProgress();
+    });
+    on(&ConversionJob::slideDone, [this](int, int, int) {
+        ++counts_.slidesDone;
+        showProgress();
+    });
+    on(&ConversionJob::fileFinished,
+       [this, &job](const FileResult& result) { finished(job, result); });
+}
 
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (showProgress && counts.filesDone > 0) {
-        err.writeBlock(
-            QStringLiteral("dapplewick-cli: %1 of %2 presentations converted, %3 slides in %4 s")
-                .arg(converted)
-                .arg(counts.filesDone)
-                .arg(counts.slidesDone)
-                .arg(seconds, 0, 'f', 1));
+void CliRun::finished(const ConversionJob& job, const FileResult& result) {
+    for (const QString& notice : result.notices) {
+        err_.writeBlock(QStringLiteral("dapplewick-cli: ") + notice);
     }
-    return failed + walkFailures.count() > 0 ? kExitFailed : kExitOk;
+    if (!job.startFailure()) {
+        for (const QString& line : failureLines(result, options_.verbose)) {
+            err_.writeBlock(line);
+        }
+    }
+    if (options_.verbose) {
+        for (const QString& picture : result.pictures) {
+            err_.writeOutputLine(picture);
+        }
+    }
+    if (report_ && !report_->write(result) && !reportBroken_) {
+        err_.writeBlock(QStringLiteral("dapplewick-cli: the report could not be written"));
+        reportBroken_ = true;
+    }
+    failed_ += result.status == FileResult::Status::Failed ? 1 : 0;
+    if (!result.decidedBefore) {
+        ++counts_.filesDone;
+        converted_ += result.status == FileResult::Status::Converted ? 1 : 0;
+    }
+    showProgress();
+}
+
+void CliRun::showProgress() {
+    if (!showProgress_) {
+        return;
+    }
+    counts_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    const int columns = terminalColumns(STDERR_FILENO);
+    err_.setProgressLine(progressLine(counts_, columns > 0 ? columns : 80));
+}
+
+void CliRun::showSummary() const {
+    if (!showProgress_ || counts_.filesDone == 0) {
+        return;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    err_.writeBlock(
+        QStringLiteral("dapplewick-cli: %1 of %2 presentations converted, %3 slides in %4 s")
+            .arg(converted_)
+            .arg(counts_.filesDone)
+            .arg(counts_.slidesDone)
+            .arg(seconds, 0, 'f', 1));
+}
+
+}  // namespace
+
+int runConversions(const CliOptions& options, ErrorStream& err, bool showProgress) {
+    return CliRun(options, err, showProgress).run();
 }
 
 }  // namespace dw::cli

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "job/DeckIdentity.h"
+#include "job/OutputNames.h"
+#include "pictures/DeckIdentity.h"
 #include "pictures/SavePicture.h"
 
 namespace dw {
@@ -28,10 +29,12 @@ struct ConversionContext {
     // The file the helpers read, as every picture's mark names it.
     DeckIdentity deckIdentity;
     // The base name the pictures are written under when it is not the file's own (a file
-    // whose own name an earlier file of the run has taken).
+    // whose own name an earlier file of the run has taken), and the one they are shown under
+    // where that differs (a file kept under a name of the program's own).
     std::optional<QString> outputBase;
-    // Told the name of every picture written.
-    std::function<void(const QString&)> written;
+    std::optional<QString> shownBase;
+    // Told of every picture written.
+    std::function<void(const PictureName&)> written;
     // Told each time a slide's turn has come (how far the file has got): true when its
     // picture was rendered.
     std::function<void(bool rendered)> slideTaken;
@@ -39,6 +42,11 @@ struct ConversionContext {
     std::function<bool()> stopped;
 
     bool isStopped() const { return stopped && stopped(); }
+    void wrote(const PictureName& picture) const {
+        if (written) {
+            written(picture);
+        }
+    }
 };
 
 }  // namespace dw

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -14,8 +15,12 @@
 
 namespace dw {
 
+class FailureSink;
+class FinishedOutputs;
+class OutputNaming;
 class RenderPlan;
 class RenderScheduler;
+struct FileNames;
 
 // One conversion: a list of presentations turned into pictures, the way every front end runs
 // it. Parameters in (ConversionParams), signals out, a stop.
@@ -37,6 +42,10 @@ class ConversionJob : public QObject {
     void start();
     // Waits for the thread start() began.
     void wait();
+
+    // Any thread: the options from now on (the next file's mode and output, the next picture's
+    // quality), for a job made with liveOptions.
+    void setOptions(const JobOptions& options);
 
     // Any thread: nothing more is converted; the picture being written is finished (or not
     // written at all), the helpers at work are ended. finished() still comes.
@@ -64,15 +73,28 @@ class ConversionJob : public QObject {
   private:
     struct Turn;
     FileResult result(std::size_t index) const;
-    // The options as they are now: the live ones where the front end gives them.
     JobOptions optionsNow() const;
+    SlideChoice choiceOf(SaveMode mode) const;
+
+    // The steps of run(), in order.
+    int planTurns(const JobOptions& first);
+    std::optional<FileResult> decideBefore(std::size_t index, FinishedOutputs* finishedBefore);
+    int startHelpers(int toConvert);
+    void planRenders(std::size_t from, SaveMode mode);
+    FileResult convert(std::size_t index);
+    void convertIn(SaveMode mode, std::size_t index, FileResult& r, FailureSink& failures);
+    void tellNotice(std::size_t index, const QString& notice, FileResult& r);
+    void finish();
 
     ConversionParams params_;
+    mutable std::mutex optionsMutex_;  // guards params_.options, which setOptions() changes
     RenderScheduler& scheduler_;
+    std::unique_ptr<OutputNaming> naming_;
     // What the run asks the helpers to render (made at once, so that a stop reaches it).
     std::unique_ptr<RenderPlan> plan_;
     std::atomic<bool> stopped_{false};
     std::thread thread_;
+    std::vector<Turn> turns_;
     std::vector<FileResult> results_;
     std::optional<Failure> startFailure_;
 };

@@ -17,13 +17,17 @@ struct FileResult {
     int index = 0;  // its place in the job's list, from 0
     QString path;
     Status status = Status::Converted;
-    QStringList pictures;  // the pictures written, in order
+    QStringList pictures;      // the pictures written, in order
+    QStringList pictureNames;  // the names they are shown under, in the same order
     // Slides in them: one a picture, or those stitched into the one picture.
     int slides = 0;
     std::vector<StepFailure> failures;  // every failed step, in order
     QStringList notices;                // told before it was converted (a renamed file)
     double seconds = 0;
     bool stopped = false;  // the run was stopped before the file was finished
+    // Decided before the conversion began (refused, finished by an earlier run, no helper to
+    // be had), not converted now.
+    bool decidedBefore = false;
 
     // The failures that are causes of their own, in order.
     std::vector<StepFailure> causes() const;

@@ -26,7 +26,7 @@ QString withNote(const QString& base, const QString& note) {
 
 OutputClaims::Claim OutputClaims::claim(const QString& prefix, const QString& sourcePath,
                                         bool wholePresentation) {
-    const QString own = baseNameOf(sourcePath);
+    const QString own = baseNameOf(sourcePath, baseNames_);
     const QString ownKey = keyOf(prefix, own, wholePresentation);
     QStringList& sameName = byOwnName_[ownKey];
     const auto owner = owners_.constFind(ownKey);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "job/OutputNames.h"
 #include "pictures/SavePicture.h"
 
 namespace dw {
@@ -15,6 +16,8 @@ namespace dw {
 // same file listed twice keeps its name: it writes the same pictures again.
 class OutputClaims {
   public:
+    explicit OutputClaims(BaseNames baseNames = BaseNames::Window) : baseNames_(baseNames) {}
+
     struct Claim {
         QString base;     // the base name to write under
         QString clashed;  // when renamed: the earlier file that has the file's own base name
@@ -29,6 +32,7 @@ class OutputClaims {
                                 bool wholePresentation, PictureFormat format = PictureFormat::Jpeg);
 
   private:
+    BaseNames baseNames_;
     QHash<QString, QString> owners_;         // key -> the source path that took it
     QHash<QString, QStringList> byOwnName_;  // a file's own key -> every file that had it
 };

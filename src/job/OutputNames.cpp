@@ -34,6 +34,23 @@ QString baseNameOf(const QString& sourcePath) {
     return dot < 0 ? QString() : fileName.left(dot);
 }
 
+QString baseNameOf(const QString& sourcePath, BaseNames rule) {
+    QString base = baseNameOf(sourcePath);
+    if (rule == BaseNames::Window) {
+        return base;
+    }
+    if (base.isEmpty()) {
+        base = fileNameOfPath(sourcePath);
+    }
+    while (base.startsWith(QLatin1Char('.'))) {
+        base.remove(0, 1);
+    }
+    return base.isEmpty() ? QStringLiteral("presentation") : base;
+}
+
+PictureName::PictureName(const QString& fileName)
+    : file(fileName), shown(fileNameOfPath(fileName)) {}
+
 QString slideFileStem(const QString& prefix, const QString& baseName, qint16 n) {
     return prefix + baseName + QStringLiteral("_Slide") + QString::number(n);
 }
@@ -46,6 +63,18 @@ QString slidePictureName(const QString& prefix, const QString& baseName, qint16 
 
 QString combinedPictureName(const QString& prefix, const QString& baseName, PictureFormat format) {
     return collapseSeparators(prefix + baseName + QLatin1Char('.') + pictureExtension(format));
+}
+
+PictureName slidePicture(const QString& prefix, const QString& baseName, const QString& shownBase,
+                         qint16 n, PictureFormat format) {
+    return {slidePictureName(prefix, baseName, n, format),
+            slidePictureName(QString(), shownBase, n, format)};
+}
+
+PictureName combinedPicture(const QString& prefix, const QString& baseName,
+                            const QString& shownBase, PictureFormat format) {
+    return {combinedPictureName(prefix, baseName, format),
+            combinedPictureName(QString(), shownBase, format)};
 }
 
 }  // namespace dw

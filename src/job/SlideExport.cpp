@@ -34,11 +34,10 @@ bool exportOneSlide(StepTrap& trap, ConversionContext& context, const DeckSteps&
         trap.step(132, [&] {
             const quint8 quality = context.quality();
             try {
-                const QString name = slidePictureName(prefix, baseName, n, context.format);
-                savePicture(picture, name, context.format, quality, mark);
-                if (context.written) {
-                    context.written(name);
-                }
+                const PictureName name = slidePicture(
+                    prefix, baseName, context.shownBase.value_or(baseName), n, context.format);
+                savePicture(picture, name.file, context.format, quality, mark);
+                context.wrote(name);
             } catch (const PictureSaveFailure& failure) {
                 lasting = failure.recurs();
                 throw;

@@ -1,9 +1,9 @@
 #include "job/WholePresentationImage.h"
 
+#include "job/CombineImages.h"
 #include "job/ConversionContext.h"
 #include "job/DeckSteps.h"
 #include "job/OutputNames.h"
-#include "pictures/CombineImages.h"
 #include "pictures/PictureMark.h"
 #include "pictures/SavePicture.h"
 #include "pictures/StitchedSize.h"
@@ -31,53 +31,58 @@ std::optional<std::vector<QSize>> slideSizes(const RenderedDeck& deck,
     return sizes;
 }
 
-}  // namespace
-
-void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePath,
-                             const QString& prefix) {
-    StepTrap trap(context.failures, location::kSaveAllSlidesAsOneImage);
-    const QString baseName = context.outputBase.value_or(baseNameOf(trap, sourcePath));
-    DeckSteps deck(context.deck);
-    deck.open(trap);
-
-    // Slide pictures stay in memory (packed) until they are stitched: nothing is written
-    // beside the user's files but the one combined picture. The slides are every slide of the
-    // presentation, or those the run chose.
-    PictureList pictures;
+// What is known of the slides once the presentation is counted: the slides chosen, the
+// presentation's count, the picture list sized for them, and the slides to render in order.
+struct Counted {
     std::vector<qint32> wanted;
     qint32 total = 0;
+    PictureList pictures;
+    bool fitsSixteenBits = false;
+    std::vector<qint32> order;
+};
+
+// Steps 124 and 126. When the count could not be read, the steps still go through the first
+// slide so that each failure is reported.
+Counted countSlides(StepTrap& trap, DeckSteps& deck) {
+    Counted counted;
     trap.step(124, [&] {
-        total = deck.count();
-        wanted = deck.chosenSlides();
+        counted.total = deck.count();
+        counted.wanted = deck.chosenSlides();
         if (const QString nothing = deck.whyNothingIsAsked(); !nothing.isEmpty()) {
             throw Failure(nothing, kErrSubscript);
         }
-        pictures.emplace(wanted.size());
+        counted.pictures.emplace(counted.wanted.size());
     });
-
     // The count as a 16-bit number: one past that (or none at all) is reported at this step.
-    const bool counted = trap.step(126, [&] { (void)deck.count16(); });
-    // The slides to render, one entry of the picture list each. When the count could not be
-    // read, the steps still go through the first slide so that each failure is reported.
-    std::vector<qint32> order = counted ? wanted : std::vector<qint32>{1};
-    const bool down = context.deck.choice().topToBottom;
-    const int maxSide = maxPictureSide(context.format);
-    if (counted && pictures) {
-        const std::optional<std::vector<QSize>> sizes = slideSizes(context.deck, wanted);
-        if (sizes && !stitchedSizeFits(*sizes, down, maxSide)) {
-            // Too large to write whatever the slides show: the stitching reports it at once
-            // from the sizes alone, and nothing is rendered.
-            for (size_t i = 0; i < sizes->size() && i < pictures->size(); ++i) {
-                (*pictures)[i] = StoredPicture::placeholder((*sizes)[i]);
-            }
-            order.clear();
-        }
+    counted.fitsSixteenBits = trap.step(126, [&] { (void)deck.count16(); });
+    counted.order = counted.fitsSixteenBits ? counted.wanted : std::vector<qint32>{1};
+    return counted;
+}
+
+// Too large to write whatever the slides show: the stitching reports it at once from the
+// sizes alone, and nothing is rendered.
+void giveUpWhenTooLarge(ConversionContext& context, Counted& counted, bool down, int maxSide) {
+    if (!counted.pictures || !counted.fitsSixteenBits) {
+        return;
     }
-    // Where the sizes could not be read up front: once the slides so far are longer than a
-    // picture may be, stop rendering and let the stitching report it.
+    const std::optional<std::vector<QSize>> sizes = slideSizes(context.deck, counted.wanted);
+    if (sizes && !stitchedSizeFits(*sizes, down, maxSide)) {
+        for (size_t i = 0; i < sizes->size() && i < counted.pictures->size(); ++i) {
+            (*counted.pictures)[i] = StoredPicture::placeholder((*sizes)[i]);
+        }
+        counted.order.clear();
+    }
+}
+
+// Steps 128 to 140 for each slide: its rendered picture kept (packed) for the stitching. Where
+// the sizes could not be read up front, rendering stops once the slides so far are longer
+// than a picture may be, and the stitching reports it.
+void takeSlides(StepTrap& trap, ConversionContext& context, DeckSteps& deck, Counted& counted,
+                bool down, int maxSide) {
+    PictureList& pictures = counted.pictures;
     qint64 extent = down ? kBottomStripPixels : 0;
-    for (std::size_t k = 0; k < order.size() && !context.isStopped(); ++k) {
-        const qint32 n = order[k];
+    for (std::size_t k = 0; k < counted.order.size() && !context.isStopped(); ++k) {
+        const qint32 n = counted.order[k];
         QImage picture;
         trap.step(128, [&] {
             deck.requireOpen();
@@ -107,6 +112,25 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
         }
         trap.step(140, [] {});
     }
+}
+
+}  // namespace
+
+void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePath,
+                             const QString& prefix) {
+    StepTrap trap(context.failures, location::kSaveAllSlidesAsOneImage);
+    const QString baseName = context.outputBase.value_or(baseNameOf(trap, sourcePath));
+    DeckSteps deck(context.deck);
+    deck.open(trap);
+
+    // Slide pictures stay in memory (packed) until they are stitched: nothing is written
+    // beside the user's files but the one combined picture. The slides are every slide of the
+    // presentation, or those the run chose.
+    Counted counted = countSlides(trap, deck);
+    const bool down = context.deck.choice().topToBottom;
+    const int maxSide = maxPictureSide(context.format);
+    giveUpWhenTooLarge(context, counted, down, maxSide);
+    takeSlides(trap, context, deck, counted, down, maxSide);
     trap.step(142, [&] { deck.close(); });
     trap.step(144, [&] { deck.quit(); });
     trap.step(146, [] {});  // the application is let go
@@ -115,15 +139,17 @@ void saveAllSlidesAsOneImage(ConversionContext& context, const QString& sourcePa
         return;  // a stopped run writes no picture of half the slides
     }
 
-    const QString combined = combinedPictureName(prefix, baseName, context.format);
+    const PictureName combined =
+        combinedPicture(prefix, baseName, context.shownBase.value_or(baseName), context.format);
     // The picture says which slides of how many it shows.
-    const QByteArray mark = PictureMark{std::vector<int>(wanted.begin(), wanted.end()),
-                                        std::max(total, qint32{1}), true, context.deckIdentity}
-                                .text();
+    const QByteArray mark =
+        PictureMark{std::vector<int>(counted.wanted.begin(), counted.wanted.end()),
+                    std::max(counted.total, qint32{1}), true, context.deckIdentity}
+            .text();
     if (trap.test(150, [&] { return down; })) {
-        trap.step(152, [&] { combineImages(context, combined, true, pictures, mark); });
+        trap.step(152, [&] { combineImages(context, combined, true, counted.pictures, mark); });
     } else {
-        trap.step(154, [&] { combineImages(context, combined, false, pictures, mark); });
+        trap.step(154, [&] { combineImages(context, combined, false, counted.pictures, mark); });
     }
 }
 

@@ -7,7 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include "job/DeckIdentity.h"
+#include "pictures/DeckIdentity.h"
 
 namespace dw {
 

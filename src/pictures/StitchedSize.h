@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include <QPoint>
 #include <QSize>
 
 namespace dw {
@@ -17,6 +19,15 @@ struct StitchedSize {
     qint64 height = 0;
 };
 StitchedSize stitchedSize(const std::vector<QSize>& sizes, bool topToBottom);
+
+// Where each of those pictures is drawn on the stitched picture (none for a null size), and
+// that picture's size.
+struct StitchLayout {
+    std::vector<std::optional<QPoint>> origins;
+    StitchedSize size;
+    bool empty() const { return size.width == 0 && size.height == 0; }
+};
+StitchLayout stitchLayout(const std::vector<QSize>& sizes, bool topToBottom);
 
 // Whether such a picture can be written at all: no side longer than maxSide.
 bool stitchedSizeFits(const std::vector<QSize>& sizes, bool topToBottom, int maxSide);

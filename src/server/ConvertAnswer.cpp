@@ -94,7 +94,7 @@ Answer convertAnswer(const std::vector<DeckOutcome>& outcomes, StopReason stoppe
         answer.contentType = "application/zip";
         answer.zip = std::move(zip);
         answer.nameAttachment(outcomes.size() == 1
-                                  ? baseNameOf(QStringLiteral("/") + outcomes.front().name) +
+                                  ? baseNameOf(outcomes.front().name, BaseNames::Visible) +
                                         QStringLiteral(".zip")
                                   : QStringLiteral("pictures.zip"));
         answer.folder = std::move(folder);

@@ -3,19 +3,10 @@
 #include <QFileInfo>
 
 #include "helpers/OfficeOptions.h"
-#include "job/OutputClaims.h"
 #include "render/RenderScheduler.h"
 #include "server/DeckSniff.h"
 
 namespace dw::server {
-
-namespace {
-
-QString diskBase(std::size_t index) {
-    return QStringLiteral("upload-%1").arg(index + 1);
-}
-
-}  // namespace
 
 RequestConversion::RequestConversion(std::vector<UploadedDeck> decks, const PictureOptions& options,
                                      QString outFolder, int maxSlides, RenderScheduler& scheduler,
@@ -25,23 +16,20 @@ RequestConversion::RequestConversion(std::vector<UploadedDeck> decks, const Pict
       maxSlides_(maxSlides),
       done_(std::move(done)) {
     ConversionParams params;
-    OutputClaims claims;
-    const bool whole = options.mode == SaveMode::AllSlidesOneImage;
     const bool syntheticBackend = officeBackendFromEnvironment() == kSyntheticBackend;
     for (std::size_t i = 0; i < decks_.size(); ++i) {
         JobFile file;
         file.path = decks_[i].path;
-        file.prefix = outFolder_ + QLatin1Char('/');
-        file.base = diskBase(i);
+        // Written under a name of the service's own, shown under the upload's.
+        file.storedAs = StoredAs{QStringLiteral("upload-%1").arg(i + 1), decks_[i].name};
         if (!mayBePresentation(decks_[i].path, syntheticBackend)) {
             file.refusal = Failure(
                 QStringLiteral("The file \"%1\" is not a presentation.").arg(decks_[i].name));
         }
         params.files.push_back(std::move(file));
-        // A folder of its own for each upload: two uploads of one name are told apart by it.
-        const QString asGiven = QStringLiteral("/%1/%2").arg(i + 1).arg(decks_[i].name);
-        answerBases_.push_back(claims.claim(QStringLiteral("/"), asGiven, whole).base);
     }
+    params.options.folder = outFolder_;
+    params.baseNames = BaseNames::Visible;
     applyPictureOptions(options, params);
     job_ = std::make_unique<ConversionJob>(std::move(params), scheduler);
     QObject::connect(
@@ -86,11 +74,9 @@ std::vector<DeckOutcome> RequestConversion::outcomes() const {
             outcome.result.status = FileResult::Status::Failed;
             outcome.result.stopped = true;
         }
-        const QString base = diskBase(i);
-        for (const QString& picture : outcome.result.pictures) {
-            // "upload-2_Slide3.jpg" -> the answer's base + "_Slide3.jpg".
-            const QString fileName = QFileInfo(picture).fileName();
-            outcome.pictures.push_back({answerBases_[i] + fileName.mid(base.size()), picture});
+        for (qsizetype k = 0; k < outcome.result.pictures.size(); ++k) {
+            outcome.pictures.push_back(
+                {outcome.result.pictureNames.value(k), outcome.result.pictures[k]});
         }
         if (outcome.result.status == FileResult::Status::Failed) {
             const std::vector<StepFailure> causes = outcome.result.causes();

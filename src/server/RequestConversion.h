@@ -62,7 +62,6 @@ class RequestConversion {
 
   private:
     std::vector<UploadedDeck> decks_;
-    std::vector<QString> answerBases_;
     QString outFolder_;
     int maxSlides_;
     std::atomic<StopReason> reason_{StopReason::None};

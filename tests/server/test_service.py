@@ -101,9 +101,10 @@ class Answers(ServiceCase):
             [("quality", "90"), ("width", "160")])
         self.assertEqual(answer.status, 200, answer.body[:300])
         self.assertEqual(answer.header("Content-Type"), "application/zip")
+        # A name without an extension names its pictures after the whole name.
         self.assertEqual(answer.zip_names(), [
             "talk_Slide1.jpg", "talk_Slide2.jpg", "talk_Slide3.jpg", "talk (2)_Slide1.jpg",
-            "_Slide1.jpg", "Q3 \u00fcber_Slide1.jpg"])
+            "passwd_Slide1.jpg", "Q3 \u00fcber_Slide1.jpg"])
         self.assertTrue(answer.zip_entry("talk_Slide2.jpg").startswith(b"\xff\xd8\xff"))
 
     def test_json_gives_results_and_links_that_expire(self):

@@ -2,7 +2,7 @@
 
 #include "helpers/DeckSnapshot.h"
 #include "helpers/PresentationApp.h"
-#include "job/DeckIdentity.h"
+#include "pictures/DeckIdentity.h"
 #include "report/Failure.h"
 
 namespace dw {

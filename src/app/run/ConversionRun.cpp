@@ -58,11 +58,25 @@ void ConversionRun::startSaving() {
         return;
     }
     trap.step(102, [&] { running_ = true; });
-    const auto abandon = [&] { running_ = false; };
+    if (!readyToStart(trap)) {
+        running_ = false;
+        return;
+    }
+    ConversionParams params;
+    askModeQuestion(trap, params);
+    takeList(trap, params);
+    params.options = readOptions();
+    params.liveOptions = true;            // the window's choices are told again as they change
+    params.endHelpersWhenStopped = true;  // a stopped run leaves no helper behind
+    startJob(std::move(params));
+}
 
+// Steps 104 to 108: something to convert, somewhere to put it, and no presentation
+// application the user would rather close first.
+bool ConversionRun::readyToStart(StepTrap& trap) {
     if (trap.test(104, [&] { return inputs_.listCount() == 0; })) {
         trap.step(178, [&] { dialogs_.message(QStringLiteral("No files added.")); });
-        return abandon();
+        return false;
     }
     if (!trap.test(106,
                    [&] { return isFolder(inputs_.folderText()) || inputs_.savesBesideSource(); })) {
@@ -70,28 +84,21 @@ void ConversionRun::startSaving() {
             dialogs_.message(
                 QStringLiteral("Folder does not exist. Please select another folder."));
         });
-        return abandon();
+        return false;
     }
-    if (trap.value(108, false, [&] { return warnPowerPointOpen(apps_, dialogs_); })) {
-        return abandon();
-    }
+    return !trap.value(108, false, [&] { return warnPowerPointOpen(apps_, dialogs_); });
+}
+
+// Steps 110 to 124: the one question the save mode needs, the slide number x or the
+// stitching direction.
+void ConversionRun::askModeQuestion(StepTrap& trap, ConversionParams& params) {
     qint16 direction = 1;
     trap.step(110, [&] { direction = 1; });
-
     QString x;
     if (trap.test(112, [&] {
             return inputs_.saveModeText().contains(QStringLiteral("x slide"), Qt::CaseInsensitive);
         })) {
-        for (;;) {
-            trap.step(114, [&] { x = dialogs_.inputBox(kAskXPrompt, kAskXTitle, QString()); });
-            if (trap.test(116, [&] { return !parseNumber(x).has_value(); })) {
-                trap.step(118,
-                          [&] { dialogs_.message(QStringLiteral("Must be a numeric entry.")); });
-            }
-            if (!trap.test(120, [&] { return !parseNumber(x).has_value(); })) {
-                break;
-            }
-        }
+        x = askSlideNumber(trap);
     } else if (trap.test(122, [&] { return inputs_.saveModeText() == kModeAllSlidesOneImage; })) {
         trap.step(124, [&] {
             if (const std::optional<qint16> chosen = dialogs_.chooseDirection()) {
@@ -99,9 +106,31 @@ void ConversionRun::startSaving() {
             }
         });
     }
+    try {
+        params.slide = toInteger16(x);
+    } catch (const Failure& failure) {
+        params.slideProblem = failure;  // reported for each file converted in the x mode
+    }
+    params.topToBottom = direction == 1;
+}
 
-    // The list as it stands now; items added later are not converted by this run.
-    ConversionParams params;
+// Steps 114 to 120: asked until the answer is a number.
+QString ConversionRun::askSlideNumber(StepTrap& trap) {
+    QString x;
+    for (;;) {
+        trap.step(114, [&] { x = dialogs_.inputBox(kAskXPrompt, kAskXTitle, QString()); });
+        if (trap.test(116, [&] { return !parseNumber(x).has_value(); })) {
+            trap.step(118, [&] { dialogs_.message(QStringLiteral("Must be a numeric entry.")); });
+        }
+        if (!trap.test(120, [&] { return !parseNumber(x).has_value(); })) {
+            return x;
+        }
+    }
+}
+
+// Steps 126 and 128: the list as it stands now; items added later are not converted by this
+// run.
+void ConversionRun::takeList(StepTrap& trap, ConversionParams& params) {
     trap.step(126, [&] {
         const int last = inputs_.listCount();
         for (int i = 1; i <= last; ++i) {
@@ -110,26 +139,13 @@ void ConversionRun::startSaving() {
             params.files.push_back(std::move(file));
         }
     });
-    params.options = readOptions();
-    try {
-        params.slide = toInteger16(x);
-    } catch (const Failure& failure) {
-        params.slideProblem = failure;  // reported for each file converted in the x mode
-    }
-    params.topToBottom = direction == 1;
-    params.endHelpersWhenStopped = true;  // a stopped run leaves no helper behind
+}
 
-    // The job asks the window, on the window's thread, and waits for the answer: its controls
-    // as they are now, and each box until it is closed.
+// The job on a thread of its own; each box is shown on the window's thread, and the job waits
+// until it is closed.
+void ConversionRun::startJob(ConversionParams params) {
     calls_ = std::make_unique<OwnerThreadCalls>(this);
     OwnerThreadCalls& calls = *calls_;
-    params.optionsNow = [this, &calls, last = params.options]() mutable {
-        auto now = std::make_shared<JobOptions>(last);
-        if (calls.call([this, now] { *now = readOptions(); })) {
-            last = *now;
-        }
-        return last;
-    };
     boxes_.startRun();
     params.onFailure = [this, &calls](int file, const StepFailure& failure) {
         calls.call([this, file, failure] {
@@ -162,6 +178,12 @@ void ConversionRun::stop() {
     if (job_) {
         calls_->stopAll();
         job_->requestStop();
+    }
+}
+
+void ConversionRun::optionsChanged() {
+    if (job_) {
+        job_->setOptions(readOptions());
     }
 }
 

@@ -18,13 +18,15 @@ class PresentationAppFactory;
 class RenderScheduler;
 class RunInputs;
 class RunProgress;
+class StepTrap;
 struct FileResult;
 
 // The run behind "Start Saving As JPG", as the window has it: the checks and the one mode
 // question on the window's thread, then the list converted by a ConversionJob on a thread of
 // its own, while the window shows its progress, each "Application Error" box at the moment its
-// step fails (the job waits for OK), and "Done." at the end. The window's choices are read
-// afresh for each file and the quality for each picture, as the controls stand then.
+// step fails (the job waits for OK), and "Done." at the end. The window tells the run when its
+// choices change (optionsChanged), and the job takes them for each file and the quality for
+// each picture, as the controls stand then, without asking the window's thread.
 //
 // The window's thread is never held up: startSaving() returns once the job has started, and
 // ended() follows when the run is over.
@@ -42,6 +44,9 @@ class ConversionRun : public QObject {
     // Stops the run going: the picture being written is finished or not written at all, no
     // helper is left, and the run ends without "Done.".
     void stop();
+    // The window's choices changed: a run going takes them from its next file on (the quality
+    // from its next picture).
+    void optionsChanged();
 
     bool running() const { return running_; }
 
@@ -59,6 +64,13 @@ class ConversionRun : public QObject {
 
   private:
     JobOptions readOptions() const;
+    // The steps of startSaving(), in order.
+    bool readyToStart(StepTrap& trap);
+    void askModeQuestion(StepTrap& trap, ConversionParams& params);
+    QString askSlideNumber(StepTrap& trap);
+    void takeList(StepTrap& trap, ConversionParams& params);
+    void startJob(ConversionParams params);
+
     void fileStarted(int index, const QString& path);
     void slideDone(int index, int done, int total);
     void fileFinished(const FileResult& result);

@@ -393,6 +393,19 @@ TEST_F(Cli, SameNamedDecksNeverReplaceEachOthersPictures) {
     }
 }
 
+TEST_F(Cli, ADeckWithoutAnExtensionOrAHiddenOneGivesVisibleNames) {
+    const QStringList files = {decks.write(QStringLiteral("notes"), deck(1)),
+                               decks.write(QStringLiteral(".talk.pptx"), deck(1))};
+    const test::ProgramRun r =
+        runCli(QStringList{u"-o"_s, out.path(), u"--"_s} + files, decks.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList names;
+    for (const auto& [name, hash] : fileHashes(out.path())) {
+        names << name;
+    }
+    EXPECT_EQ(names, QStringList({u"notes_Slide1.jpg"_s, u"talk_Slide1.jpg"_s}));
+}
+
 TEST_F(Cli, TheTimeoutHoldsForEveryRequest) {
     // A helper that stops answering while it renders the second slide costs that slide, after
     // the deadline the command line gives, not a fixed minute.

@@ -37,6 +37,9 @@ class FakeApp : public PresentationApp {
     }
     QImage exportSlide(qint16 index) override {
         apps.record(QStringLiteral("export %1").arg(index));
+        if (deck != nullptr && deck->beforeExport) {
+            deck->beforeExport(index);
+        }
         if (deck != nullptr && deck->loseOnExport.count(index) != 0) {
             deck = nullptr;
             throw Failure(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,8 @@ struct FakeDeck {
     std::set<int> loseOnExport;
     // Opens that succeed before every further open fails; -1: no limit.
     int opensAllowed = -1;
+    // Called (on the helper's thread) as each slide's export begins: a test may hold it there.
+    std::function<void(int slide)> beforeExport;
 };
 
 QRgb slideColour(int n);

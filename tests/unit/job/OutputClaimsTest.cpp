@@ -11,6 +11,7 @@ struct ClaimCase {
     std::vector<std::pair<QString, QString>> files;  // prefix, source, in list order
     bool whole;
     QStringList bases;  // what each gets
+    BaseNames rule = BaseNames::Window;
 };
 
 void PrintTo(const ClaimCase& c, std::ostream* os) {
@@ -21,7 +22,7 @@ class Claims : public ::testing::TestWithParam<ClaimCase> {};
 
 TEST_P(Claims, LaterFilesGiveWay) {
     const ClaimCase& c = GetParam();
-    OutputClaims claims;
+    OutputClaims claims(c.rule);
     QStringList bases;
     for (const auto& [prefix, source] : c.files) {
         bases << claims.claim(prefix, source, c.whole).base;
@@ -46,6 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {{kOut, QStringLiteral("/d/noext")}, {kOut, QStringLiteral("/d/.pptx")}},
                   false,
                   {QString(), QStringLiteral("(pptx)")}},
+        ClaimCase{"visible names: the whole name where there is no other, never hidden",
+                  {{kOut, QStringLiteral("/d/noext")},
+                   {kOut, QStringLiteral("/d/.talk.pptx")},
+                   {kOut, QStringLiteral("/d/.pptx")},
+                   {kOut, QStringLiteral("/d/...")},
+                   {kOut, QStringLiteral("/d/q3.final.pptx")}},
+                  false,
+                  {QStringLiteral("noext"), QStringLiteral("talk"), QStringLiteral("pptx"),
+                   QStringLiteral("presentation"), QStringLiteral("q3.final")},
+                  BaseNames::Visible},
         ClaimCase{"one file listed twice",
                   {{kOut, QStringLiteral("/d/talk.pptx")}, {kOut, QStringLiteral("/d/talk.pptx")}},
                   false,

@@ -2,18 +2,22 @@
 // over the in-process fake application.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <QDir>
 #include <QFileInfo>
 
 #include "JobHarness.h"
 #include "JpegTestSupport.h"
-#include "pictures/CombineImages.h"
+#include "job/CombineImages.h"
 #include "support/TempFolder.h"
+#include "support/WaitFor.h"
 
 namespace dw {
 namespace {
 
 using test::TempFolder;
+using test::waitFor;
 
 class Procedures : public ::testing::Test {
   protected:
@@ -200,26 +204,38 @@ TEST_F(Procedures, FailedExportCostsOneSlide) {
     EXPECT_EQ(result.slides, 2);
 }
 
-TEST_F(Procedures, QualityIsReadForEachPicture) {
+TEST_F(Procedures, QualityToldWhileTheJobRunsHoldsFromTheNextPicture) {
     const QString deck = src.file(QStringLiteral("q.pptx"));
     job.apps.addDeck(deck, 2, QSize(640, 360));
-    std::atomic<int> quality = 100;
-    ConversionParams params;
-    params.optionsNow = [&] {
-        JobOptions options;
-        options.mode = SaveMode::EachSlide;
-        options.quality = static_cast<quint8>(quality.load());
-        return options;
+    // The second slide is held back until the first picture is written and the quality is
+    // told again.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    job.apps.decks[deck].beforeExport = [released](int slide) {
+        if (slide == 2 &&
+            released.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            throw Failure(QStringLiteral("the test never let slide 2 go"));
+        }
     };
-    params.files = {JobFile{deck, prefix(), {}, {}, {}}};
+    ConversionParams params;
+    params.files = {JobFile{deck, {}, {}, {}}};
+    params.options.mode = SaveMode::EachSlide;
+    params.options.folder = out.path();
+    params.options.quality = 100;
+    params.liveOptions = true;
     ConversionJob conversion(std::move(params), job.scheduler());
-    // Each slide's turn comes before its picture is written: the second is written at 5.
-    QObject::connect(
-        &conversion, &ConversionJob::slideDone, &conversion,
-        [&](int, int done, int) { quality = done == 1 ? 100 : 5; }, Qt::DirectConnection);
-    conversion.run();
-    EXPECT_GT(QFileInfo(out.file(QStringLiteral("q_Slide1.jpg"))).size(),
-              QFileInfo(out.file(QStringLiteral("q_Slide2.jpg"))).size());
+    conversion.start();
+    const QString first = out.file(QStringLiteral("q_Slide1.jpg"));
+    const bool written = waitFor([&] { return QFileInfo::exists(first); });
+    JobOptions now;
+    now.mode = SaveMode::EachSlide;
+    now.folder = out.path();
+    now.quality = 5;
+    conversion.setOptions(now);
+    release.set_value();
+    conversion.wait();
+    ASSERT_TRUE(written);
+    EXPECT_GT(QFileInfo(first).size(), QFileInfo(out.file(QStringLiteral("q_Slide2.jpg"))).size());
 }
 
 struct LayoutCase {

@@ -1,4 +1,4 @@
-#include "job/DeckIdentity.h"
+#include "pictures/DeckIdentity.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
