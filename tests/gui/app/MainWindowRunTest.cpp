@@ -288,6 +288,11 @@ TEST_F(MainWindowRun, ALongDeckMovesTheBarAndStopEndsItCleanly) {
         EXPECT_FALSE(window->isBusy());
         // Stopped, not done: no "Done." and no failure.
         EXPECT_TRUE(dialogs.shown.empty()) << boxesShown(dialogs).join(u'\n').toStdString();
+        // The report says it was stopped, and where.
+        EXPECT_TRUE(
+            window->report().summary().startsWith(QStringLiteral("Stopped after 0 of 1 files")))
+            << window->report().summary().toStdString();
+        EXPECT_EQ(window->report().entries().front().outcomeText(), QStringLiteral("stopped"));
 
         const QStringList written = outputs();
         EXPECT_LT(written.size(), 400);
