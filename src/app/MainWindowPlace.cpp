@@ -132,7 +132,9 @@ void MainWindow::restorePlace() {
         const QRect room = screen->availableGeometry();
         wanted = wanted.boundedTo(room.size()).expandedTo(minimumSize());
         if (left && top && room.contains(QPoint(*left, *top) + QPoint(40, 20))) {
-            move(*left, *top);
+            // The inside of the window, as stored: a place that counts the frame would move
+            // the window down by its title bar at every start.
+            setGeometry(QRect(QPoint(*left, *top), wanted));
         }
     }
     resize(wanted);
@@ -168,7 +170,7 @@ void MainWindow::writePlace() {
     const SettingsStore& settings = services_.settings;
     const bool maximized = isMaximized();
     settings.writeSetting(settingKey::kWindowMaximized, truthWord(maximized));
-    const QRect normal = maximized ? normalGeometry() : QRect(pos(), size());
+    const QRect normal = maximized ? normalGeometry() : geometry();
     if (normal.isValid()) {
         settings.writeSetting(settingKey::kWindowLeft, QString::number(normal.x()));
         settings.writeSetting(settingKey::kWindowTop, QString::number(normal.y()));

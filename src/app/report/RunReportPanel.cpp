@@ -69,7 +69,7 @@ void RunReportPanel::buildControls() {
     previewNote_ = new QLabel(
         QStringLiteral("Select a presentation in the list to see its first slide."), this);
     previewNote_->setObjectName(QStringLiteral("DeckPreviewNote"));
-    previewNote_->setWordWrap(true);
+    previewNote_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(previewNote_);
 
     layout->addWidget(heading(QStringLiteral("Last run"), this));
@@ -221,8 +221,11 @@ void RunReportPanel::showDeckPreview(const QString& path, const QImage& image,
             QPixmap::fromImage(image.scaled(previewImage_->width(), kPreviewHeight,
                                             Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
-    previewNote_->setText(note.isEmpty() ? fileNameOfPath(path) : note);
-    previewNote_->setToolTip(path);
+    // One line under the picture; the whole of a long note is in its tooltip.
+    const QString text = note.isEmpty() ? fileNameOfPath(path) : note;
+    previewNote_->setText(
+        previewNote_->fontMetrics().elidedText(text, Qt::ElideRight, previewNote_->width()));
+    previewNote_->setToolTip(note.isEmpty() ? path : path + QStringLiteral("\n") + note);
 }
 
 void RunReportPanel::openOutputFolder() {

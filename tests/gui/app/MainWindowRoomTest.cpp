@@ -62,7 +62,8 @@ TEST_F(MainWindowRoom, SizeAndPlaceAreRememberedAndAPlaceOffEveryScreenIsNot) {
 
     ASSERT_TRUE(load());
     EXPECT_EQ(window->size(), QSize(700, 640));
-    EXPECT_EQ(window->pos(), QPoint(read("WindowLeft").toInt(), read("WindowTop").toInt()));
+    EXPECT_EQ(window->geometry().topLeft(),
+              QPoint(read("WindowLeft").toInt(), read("WindowTop").toInt()));
 
     write("WindowLeft", QStringLiteral("-30000"));
     write("WindowTop", QStringLiteral("-30000"));
