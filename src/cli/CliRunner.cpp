@@ -58,8 +58,8 @@ int helpersFor(const CliOptions& options) {
     return options.jobs > 0 ? options.jobs : defaultHelperCount();
 }
 
-// "dapplewick-cli: FILE: REASON", and with --verbose where it happened, also for the
-// failures that only follow from an earlier one.
+// "dapplewick-cli: FILE: REASON", and with --verbose where it happened and what a library
+// said of it, also for the failures that only follow from an earlier one.
 QStringList failureLines(const FileResult& result, bool verbose) {
     QStringList lines;
     for (const StepFailure& failure : result.failures) {
@@ -68,11 +68,18 @@ QStringList failureLines(const FileResult& result, bool verbose) {
         }
         QString line =
             QStringLiteral("dapplewick-cli: %1: %2").arg(result.path, failure.description);
+        QStringList more;
         if (verbose && !failure.location.isEmpty()) {
-            line += QStringLiteral(" (%1, step %2%3)")
+            more << QStringLiteral("%1, step %2%3")
                         .arg(failure.procedure())
                         .arg(failure.step)
                         .arg(failure.consequence ? QStringLiteral(", a consequence") : QString());
+        }
+        if (verbose && !failure.detail.isEmpty()) {
+            more << QStringLiteral("detail: %1").arg(failure.detail);
+        }
+        if (!more.isEmpty()) {
+            line += QStringLiteral(" (%1)").arg(more.join(QStringLiteral("; ")));
         }
         lines << line;
     }
@@ -201,7 +208,7 @@ ConversionParams CliRun::jobParams() const {
         file.path = input.path;
         file.namedOnly = options_.shard && !options_.shard->takes(input.given);
         if (!input.problem.isEmpty()) {
-            file.refusal = Failure(input.problem);
+            file.refusal = Failure(input.problem, FailureKind::Unreadable);
         }
         params.files.push_back(std::move(file));
     }

@@ -13,14 +13,16 @@ namespace dw {
 // is still at work at its deadline is stuck on the presentation, a plain Failure.
 class ApplicationLost : public Failure {
   public:
-    using Failure::Failure;
+    explicit ApplicationLost(QString description, FailureKind kind = FailureKind::HelperLost)
+        : Failure(std::move(description), kind) {}
 };
 
 // The application grew past its memory limit and was ended. The presentation is what needs
 // the memory: another try would only end the same way.
 class ApplicationOutgrown : public Failure {
   public:
-    using Failure::Failure;
+    explicit ApplicationOutgrown(QString description, FailureKind kind = FailureKind::TooMuchMemory)
+        : Failure(std::move(description), kind) {}
 };
 
 }  // namespace dw

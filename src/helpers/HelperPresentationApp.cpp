@@ -23,6 +23,12 @@ QString payloadText(const office::Message& reply) {
     return QString::fromUtf8(reply.payload.data(), static_cast<qsizetype>(reply.payload.size()));
 }
 
+Failure failureOfReply(const office::Message& reply) {
+    const office::FailureReply failure = office::decodeFailure(reply);
+    return Failure(QString::fromStdString(failure.description), failure.kind)
+        .setDetail(QString::fromStdString(failure.detail));
+}
+
 [[noreturn]] void unexpected() {
     throw Failure(QStringLiteral("The presentation application sent an unexpected reply."));
 }
@@ -51,7 +57,8 @@ void HelperPresentationApp::setVisible(bool) {}
 
 HelperProcess& HelperPresentationApp::helper() {
     if (quit_)
-        throw Failure(QStringLiteral("The presentation application has quit."));
+        throw Failure(QStringLiteral("The presentation application has quit."),
+                      FailureKind::HelperLost);
     if (!helper_ || helper_->dead()) {
         prepared_.clear();
         helper_.reset();
@@ -105,7 +112,7 @@ office::Message HelperPresentationApp::ask(const std::string& request,
                                            std::chrono::milliseconds deadline, int descriptor) {
     const auto refuseWhenAborted = [this] {
         if (aborted_)
-            throw Failure(QStringLiteral("The conversion was stopped."));
+            throw Failure(QStringLiteral("The conversion was stopped."), FailureKind::Stopped);
     };
     {
         const std::lock_guard lock(abortMutex_);
@@ -143,9 +150,9 @@ office::Message HelperPresentationApp::ask(const std::string& request,
         office::Message reply =
             sentAhead ? h.receive(deadline) : h.request(request, deadline, descriptor);
         if (reply.verb == "FAILED")
-            throw Failure(payloadText(reply));
+            throw failureOfReply(reply);
         if (reply.verb == "TOOLARGE")
-            throw Failure(payloadText(reply), kErrPictureTooLarge);
+            throw Failure(payloadText(reply), FailureKind::PictureTooLarge, kErrPictureTooLarge);
         return reply;
     } catch (const Failure&) {
         if (h.dead()) {
@@ -168,7 +175,8 @@ void HelperPresentationApp::abort() {
 
 void HelperPresentationApp::requireOpen() const {
     if (quit_)
-        throw Failure(QStringLiteral("The presentation application has quit."));
+        throw Failure(QStringLiteral("The presentation application has quit."),
+                      FailureKind::HelperLost);
     if (!open_)
         throw Failure(QStringLiteral("No presentation is open."));
 }
@@ -207,7 +215,8 @@ void HelperPresentationApp::requireSlideNumber(qint32 index) {
         throw Failure(QStringLiteral("Slide %1 does not exist; the presentation has %2 %3.")
                           .arg(index)
                           .arg(count)
-                          .arg(count == 1 ? QStringLiteral("slide") : QStringLiteral("slides")));
+                          .arg(count == 1 ? QStringLiteral("slide") : QStringLiteral("slides")),
+                      FailureKind::NoSuchSlide);
     }
 }
 
@@ -227,7 +236,8 @@ QImage HelperPresentationApp::exportSlideAtSize(qint16 index, QSize size) {
     if (size.width() < 0 || size.height() < 0) {
         throw Failure(QStringLiteral("A picture cannot be %1 x %2 pixels.")
                           .arg(size.width())
-                          .arg(size.height()));
+                          .arg(size.height()),
+                      FailureKind::PictureTooLarge);
     }
     const office::Message reply = ask(*renderRequest(index, size), renderDeadline_);
     QImage image = slideImageFromReply(reply);

@@ -54,7 +54,8 @@ int makeProfileFolder(std::string& folder) {
     if (record < 0) {
         throw Failure(QStringLiteral("The presentation application could not be started: no "
                                      "temporary folder could be made (%1).")
-                          .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                          .arg(QString::fromLocal8Bit(std::strerror(errno))),
+                      FailureKind::Unavailable);
     }
     return record;
 }
@@ -121,7 +122,8 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
     int pair[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         throw Failure(QStringLiteral("The presentation application could not be started (%1).")
-                          .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                          .arg(QString::fromLocal8Bit(std::strerror(errno))),
+                      FailureKind::Unavailable);
     }
     helper->socket_ = pair[0];
     const int childEnd = pair[1];
@@ -178,7 +180,8 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
         helper->removeProfile();
         throw Failure(QStringLiteral("The presentation application could not be started: "
                                      "\"%1\" (%2).")
-                          .arg(launch.program, QString::fromLocal8Bit(std::strerror(spawned))));
+                          .arg(launch.program, QString::fromLocal8Bit(std::strerror(spawned))),
+                      FailureKind::Unavailable);
     }
     helper->pid_ = pid;
 
@@ -196,8 +199,10 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
     }
     helper->kill();
     if (ready.verb == "FAILED") {
-        throw Failure(
-            QString::fromUtf8(ready.payload.data(), static_cast<qsizetype>(ready.payload.size())));
+        // Whatever kept it from starting, no helper can serve.
+        const office::FailureReply failure = office::decodeFailure(ready);
+        throw Failure(QString::fromStdString(failure.description), FailureKind::Unavailable)
+            .setDetail(QString::fromStdString(failure.detail));
     }
     throw ApplicationLost(garbled());
 }
@@ -230,7 +235,8 @@ void HelperProcess::checkMemory() {
             throw ApplicationOutgrown(
                 QStringLiteral("The presentation application needs more memory than "
                                "allowed (%1 MB) to start.")
-                    .arg(memoryLimitMB_));
+                    .arg(memoryLimitMB_),
+                FailureKind::Unavailable);
         }
         throw ApplicationOutgrown(memoryDescription(memoryLimitMB_));
     }
@@ -274,8 +280,8 @@ office::Message HelperProcess::receive(milliseconds deadline) {
             const bool stopped = processStopped(pid_);
             kill();
             if (stopped)
-                throw ApplicationLost(deadlineDescription(deadline));
-            throw Failure(deadlineDescription(deadline));
+                throw ApplicationLost(deadlineDescription(deadline), FailureKind::TimedOut);
+            throw Failure(deadlineDescription(deadline), FailureKind::TimedOut);
         }
         auto wait = std::chrono::duration_cast<milliseconds>(end - now) + milliseconds(1);
         if (memoryLimitMB_ > 0)
@@ -290,7 +296,8 @@ office::Message HelperProcess::receive(milliseconds deadline) {
                 space = decoder_.payloadSpace();
             } catch (const std::bad_alloc&) {
                 kill();  // the rest of the picture is still on its way
-                throw Failure(QStringLiteral("Not enough memory for the slide picture."));
+                throw Failure(QStringLiteral("Not enough memory for the slide picture."),
+                              FailureKind::TooMuchMemory);
             }
             const bool inPlace = !space.empty();
             const std::size_t most =

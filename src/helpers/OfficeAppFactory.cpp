@@ -10,7 +10,7 @@ namespace {
 
 [[noreturn]] void noSuchClass(const QString& className) {
     throw Failure(QStringLiteral("The application class \"%1\" is not available.").arg(className),
-                  kErrCannotCreateObject);
+                  FailureKind::Unavailable, kErrCannotCreateObject);
 }
 
 // A running instance that exists only to be found: reports a default property, does nothing.
@@ -67,10 +67,10 @@ std::unique_ptr<PresentationApp> OfficeAppFactory::create(const QString& classNa
     if (options_.backend != kLibreOfficeBackend && options_.backend != kSyntheticBackend) {
         throw Failure(
             QStringLiteral("The presentation backend \"%1\" is not known.").arg(options_.backend),
-            kErrCannotCreateObject);
+            FailureKind::Unavailable, kErrCannotCreateObject);
     }
     if (!missing_.isEmpty()) {
-        throw Failure(missing_, kErrCannotCreateObject);
+        throw Failure(missing_, FailureKind::Unavailable, kErrCannotCreateObject);
     }
     return std::make_unique<HelperPresentationApp>(pool_, pool_->take(), *options_.openDeadline,
                                                    *options_.renderDeadline);
@@ -83,7 +83,7 @@ std::unique_ptr<PresentationApp> OfficeAppFactory::attach(const QString& classNa
         return std::make_unique<PretendedRunningApp>(*options_.runningInstance);
     }
     throw Failure(QStringLiteral("No running presentation application was found."),
-                  kErrCannotCreateObject);
+                  FailureKind::Unavailable, kErrCannotCreateObject);
 }
 
 std::unique_ptr<PresentationAppFactory> makePresentationAppFactory(OfficeOptions options) {

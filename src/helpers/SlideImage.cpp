@@ -50,14 +50,16 @@ QImage slideImageFromReply(const office::Message& reply) {
     if (format == office::ImageFormat::BgrRows) {
         image = bgrRowsImage(reply, width, height);
         if (image.isNull())
-            throw Failure(QStringLiteral("Not enough memory for the slide picture."));
+            throw Failure(QStringLiteral("Not enough memory for the slide picture."),
+                          FailureKind::TooMuchMemory);
         return image;  // opaque: no alpha to paint onto white
     }
     if (format == office::ImageFormat::Bgra) {
         // B, G, R, A bytes are QImage's ARGB32 words on a little-endian machine.
         image = QImage(width, height, QImage::Format_ARGB32);
         if (image.isNull())
-            throw Failure(QStringLiteral("Not enough memory for the slide picture."));
+            throw Failure(QStringLiteral("Not enough memory for the slide picture."),
+                          FailureKind::TooMuchMemory);
         const auto* source = reinterpret_cast<const uchar*>(bytes.data());
         const auto rowBytes = static_cast<std::size_t>(width) * 4;
         uchar alphas = 0xFF;

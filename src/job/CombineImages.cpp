@@ -40,7 +40,8 @@ QImage makeCanvas(PictureFormat format, const StitchLayout& layout) {
     const StitchedSize size = layout.size;
     if (const QString problem = pictureSizeProblem(format, size.width, size.height);
         !problem.isEmpty()) {
-        throw Failure(pictureSaveFailureText(SaveStatus::ValueOverflow, problem), kErrInvalidCall);
+        throw Failure(pictureSaveFailureText(SaveStatus::ValueOverflow, problem),
+                      FailureKind::PictureTooLarge, kErrInvalidCall);
     }
     if (layout.empty()) {
         // No slide picture came: each was reported where it failed.
@@ -49,7 +50,8 @@ QImage makeCanvas(PictureFormat format, const StitchLayout& layout) {
     }
     QImage canvas = blankCanvas(static_cast<int>(size.width), static_cast<int>(size.height));
     if (canvas.isNull()) {
-        throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory), kErrInvalidCall);
+        throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory), FailureKind::PictureTooLarge,
+                      kErrInvalidCall);
     }
     return canvas;
 }
@@ -66,7 +68,8 @@ void drawAndRelease(StepTrap& trap, QImage& canvas, std::vector<StoredPicture>& 
             trap.step(topToBottom ? 142 : 136, [&] {
                 const QImage picture = pictures[i].unpack();
                 if (picture.isNull()) {
-                    throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory), kErrInvalidCall);
+                    throw Failure(pictureSaveFailureText(SaveStatus::OutOfMemory),
+                                  FailureKind::PictureTooLarge, kErrInvalidCall);
                 }
                 drawAt(canvas, picture, *layout.origins[i]);
             });

@@ -43,11 +43,6 @@ class FileFailures : public FailureSink {
     const std::atomic<bool>& stopped_;
 };
 
-// A failure that decided a file's fate before any step of its conversion.
-StepFailure failureBefore(const Failure& failure) {
-    return {failure.description(), {}, 0, failure.number(), false};
-}
-
 // The procedure of the save mode.
 void saveInMode(SaveMode mode, ConversionContext& context, const QString& path,
                 const QString& prefix, qint16 x) {
@@ -188,7 +183,7 @@ std::optional<FileResult> ConversionJob::decideBefore(std::size_t index,
                                                : names      ? names->refusal
                                                             : std::nullopt) {
         r.status = FileResult::Status::Failed;
-        r.failures.push_back(failureBefore(*refusal));
+        r.failures.push_back(StepFailure::of(*refusal));
         return r;
     }
     QStringList outputs;
@@ -220,7 +215,7 @@ int ConversionJob::startHelpers(int toConvert) {
             FileResult r = result(i);
             r.status = FileResult::Status::Failed;
             r.decidedBefore = true;
-            r.failures.push_back(failureBefore(*failure));
+            r.failures.push_back(StepFailure::of(*failure));
             turns_[i].decided = std::move(r);
         }
     }
@@ -319,8 +314,8 @@ void ConversionJob::convertIn(SaveMode mode, std::size_t index, FileResult& r,
     r.slides = whole ? (r.pictures.isEmpty() ? 0 : rendered) : static_cast<int>(r.pictures.size());
     if (!stopped_ && r.pictures.isEmpty() && r.causes().empty()) {
         // Whatever the reason, a file that gave no picture is never a success.
-        failures.report({QStringLiteral("No picture was written."), location::kStartSaving,
-                         saveModeEntry(mode).dispatchStep, 0, false});
+        failures.report(StepFailure::of(Failure(QStringLiteral("No picture was written.")),
+                                        location::kStartSaving, saveModeEntry(mode).dispatchStep));
     }
 }
 

@@ -25,7 +25,8 @@ void DeckSteps::open(StepTrap& trap) {
     const auto requireApplication = [&] {
         if (notCreated) {
             throw ConsequentFailure(
-                QStringLiteral("The presentation application is not available."), kErrObjectNotSet);
+                QStringLiteral("The presentation application is not available."),
+                FailureKind::Unavailable, kErrObjectNotSet);
         }
     };
     created_ = trap.step(118, [&] {
@@ -98,7 +99,7 @@ void DeckSteps::close() {
 void DeckSteps::quit() {
     if (!created_) {
         throw ConsequentFailure(QStringLiteral("The presentation application is not available."),
-                                kErrObjectNotSet);
+                                FailureKind::Unavailable, kErrObjectNotSet);
     }
 }
 

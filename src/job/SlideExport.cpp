@@ -74,7 +74,7 @@ void saveEachSlideAsImage(ConversionContext& context, const QString& sourcePath,
         wanted = deck.chosenSlides();
         nothing = deck.whyNothingIsAsked();
         if (!nothing.isEmpty()) {
-            throw Failure(nothing, kErrSubscript);
+            throw Failure(nothing, FailureKind::NoSuchSlide, kErrSubscript);
         }
     });
     const std::vector<qint32> order =
@@ -109,7 +109,7 @@ void saveXSlideAsImage(ConversionContext& context, const QString& sourcePath, qi
         count = deck.count();
         nothing = deck.whyNothingIsAsked();
         if (!nothing.isEmpty()) {
-            throw Failure(nothing, kErrSubscript);
+            throw Failure(nothing, FailureKind::NoSuchSlide, kErrSubscript);
         }
         return count >= x;
     });

@@ -49,7 +49,7 @@ Counted countSlides(StepTrap& trap, DeckSteps& deck) {
         counted.total = deck.count();
         counted.wanted = deck.chosenSlides();
         if (const QString nothing = deck.whyNothingIsAsked(); !nothing.isEmpty()) {
-            throw Failure(nothing, kErrSubscript);
+            throw Failure(nothing, FailureKind::NoSuchSlide, kErrSubscript);
         }
         counted.pictures.emplace(counted.wanted.size());
     });
@@ -101,7 +101,8 @@ void takeSlides(StepTrap& trap, ConversionContext& context, DeckSteps& deck, Cou
         trap.step(136, [] {});
         trap.step(138, [&] {
             if (!pictures || k >= pictures->size()) {
-                throw ConsequentFailure(QStringLiteral("Subscript out of range"), kErrSubscript);
+                throw ConsequentFailure(QStringLiteral("Subscript out of range"),
+                                        FailureKind::NoSuchSlide, kErrSubscript);
             }
             (*pictures)[k] = StoredPicture(picture);
         });

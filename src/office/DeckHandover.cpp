@@ -50,23 +50,25 @@ std::string DeckHandover::prepare(const std::string& path, UniqueFd descriptor) 
         struct stat named {};
         if (descriptor.valid() && fstat(descriptor.get(), &handed) == 0) {
             if (const auto problem = deckFileProblem(path))
-                throw BackendFailure(*problem);
+                throw BackendFailure(*problem, FailureKind::Unreadable);
             if (stat(path.c_str(), &named) != 0 || named.st_dev != handed.st_dev ||
                 named.st_ino != handed.st_ino) {
-                throw BackendFailure("The file \"" + path +
-                                     "\" was replaced while it was being converted.");
+                throw BackendFailure(
+                    "The file \"" + path + "\" was replaced while it was being converted.",
+                    FailureKind::Unreadable);
             }
         }
         return path;
     }
     // What the path is, in the words the helper would use had it opened the path itself.
     if (const auto problem = deckFileProblem(path))
-        throw BackendFailure(*problem);
+        throw BackendFailure(*problem, FailureKind::Unreadable);
     struct stat info {};
     if (!descriptor.valid() || fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         throw BackendFailure("The file \"" + path +
-                             "\" could not be read: it was not handed to the presentation "
-                             "application.");
+                                 "\" could not be read: it was not handed to the presentation "
+                                 "application.",
+                             FailureKind::Unreadable);
     }
     const std::string name = std::filesystem::path(path).filename().string();
     mkdir(folder_.c_str(), 0700);
@@ -88,7 +90,8 @@ std::string DeckHandover::prepare(const std::string& path, UniqueFd descriptor) 
         after.st_mtim.tv_sec != info.st_mtim.tv_sec ||
         after.st_mtim.tv_nsec != info.st_mtim.tv_nsec) {
         release();
-        throw BackendFailure("The file \"" + path + "\" changed while it was being read.");
+        throw BackendFailure("The file \"" + path + "\" changed while it was being read.",
+                             FailureKind::Unreadable);
     }
     return copy_;
 }

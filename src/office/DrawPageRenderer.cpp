@@ -74,8 +74,8 @@ RenderedSlide DrawPageRenderer::render(const css::uno::Reference<css::drawing::X
                                  static_cast<std::size_t>(dib->getLength()));
     const DibLayout layout = dibLayout(bytes);
     if (layout.width == 0) {
-        throw BackendFailure("LibreOffice's picture of the slide could not be read (" +
-                             layout.error + ").");
+        throw BackendFailure("LibreOffice's picture of the slide could not be read.",
+                             FailureKind::Other, layout.error);
     }
     RenderedSlide result;
     result.width = layout.width;
@@ -95,8 +95,8 @@ RenderedSlide DrawPageRenderer::render(const css::uno::Reference<css::drawing::X
     }
     DibPixels decoded = bgraFromDib(bytes);
     if (decoded.bgra.empty()) {
-        throw BackendFailure("LibreOffice's picture of the slide could not be read (" +
-                             decoded.error + ").");
+        throw BackendFailure("LibreOffice's picture of the slide could not be read.",
+                             FailureKind::Other, decoded.error);
     }
     result.format = ImageFormat::Bgra;
     result.bytes = std::move(decoded.bgra);

@@ -53,8 +53,7 @@ auto guarded(const std::string& what, Action&& action) -> decltype(action()) {
     } catch (const BackendFailure&) {
         throw;
     } catch (const css::uno::Exception& e) {
-        const std::string message = utf8(e.Message);
-        throw BackendFailure(what + (message.empty() ? std::string(".") : " (" + message + ")."));
+        throw BackendFailure(what + ".", FailureKind::Other, utf8(e.Message));
     }
 }
 

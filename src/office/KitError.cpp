@@ -12,9 +12,4 @@ std::string kitError(LibreOfficeKit* kit) {
     return error;
 }
 
-std::string kitErrorSuffix(LibreOfficeKit* kit) {
-    const std::string error = kitError(kit);
-    return error.empty() ? std::string(".") : " (" + error + ").";
-}
-
 }  // namespace dw::office

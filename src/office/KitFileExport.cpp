@@ -114,8 +114,8 @@ RenderedSlide KitFileExport::render(std::int64_t slide, SlideExtent pixels) {
     std::filesystem::remove(file, ignored);
     if (!document_->pClass->saveAs(document_, fileUrl(file).c_str(), "png",
                                    pngOptions(pixels).c_str())) {
-        throw BackendFailure("LibreOffice could not export slide " + std::to_string(slide) +
-                             kitErrorSuffix(kit_));
+        throw BackendFailure("LibreOffice could not export slide " + std::to_string(slide) + ".",
+                             FailureKind::Other, kitError(kit_));
     }
     RenderedSlide result;
     result.format = ImageFormat::Png;

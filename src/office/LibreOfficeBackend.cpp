@@ -72,7 +72,8 @@ LibreOfficeBackend::LibreOfficeBackend(const std::string& programFolder,
                                        const std::string& profileFolder) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(programFolder, ignored)) {
-        throw BackendFailure("LibreOffice was not found in \"" + programFolder + "\".");
+        throw BackendFailure("LibreOffice was not found in \"" + programFolder + "\".",
+                             FailureKind::Unavailable);
     }
     std::filesystem::create_directories(profileFolder + "/user", ignored);
     std::ofstream(profileFolder + "/user/registrymodifications.xcu") << kProfileSettings;
@@ -86,7 +87,8 @@ LibreOfficeBackend::LibreOfficeBackend(const std::string& programFolder,
 
     kit_ = lok_init_2(programFolder.c_str(), fileUrl(profileFolder).c_str());
     if (!kit_)
-        throw BackendFailure("LibreOffice could not be started from \"" + programFolder + "\".");
+        throw BackendFailure("LibreOffice could not be started from \"" + programFolder + "\".",
+                             FailureKind::Unavailable);
     fileExport_ = std::make_unique<KitFileExport>(kit_, scratch);
 
     const char* forced = std::getenv("DW_OFFICE_RENDER_PATH");
@@ -118,13 +120,13 @@ void LibreOfficeBackend::open(const std::string& path, const std::string& origin
     close();
     const std::string name = baseName(path);
     if (const auto problem = deckFileProblem(path))
-        throw BackendFailure(*problem);
+        throw BackendFailure(*problem, FailureKind::Unreadable);
     const std::string cannotOpen = "LibreOffice could not open \"" + name +
-                                   "\"; the file may be damaged or in a format it does not read";
+                                   "\"; the file may be damaged or in a format it does not read.";
     struct stat info {};
     // LibreOffice takes an empty file for a new, empty document of its own.
     if (stat(path.c_str(), &info) == 0 && info.st_size == 0)
-        throw BackendFailure(cannotOpen + ".");
+        throw BackendFailure(cannotOpen, FailureKind::Unreadable);
 
     const std::string url = fileUrl(path);
     try {
@@ -135,17 +137,17 @@ void LibreOfficeBackend::open(const std::string& path, const std::string& origin
     } catch (const OpenRefusal& refusal) {
         switch (refusal.reason()) {
             case OpenRefusal::Reason::NotPresentation:
-                throw BackendFailure("The file \"" + name + "\" is not a presentation.");
+                throw BackendFailure("The file \"" + name + "\" is not a presentation.",
+                                     FailureKind::NotAPresentation);
             case OpenRefusal::Reason::Unreadable:
-                if (!looksEncrypted(path)) {
-                    const std::string error = refusal.what();
-                    throw BackendFailure(cannotOpen +
-                                         (error.empty() ? std::string(".") : " (" + error + ")."));
-                }
+                // LibreOffice's own words say nothing a user can act on: they go to the logs.
+                if (!looksEncrypted(path))
+                    throw BackendFailure(cannotOpen, FailureKind::Unreadable, refusal.what());
                 [[fallthrough]];
             case OpenRefusal::Reason::Password:
-                throw BackendFailure("The presentation \"" + name +
-                                     "\" is protected by a password.");
+                throw BackendFailure(
+                    "The presentation \"" + name + "\" is protected by a password.",
+                    FailureKind::PasswordProtected);
         }
     }
     noSlides_ = path_->slideCount() == 1 && holdsNoSlides(path);

@@ -9,13 +9,24 @@
 #include <vector>
 
 #include "protocol/OfficeProtocol.h"
+#include "report/FailureKind.h"
 
 namespace dw::office {
 
-// A request the backend could not do; what() is the description the user sees.
+// A request the backend could not do; what() is the description the user sees, kind what
+// kind of trouble it is, detail what a library said about it (for logs, not for the user).
 class BackendFailure : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit BackendFailure(const std::string& description, FailureKind kind = FailureKind::Other,
+                            std::string detail = {})
+        : std::runtime_error(description), kind_(kind), detail_(std::move(detail)) {}
+
+    FailureKind kind() const noexcept { return kind_; }
+    const std::string& detail() const noexcept { return detail_; }
+
+  private:
+    FailureKind kind_;
+    std::string detail_;
 };
 
 // A rendered slide's payload: bytes, or (when rowCount > 0) rows left where the renderer

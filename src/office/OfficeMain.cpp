@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
         const std::string copies = jail.documentCopyFolder(profile.path());
         status = serveProtocol(channel, backend, {jail.facts(), copies, [&] { profile.remove(); }});
     } catch (const BackendFailure& failure) {
-        writeAll(channel.out, encodeWithText("FAILED", failure.what()));
+        writeAll(channel.out, encodeFailure({failure.kind(), failure.what(), failure.detail()}));
         status = 1;
     }
     profile.remove();

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -23,8 +24,13 @@ std::string slideOutOfRange(std::int64_t slide, std::int64_t count) {
 // iovecs a writev takes at most (IOV_MAX on Linux).
 constexpr std::size_t kRowsAWrite = 1024;
 
+std::string failed(const std::string& description, FailureKind kind = FailureKind::Other,
+                   const std::string& detail = {}) {
+    return encodeFailure({kind, description, detail});
+}
+
 std::string noPresentation() {
-    return "No presentation is open.";
+    return failed("No presentation is open.");
 }
 
 // Writes a picture's payload: its bytes, or its rows straight from where they were drawn,
@@ -81,13 +87,13 @@ std::string answer(const Message& request, UniqueFd descriptor, OfficeBackend& b
         }
         if (request.verb == "CLOSE") {
             if (!backend.isOpen())
-                return encodeWithText("FAILED", noPresentation());
+                return noPresentation();
             backend.close();
             decks.release();
             return encodeSimple("DONE");
         }
         if (!backend.isOpen())
-            return encodeWithText("FAILED", noPresentation());
+            return noPresentation();
         if (request.verb == "COUNT")
             return encodeSimple("SLIDES", {backend.count()});
         if (request.verb == "HIDDEN")
@@ -95,7 +101,7 @@ std::string answer(const Message& request, UniqueFd descriptor, OfficeBackend& b
         const std::int64_t slide = request.numbers.at(0);
         const std::int64_t count = backend.count();
         if (slide < 1 || slide > count) {
-            return encodeWithText("FAILED", slideOutOfRange(slide, count));
+            return failed(slideOutOfRange(slide, count), FailureKind::NoSuchSlide);
         }
         if (request.verb == "SIZE") {
             const SlideExtent extent = backend.extent(slide);
@@ -113,15 +119,18 @@ std::string answer(const Message& request, UniqueFd descriptor, OfficeBackend& b
             return encodeImageHeader(picture->width, picture->height, picture->format,
                                      picture->payloadBytes());
         }
-        return encodeWithText("FAILED", "The request \"" + request.verb + "\" is not understood.");
+        return failed("The request \"" + request.verb + "\" is not understood.");
     } catch (const BackendFailure& failure) {
-        return encodeWithText("FAILED", failure.what());
+        return failed(failure.what(), failure.kind(), failure.detail());
+    } catch (const std::bad_alloc&) {
+        return failed("The presentation needs more memory than the presentation application has.",
+                      FailureKind::TooMuchMemory);
     } catch (const std::exception& failure) {
-        return encodeWithText(
-            "FAILED", std::string("The presentation application failed: ") + failure.what());
+        // A library's own words are for the logs.
+        return failed("The presentation application failed.", FailureKind::Other, failure.what());
     } catch (...) {
         // Whatever else an office library throws ends this request, never the helper.
-        return encodeWithText("FAILED", "The presentation application failed.");
+        return failed("The presentation application failed.");
     }
 }
 
@@ -164,7 +173,7 @@ int serveProtocol(const ProtocolChannel& channel, OfficeBackend& backend,
         }
         if (decoder.malformed()) {
             writeAll(channel.out,
-                     encodeWithText("FAILED", "Unreadable request: " + decoder.error()));
+                     failed("The request could not be read.", FailureKind::Other, decoder.error()));
             return 1;
         }
         const ssize_t n = receiveWithDescriptors(channel.in, chunk.data(), chunk.size(), received);

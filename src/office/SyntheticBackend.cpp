@@ -46,15 +46,17 @@ void SyntheticBackend::open(const std::string& path, const std::string&) {
         fate_ = {};
     }
     if (const auto problem = deckFileProblem(path))
-        throw BackendFailure(*problem);
+        throw BackendFailure(*problem, FailureKind::Unreadable);
     const auto text = readRegularFile(path);
     if (!text)
-        throw BackendFailure("The file \"" + path + "\" could not be read.");
+        throw BackendFailure("The file \"" + path + "\" could not be read.",
+                             FailureKind::Unreadable);
     SyntheticDeckParse parsed = parseSyntheticDeck(*text);
     const std::string name = std::filesystem::path(path).filename().string();
     if (!parsed.deck) {
-        throw BackendFailure("The file \"" + name + "\" is not a presentation (" + parsed.error +
-                             ").");
+        throw BackendFailure(
+            "The file \"" + name + "\" is not a presentation (" + parsed.error + ").",
+            FailureKind::NotAPresentation);
     }
     const SyntheticDeck& deck = *parsed.deck;
     delay(deck.delayOpenMs);
@@ -64,7 +66,7 @@ void SyntheticBackend::open(const std::string& path, const std::string&) {
     if (deck.hangOpen)
         hang();
     if (deck.failOpen)
-        throw BackendFailure(*deck.failOpen);
+        throw BackendFailure(*deck.failOpen, deck.failureKind, deck.failureDetail);
     deck_ = deck;
 }
 
@@ -91,7 +93,7 @@ RenderedSlide SyntheticBackend::render(std::int64_t slide, SlideExtent size) {
     if (deck_->hangExport == slide)
         hang();
     if (const auto failure = deck_->failExport.find(slide); failure != deck_->failExport.end()) {
-        throw BackendFailure(failure->second);
+        throw BackendFailure(failure->second, deck_->failureKind, deck_->failureDetail);
     }
     const SyntheticSlide s = deck_->slide(slide);
     RenderedSlide image;

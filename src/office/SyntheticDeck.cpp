@@ -132,6 +132,13 @@ SyntheticDeckParse parseSyntheticDeck(const std::string& text) {
             if (!n)
                 return bad("bad slide number");
             deck.failExport[*n] = rest(line, 2);
+        } else if (key == "fail-kind" && w.size() == 2) {
+            const auto kind = failureKindNamed(w[1]);
+            if (!kind)
+                return bad("unknown kind of failure");
+            deck.failureKind = *kind;
+        } else if (key == "fail-detail") {
+            deck.failureDetail = rest(line, 1);
         } else if (key == "crash-open" && w.size() == 1) {
             deck.crashOpen = true;
         } else if (key == "hang-open" && w.size() == 1) {

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "report/FailureKind.h"
+
 namespace dw::office {
 
 // A made-up deck for tests, read from a small text file. The first line is
@@ -19,6 +21,9 @@ namespace dw::office {
 //   slide <n> hidden            slide n is hidden in a slide show (still rendered)
 //   fail-open <description>     OPEN fails with that description
 //   fail-export <n> <description>  RENDER of slide n fails with that description
+//   fail-kind <name>            the kind of those failures (report/FailureKind.h:
+//                               "password-protected" ...; default "other")
+//   fail-detail <text>          what a library would have said of them (for logs)
 //   crash-open | crash-export <n>  the helper dies there
 //   hang-open | hang-export <n>    the helper never answers there
 //   delay-open <ms> | delay-export <ms>  answer only after that long
@@ -40,6 +45,8 @@ struct SyntheticDeck {
     std::set<std::int64_t> hidden;
     std::optional<std::string> failOpen;
     std::map<std::int64_t, std::string> failExport;
+    FailureKind failureKind = FailureKind::Other;
+    std::string failureDetail;
     bool crashOpen = false;
     bool hangOpen = false;
     std::optional<std::int64_t> crashExport, hangExport;

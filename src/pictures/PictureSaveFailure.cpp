@@ -27,15 +27,30 @@ QString pictureSaveFailureText(SaveStatus status, int systemError, const QString
     return pictureSaveFailureText(status, reason);
 }
 
+FailureKind saveFailureKind(SaveStatus status) {
+    switch (status) {
+        case SaveStatus::Win32Error:
+            return FailureKind::WriteFailed;
+        case SaveStatus::OutOfMemory:
+        case SaveStatus::ValueOverflow:
+            return FailureKind::PictureTooLarge;
+        case SaveStatus::GenericError:
+        case SaveStatus::InvalidParameter:
+            break;
+    }
+    return FailureKind::Other;
+}
+
 PictureSaveFailure::PictureSaveFailure(SaveStatus status, int systemError, bool recurs)
-    : Failure(pictureSaveFailureText(status, systemError), kErrInvalidCall),
+    : Failure(pictureSaveFailureText(status, systemError), saveFailureKind(status),
+              kErrInvalidCall),
       status_(status),
       systemError_(systemError),
       recurs_(recurs) {}
 
 PictureSaveFailure::PictureSaveFailure(SaveStatus status, const QString& description,
                                        int systemError, bool recurs)
-    : Failure(description, kErrInvalidCall),
+    : Failure(description, saveFailureKind(status), kErrInvalidCall),
       status_(status),
       systemError_(systemError),
       recurs_(recurs) {}

@@ -27,6 +27,10 @@ QString pictureSaveFailureText(SaveStatus status, int systemError = 0,
                                const QString& fileName = {});
 QString pictureSaveFailureText(SaveStatus status, const QString& detail);
 
+// The kind of a failed save: the file system refused (WriteFailed), or the picture was too
+// large to make (PictureTooLarge).
+FailureKind saveFailureKind(SaveStatus status);
+
 // What the picture writers throw (error number 5). Besides the report text it keeps the
 // system's error number and whether the cause will fail every later save into the same
 // folder too (see WriteResult), so that a run can tell a full disk or a vanished folder from

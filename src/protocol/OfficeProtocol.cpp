@@ -11,6 +11,7 @@ struct VerbShape {
     std::string_view verb;
     std::size_t numbers;  // arguments before the payload length
     Payload payload;
+    std::size_t fewestNumbers = numbers;  // a shorter, older form of it
 };
 
 constexpr std::array<VerbShape, 16> kVerbs{{
@@ -28,7 +29,7 @@ constexpr std::array<VerbShape, 16> kVerbs{{
     {"EXTENT", 2, Payload::None},
     {"HIDDENSLIDES", 0, Payload::Text},
     {"IMAGE", 3, Payload::Image},
-    {"FAILED", 0, Payload::Text},
+    {"FAILED", 2, Payload::Text, 0},
     // A picture larger than can be handed over, at the size asked: the same for the slides
     // after it, so the client need not ask for them.
     {"TOOLARGE", 0, Payload::Text},
@@ -148,13 +149,15 @@ HeaderResult decodeHeader(std::string_view buffer, std::size_t maxPayload) {
     const VerbShape* shape = findVerb(fields.front());
     if (!shape)
         return {malformed("unknown verb")};
-    const std::size_t expected = 1 + shape->numbers + (shape->payload != Payload::None ? 1 : 0);
-    if (fields.size() != expected)
+    const std::size_t payloadFields = shape->payload != Payload::None ? 1 : 0;
+    if (fields.size() != 1 + shape->numbers + payloadFields &&
+        fields.size() != 1 + shape->fewestNumbers + payloadFields)
         return {malformed("wrong number of arguments")};
+    const std::size_t numbers = fields.size() - 1 - payloadFields;
 
     DecodeResult result;
     result.message.verb = std::string(shape->verb);
-    for (std::size_t i = 0; i < shape->numbers; ++i) {
+    for (std::size_t i = 0; i < numbers; ++i) {
         const auto n = parseNumber(fields[1 + i]);
         if (!n)
             return {malformed("argument is not a plain decimal number")};
@@ -172,6 +175,10 @@ HeaderResult decodeHeader(std::string_view buffer, std::size_t maxPayload) {
         }
         if (payloadBytes > maxPayload)
             return {malformed("payload too large")};
+        if (shape->verb == "FAILED" && numbers == 2 &&
+            static_cast<std::size_t>(result.message.numbers[1]) > payloadBytes) {
+            return {malformed("failure detail longer than the payload")};
+        }
         if (shape->payload == Payload::Image) {
             const std::int64_t width = result.message.numbers[0];
             const std::int64_t height = result.message.numbers[1];
@@ -214,6 +221,29 @@ DecodeResult decodeOne(std::string_view buffer, std::size_t maxPayload) {
     result.message.payload = std::string(buffer.substr(result.consumed, header.payloadBytes));
     result.consumed = total;
     return std::move(result);
+}
+
+std::string encodeFailure(const FailureReply& failure) {
+    // Within a text payload: the description first, then what is left of the detail.
+    const std::string description = failure.description.substr(0, kMaxTextPayload);
+    const std::string detail = failure.detail.substr(0, kMaxTextPayload - description.size());
+    return encodeMessage(
+        Message{"FAILED",
+                {static_cast<std::int64_t>(failure.kind), static_cast<std::int64_t>(detail.size())},
+                description + detail});
+}
+
+FailureReply decodeFailure(const Message& message) {
+    FailureReply failure;
+    std::string_view text = message.bytes();
+    if (message.numbers.size() == 2) {
+        failure.kind = failureKindFromNumber(message.numbers[0]);
+        const auto detail = std::min(static_cast<std::size_t>(message.numbers[1]), text.size());
+        failure.detail = std::string(text.substr(text.size() - detail));
+        text.remove_suffix(detail);
+    }
+    failure.description = std::string(text);
+    return failure;
 }
 
 std::string encodeSlideList(const std::vector<std::int64_t>& slides) {

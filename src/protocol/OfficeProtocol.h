@@ -41,7 +41,11 @@
 //                                          B,G,R a pixel, rows top down, each padded to a
 //                                          multiple of 4 bytes with bytes that mean nothing
 //                                          (n = height * bgrRowBytes(width))
-//   FAILED <n>\n<n bytes: UTF-8 description>  the request failed; the words are for the user
+//   FAILED <kind> <d> <n>\n<n bytes>      the request failed: the first n - d bytes are the
+//                                          description for the user (UTF-8), the last d what a
+//                                          library said about it (for logs); kind is the
+//                                          failure's FailureKind (report/FailureKind.h). The
+//                                          older "FAILED <n>" (kind 0, no detail) is read too.
 //
 // Raw pixels are what the helpers send when they render in memory (no encoding cost on either
 // side): LibreOffice's helper sends the rows of the bitmap LibreOffice drew as they are
@@ -58,6 +62,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "report/FailureKind.h"
 
 namespace dw::office {
 
@@ -108,6 +114,18 @@ struct DecodeResult {
     std::string error;         // why, when Malformed
 };
 DecodeResult decodeOne(std::string_view buffer, std::size_t maxPayload = kDefaultMaxPayload);
+
+// FAILED: what the request came to.
+struct FailureReply {
+    FailureKind kind = FailureKind::Other;
+    std::string description;  // for the user
+    std::string detail;       // a library's own words, for logs; often empty
+
+    bool operator==(const FailureReply&) const = default;
+};
+std::string encodeFailure(const FailureReply& failure);
+// The reply of a FAILED message (of either form).
+FailureReply decodeFailure(const Message& message);
 
 // HIDDENSLIDES' payload: slide numbers (1 to 2^31 - 1), ascending, single spaces between
 // them. Decoding gives nothing for any other text.

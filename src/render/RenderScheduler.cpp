@@ -6,6 +6,7 @@
 #include "helpers/ApplicationLoss.h"
 #include "helpers/MachineShare.h"
 #include "helpers/PresentationApp.h"
+#include "report/CaughtFailure.h"
 
 namespace dw {
 
@@ -17,18 +18,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::duration<double> kGuessedRenderTime{0.08};
 // Before any slide of a presentation is rendered, its slides are taken to be this large.
 constexpr qint64 kGuessedSlideBytes = qint64{1280} * 720 * 4;
-
-Failure failureOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Failure& failure) {
-        return failure;
-    } catch (const std::exception& other) {
-        return Failure(QString::fromLocal8Bit(other.what()));
-    } catch (...) {
-        return Failure(QStringLiteral("The presentation application failed."));
-    }
-}
 
 qint64 bytesOf(const QImage& picture) {
     return picture.isNull() ? 0 : picture.sizeInBytes();
@@ -56,7 +45,8 @@ QString slidesFrom(const RenderJob& job, std::size_t at) {
 
 Failure changedWhileConverted(const QString& path) {
     return Failure(
-        QStringLiteral("The file \"%1\" changed while it was being converted.").arg(path));
+        QStringLiteral("The file \"%1\" changed while it was being converted.").arg(path),
+        FailureKind::Unreadable);
 }
 
 QString withoutFullStop(QString text) {
@@ -164,7 +154,8 @@ SlideResult RenderScheduler::take(const std::shared_ptr<RenderJob>& job, std::si
     });
     RenderJob::Slot& cell = job->slots[slot];
     if (cell.state != RenderJob::SlotState::Ready && job->finished) {
-        return {QImage(), Failure(QStringLiteral("The conversion was stopped."))};
+        return {QImage(),
+                Failure(QStringLiteral("The conversion was stopped."), FailureKind::Stopped)};
     }
     if (cell.state != RenderJob::SlotState::Ready) {
         return {QImage(), job->givenUpBecause};
@@ -347,7 +338,7 @@ void RenderScheduler::warm(Worker& worker, std::unique_lock<std::mutex>& lock) {
     try {
         app = apps_.create(kPresentationClassName);
     } catch (...) {
-        failure = failureOf(std::current_exception());  // the presentations report it too
+        failure = caughtFailure(std::current_exception());  // the presentations report it too
     }
     lock.lock();
     worker.starting = false;
@@ -444,7 +435,7 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
         try {
             app = apps_.create(kPresentationClassName);
         } catch (...) {
-            createFailure = failureOf(std::current_exception());
+            createFailure = caughtFailure(std::current_exception());
         }
     }
     // Only opening counts towards the cost of another helper joining: the helpers are warm by
@@ -491,7 +482,7 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
             break;
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
-            openFailure = failureOf(error);
+            openFailure = caughtFailure(error);
             if (!is<ApplicationLost>(error)) {
                 break;
             }
@@ -592,7 +583,7 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
         result.picture = worker.app->exportSlideAtSize(slide, size);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        result.failure = failureOf(error);
+        result.failure = caughtFailure(error);
         outgrown = is<ApplicationOutgrown>(error);
     }
     const auto took = Clock::now() - start;
@@ -627,10 +618,9 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
     if ((outgrown || tooLarge) && wanted) {
         const Failure& why = outgrown ? outgrownBecause : tooLargeBecause;
         giveUp(*job, slot,
-               Failure(why.description() +
-                           QStringLiteral(" The rest of the presentation is given up (%1).")
-                               .arg(slidesFrom(*job, slot)),
-                       why.number()));
+               why.reworded(why.description() +
+                            QStringLiteral(" The rest of the presentation is given up (%1).")
+                                .arg(slidesFrom(*job, slot))));
     }
     lock.unlock();
     changed_.notify_all();
@@ -673,7 +663,8 @@ void RenderScheduler::giveUpAfterLoss(RenderJob& job, std::size_t at, const Fail
                                   "is given up (%2).")
                        .arg(withoutFullStop(why.description()),
                             at < job.slots.size() ? slidesFrom(job, at) : QString()),
-                   why.number()));
+                   FailureKind::HelperLost, why.number())
+               .setDetail(why.detail()));
 }
 
 void RenderScheduler::reopenAfterLoss(Worker& worker, const std::shared_ptr<RenderJob>& job,
@@ -698,7 +689,7 @@ void RenderScheduler::reopenAfterLoss(Worker& worker, const std::shared_ptr<Rend
             break;
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
-            failure = failureOf(error);
+            failure = caughtFailure(error);
             if (!is<ApplicationLost>(error)) {
                 break;
             }

@@ -13,7 +13,8 @@ Failure outOfRange(qint32 n, qint32 count) {
     return Failure(QStringLiteral("Slide %1 does not exist; the presentation has %2 %3.")
                        .arg(n)
                        .arg(count)
-                       .arg(count == 1 ? QStringLiteral("slide") : QStringLiteral("slides")));
+                       .arg(count == 1 ? QStringLiteral("slide") : QStringLiteral("slides")),
+                   FailureKind::NoSuchSlide);
 }
 
 }  // namespace

@@ -4,23 +4,47 @@
 
 #include <QString>
 
+#include "report/FailureKind.h"
+
 namespace dw {
 
 // A failed operation: what the "Application Error" report quotes. number keeps the
 // classic error numbers where callers look at them (5 for a failed JPEG save, 20476 for a
-// selection too large for the file dialog, 70 permission denied, 76 path not found).
+// selection too large for the file dialog, 70 permission denied, 76 path not found); kind
+// says what kind of trouble it is, for programs that act on it; detail keeps what a library
+// said about it, for --verbose and logs, never for the description users read.
 class Failure : public std::exception {
   public:
     explicit Failure(QString description, int number = 0)
-        : description_(std::move(description)), number_(number), what_(description_.toUtf8()) {}
+        : Failure(std::move(description), FailureKind::Other, number) {}
+    Failure(QString description, FailureKind kind, int number = 0)
+        : description_(std::move(description)),
+          number_(number),
+          kind_(kind),
+          what_(description_.toUtf8()) {}
 
     const QString& description() const noexcept { return description_; }
     int number() const noexcept { return number_; }
+    FailureKind kind() const noexcept { return kind_; }
+    const QString& detail() const noexcept { return detail_; }
     const char* what() const noexcept override { return what_.constData(); }
+
+    Failure& setDetail(QString detail) {
+        detail_ = std::move(detail);
+        return *this;
+    }
+    // The same failure told in other words: its kind, number and detail kept.
+    Failure reworded(QString description) const {
+        Failure other(std::move(description), kind_, number_);
+        other.detail_ = detail_;
+        return other;
+    }
 
   private:
     QString description_;
     int number_;
+    FailureKind kind_;
+    QString detail_;
     QByteArray what_;
 };
 

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include "report/Failure.h"
+#include "report/FailureKind.h"
+
 namespace dw {
 
 class Dialogs;
@@ -16,9 +19,18 @@ struct StepFailure {
     // Only follows from an earlier failure of the same file (nothing open, so nothing to count
     // or close): not a cause of its own.
     bool consequence = false;
+    FailureKind kind = FailureKind::Other;
+    QString detail;  // what a library said about it: for --verbose and logs
 
     // The procedure's own name, the last part of the location ("SaveEachSlideAsImage").
     QString procedure() const;
+
+    // A failure as one step's (none: a file refused before any procedure ran).
+    static StepFailure of(const Failure& failure, QString location = {}, int step = 0,
+                          bool consequence = false) {
+        return {failure.description(), std::move(location), step, failure.number(), consequence,
+                failure.kind(),        failure.detail()};
+    }
 };
 
 // Where the step trap sends what failed.

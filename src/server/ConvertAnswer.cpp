@@ -41,10 +41,10 @@ QJsonObject errorObject(const HttpError& error) {
 }
 
 HttpError fileError(const DeckOutcome& outcome) {
-    const FailureCause cause = outcome.cause.value_or(FailureCause::Other);
+    const FailureKind cause = outcome.cause.value_or(FailureKind::Other);
     const QString message =
         outcome.message.isEmpty() ? QStringLiteral("No picture was made.") : outcome.message;
-    HttpError error{statusOfCause(cause), causeCode(cause),
+    HttpError error{statusOfKind(cause), codeOfKind(cause),
                     QStringLiteral("%1: %2").arg(outcome.name, message)};
     if (error.status == 503) {
         error.retryAfterSeconds = 30;  // no helper could be started: not soon

@@ -12,27 +12,57 @@ QByteArray HttpError::json() const {
            '\n';
 }
 
-int statusOfCause(FailureCause cause) {
-    switch (cause) {
-        case FailureCause::NotAPresentation:
+int statusOfKind(FailureKind kind) {
+    switch (kind) {
+        case FailureKind::NotAPresentation:
             return 415;
-        case FailureCause::PasswordProtected:
-        case FailureCause::Unreadable:
-        case FailureCause::NoSuchSlide:
-        case FailureCause::PictureTooLarge:
-        case FailureCause::TooMuchMemory:
-        case FailureCause::HelperLost:
-        case FailureCause::Other:
+        case FailureKind::PasswordProtected:
+        case FailureKind::Unreadable:
+        case FailureKind::NoSuchSlide:
+        case FailureKind::PictureTooLarge:
+        case FailureKind::TooMuchMemory:
+        case FailureKind::HelperLost:
+        case FailureKind::Other:
             return 422;
-        case FailureCause::Unavailable:
+        case FailureKind::Unavailable:
             return 503;
-        case FailureCause::TimedOut:
+        case FailureKind::TimedOut:
             return 504;
-        case FailureCause::WriteFailed:
-        case FailureCause::Stopped:
+        case FailureKind::WriteFailed:
+        case FailureKind::Stopped:
             return 500;
     }
     return 500;
+}
+
+QString codeOfKind(FailureKind kind) {
+    switch (kind) {
+        case FailureKind::PasswordProtected:
+            return QStringLiteral("password_protected");
+        case FailureKind::NotAPresentation:
+            return QStringLiteral("not_a_presentation");
+        case FailureKind::Unreadable:
+            return QStringLiteral("unreadable");
+        case FailureKind::NoSuchSlide:
+            return QStringLiteral("no_such_slide");
+        case FailureKind::PictureTooLarge:
+            return QStringLiteral("picture_too_large");
+        case FailureKind::TooMuchMemory:
+            return QStringLiteral("too_much_memory");
+        case FailureKind::TimedOut:
+            return QStringLiteral("helper_timed_out");
+        case FailureKind::HelperLost:
+            return QStringLiteral("helper_lost");
+        case FailureKind::Unavailable:
+            return QStringLiteral("unavailable");
+        case FailureKind::WriteFailed:
+            return QStringLiteral("write_failed");
+        case FailureKind::Stopped:
+            return QStringLiteral("stopped");
+        case FailureKind::Other:
+            break;
+    }
+    return QStringLiteral("conversion_failed");
 }
 
 }  // namespace dw::server

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "server/FailureCause.h"
+#include "report/FailureKind.h"
 
 namespace dw::server {
 
@@ -18,8 +18,12 @@ struct HttpError {
     QByteArray json() const;
 };
 
-// The status a presentation's failure earns: 415 not a presentation, 422 a deck that cannot
-// be converted, 503 no helper, 504 too slow, 500 a fault of the service's own.
-int statusOfCause(FailureCause cause);
+// The status a presentation's failure earns by its kind: 415 not a presentation, 422 a deck
+// that cannot be converted, 503 no helper, 504 too slow, 500 a fault of the service's own.
+int statusOfKind(FailureKind kind);
+
+// The stable code clients get for it: "password_protected", "not_a_presentation" ...;
+// "conversion_failed" for any other failure.
+QString codeOfKind(FailureKind kind);
 
 }  // namespace dw::server

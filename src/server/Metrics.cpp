@@ -1,6 +1,6 @@
 #include "server/Metrics.h"
 
-#include "server/FailureCause.h"
+#include "server/HttpError.h"
 
 namespace dw::server {
 
@@ -62,8 +62,8 @@ QByteArray Metrics::text(const Gauges& gauges) const {
     line("dapplewick_slides_rendered_total", static_cast<double>(slides_));
 
     family("dapplewick_failures_total", "counter", "Presentations that failed, by cause.");
-    for (const FailureCause cause : allFailureCauses()) {
-        const QString code = causeCode(cause);
+    for (auto kind = 0; kind <= static_cast<int>(kLastFailureKind); ++kind) {
+        const QString code = codeOfKind(static_cast<FailureKind>(kind));
         const auto found = failures_.find(code);
         line("dapplewick_failures_total{cause=\"" + code.toUtf8() + "\"}",
              found == failures_.end() ? 0.0 : static_cast<double>(found->second));

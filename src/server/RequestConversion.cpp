@@ -24,7 +24,8 @@ RequestConversion::RequestConversion(std::vector<UploadedDeck> decks, const Pict
         file.storedAs = StoredAs{QStringLiteral("upload-%1").arg(i + 1), decks_[i].name};
         if (!mayBePresentation(decks_[i].path, syntheticBackend)) {
             file.refusal = Failure(
-                QStringLiteral("The file \"%1\" is not a presentation.").arg(decks_[i].name));
+                QStringLiteral("The file \"%1\" is not a presentation.").arg(decks_[i].name),
+                FailureKind::NotAPresentation);
         }
         params.files.push_back(std::move(file));
     }
@@ -81,7 +82,7 @@ std::vector<DeckOutcome> RequestConversion::outcomes() const {
         if (outcome.result.status == FileResult::Status::Failed) {
             const std::vector<StepFailure> causes = outcome.result.causes();
             if (!causes.empty()) {
-                outcome.cause = causeOf(causes.front());
+                outcome.cause = causes.front().kind;
                 // The service's own names for the upload never reach the client.
                 QString message = causes.front().description;
                 message.replace(decks_[i].path, decks_[i].name);

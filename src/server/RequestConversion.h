@@ -33,7 +33,7 @@ struct DeckOutcome {
     std::vector<AnswerPicture> pictures;
     // For a failed file: its first cause, in the client's words (the upload's name, never a
     // path of the service's).
-    std::optional<FailureCause> cause;
+    std::optional<FailureKind> cause;
     QString message;
 };
 

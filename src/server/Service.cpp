@@ -589,7 +589,7 @@ void Service::conversionDone(Request& request) {
     const std::vector<DeckOutcome> outcomes = request.conversion->outcomes();
     for (const DeckOutcome& outcome : outcomes) {
         if (outcome.cause) {
-            metrics_.failed(causeCode(*outcome.cause));
+            metrics_.failed(codeOfKind(*outcome.cause));
         }
     }
     metrics_.slidesRendered(request.conversion->slidesRendered());

@@ -18,6 +18,9 @@ import zipfile
 
 SERVER = os.environ.get("DW_SERVER", "dapplewick-server")
 
+# Every (status, error code) a test read from an answer, to hold against the documents.
+ERRORS_SEEN = set()
+
 
 def multipart(files, fields=()):
     """A multipart/form-data body: files as (field, filename, bytes), fields as (name, value)."""
@@ -49,7 +52,9 @@ class Answer:
         return json.loads(self.body)
 
     def error_code(self):
-        return self.json()["error"]["code"]
+        code = self.json()["error"]["code"]
+        ERRORS_SEEN.add((self.status, code))
+        return code
 
     def zip_names(self):
         with zipfile.ZipFile(io.BytesIO(self.body)) as archive:
@@ -213,6 +218,26 @@ class Server:
             self.stop()
         finally:
             shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def documented_errors(guide, manual):
+    """The (status, code) pairs the user guide's table of errors and the manual page's ERRORS
+    section give, each as a set."""
+    with open(guide, encoding="utf-8") as text:
+        table = re.search(r"^\| status \| codes \|\n\|---\|---\|\n((?:\|.*\n)+)", text.read(),
+                          re.MULTILINE)
+    in_guide = set()
+    for row in table.group(1).splitlines():
+        status, codes = row.strip("|").split("|", 1)
+        in_guide |= {(int(status), code) for code in re.findall(r"`([a-z_]+)`", codes)
+                     if code != "Retry-After"}
+    with open(manual, encoding="utf-8") as text:
+        section = re.search(r"^\.SH ERRORS\n(.*?)^\.SH ", text.read(), re.MULTILINE | re.DOTALL)
+    in_manual = set()
+    for status, body in re.findall(r"^\.B (\d{3})\n(.*?)(?=^\.TP|\Z)", section.group(1),
+                                   re.MULTILINE | re.DOTALL):
+        in_manual |= {(int(status), code) for code in re.findall(r"\\fB([a-z_]+)\\fR", body)}
+    return in_guide, in_manual
 
 
 def synthetic_deck(slides=3, width=320, height=240, extra=""):

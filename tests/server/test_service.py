@@ -11,10 +11,12 @@ import threading
 import time
 import unittest
 
-from serverkit import Server, multipart, raw_exchange, synthetic_deck
+from serverkit import (ERRORS_SEEN, Server, documented_errors, multipart, raw_exchange,
+                       synthetic_deck)
 
 SYNTHETIC = {"DW_OFFICE_BACKEND": "synthetic"}
-PASSWORD = "fail-open The presentation \"x\" is protected by a password.\n"
+PASSWORD = ("fail-open The presentation \"x\" is protected by a password.\n"
+            "fail-kind password-protected\n")
 
 
 def wait_until(predicate, timeout=10):
@@ -26,12 +28,36 @@ def wait_until(predicate, timeout=10):
     return predicate()
 
 
+def tearDownModule():
+    """Every error code the documents give is answered with its status by the cases above, and
+    the cases see no other: the documents and the service cannot drift apart. Only when the
+    whole module runs (DW_DOCUMENTS, as ctest runs it: the user guide and the manual page)."""
+    documents = os.environ.get("DW_DOCUMENTS")
+    if not documents:
+        return
+    guide, manual = documents.split(":")
+    in_guide, in_manual = documented_errors(guide, manual)
+    problems = []
+    if in_guide != in_manual:
+        problems.append(f"the user guide and the manual page differ: only in the guide "
+                        f"{sorted(in_guide - in_manual)}, only in the manual page "
+                        f"{sorted(in_manual - in_guide)}")
+    if not_seen := sorted(in_guide - ERRORS_SEEN):
+        problems.append(f"documented, but no case was answered so: {not_seen}")
+    if undocumented := sorted(ERRORS_SEEN - in_guide):
+        problems.append(f"answered, but not documented: {undocumented}")
+    if problems:
+        raise AssertionError("; ".join(problems))
+
+
 class ServiceCase(unittest.TestCase):
     server_args = ()
+    server_env = {}
     token = None
 
     def setUp(self):
-        self.server = Server("--helpers", "2", *self.server_args, env=SYNTHETIC, token=self.token)
+        self.server = Server("--helpers", "2", *self.server_args,
+                             env={**SYNTHETIC, **self.server_env}, token=self.token)
         self.addCleanup(self.server.close)  # also when what follows fails
         self.server.wait_ready()
 
@@ -219,13 +245,21 @@ class Errors(ServiceCase):
             ("not a presentation", b"plain text, no deck", 415, "not_a_presentation"),
             ("a PDF", b"%PDF-1.4\n", 415, "not_a_presentation"),
             ("password", synthetic_deck(extra=PASSWORD), 422, "password_protected"),
+            ("damaged", synthetic_deck(extra="fail-open The file is damaged.\n"
+                                             "fail-kind unreadable\n"), 422, "unreadable"),
             ("helper dies", synthetic_deck(extra="crash-export 1\n"), 422, "helper_lost"),
+            ("anything else", synthetic_deck(extra="fail-export 1 Slide 1 cannot be drawn.\n"),
+             422, "conversion_failed"),
         ]
         for name, data, status, code in cases:
             with self.subTest(name):
                 self.check(self.server.convert([("x.pptx", data)]), status, code)
         self.check(self.server.convert([("x.pptx", synthetic_deck(3))],
                                        [("mode", "x"), ("slide", "9")]), 422, "no_such_slide")
+        # Larger than the helper can hand over, whatever the words say.
+        self.check(self.server.convert([("x.pptx", synthetic_deck(1))],
+                                       [("width", "20000"), ("height", "20000")]),
+                   422, "picture_too_large")
         # JSON: the results of the files that did convert come with the error.
         answer = self.server.convert([("good.pptx", synthetic_deck(1)),
                                       ("bad.pptx", synthetic_deck(extra=PASSWORD))],
@@ -251,6 +285,16 @@ class Errors(ServiceCase):
         self.check(answer, 405, "method_not_allowed")
         self.assertEqual(answer.header("Allow"), "POST")
         self.check(self.server.request("DELETE", "/health"), 405, "method_not_allowed")
+
+
+class Memory(ServiceCase):
+    server_env = {"DW_OFFICE_MEMORY_MB": "256"}
+
+    def test_a_deck_that_needs_more_memory_than_a_helper_may_have(self):
+        answer = self.server.convert([("heavy.pptx", synthetic_deck(extra="allocate-open 400\n"))])
+        self.assertEqual((answer.status, answer.error_code()), (422, "too_much_memory"),
+                         answer.body[:400])
+        self.assertEqual(self.server.convert([("t.pptx", synthetic_deck())]).status, 200)
 
 
 class Token(ServiceCase):

@@ -158,20 +158,25 @@ TEST_F(Cli, EveryInputGetsItsOutcomeInEveryMode) {
 }
 
 // --verbose tells where each failure happened, the failures that only follow from the first
-// too.
+// too, and what the library said of it; without it, only the words for the user.
 TEST_F(Cli, VerboseTellsWhereEveryFailureHappened) {
-    const QString broken =
-        decks.write(u"broken.pptx"_s, deck(1, "fail-open This file is damaged.\n"));
+    const QString broken = decks.write(
+        u"broken.pptx"_s,
+        deck(1, "fail-open This file is damaged.\nfail-detail SfxBaseModel::load failed\n"));
     const test::ProgramRun r =
         runCli({u"--quiet"_s, u"--verbose"_s, u"-o"_s, out.path(), broken}, decks.path());
     EXPECT_EQ(r.exitCode, 1);
     const QString each = u"dapplewick-cli: %1: %2 (SaveEachSlideAsImage, step %3%4)\n"_s;
     const QString after = u", a consequence"_s;
     const QString none = u"No presentation is open."_s;
-    EXPECT_EQ(r.err, each.arg(broken, u"This file is damaged."_s, u"122"_s, QString()) +
+    EXPECT_EQ(r.err, each.arg(broken, u"This file is damaged."_s, u"122"_s,
+                              u"; detail: SfxBaseModel::load failed"_s) +
                          each.arg(broken, none, u"124"_s, after) +
                          each.arg(broken, none, u"126"_s, after) +
                          each.arg(broken, none, u"138"_s, after));
+    const test::ProgramRun quiet =
+        runCli({u"--quiet"_s, u"-o"_s, out.path(), broken}, decks.path());
+    EXPECT_EQ(quiet.err, u"dapplewick-cli: %1: This file is damaged.\n"_s.arg(broken));
 }
 
 TEST_F(Cli, APathThatIsNoPresentationIsReportedForWhatItIs) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include <QDir>
 #include <QFile>
@@ -269,32 +270,45 @@ TEST(LibreOfficeFastPathFailuresTest, EachFailsAtOnceWithItsOwnDescription) {
     auto app = factory.create(kPresentationClassName);
     ASSERT_EQ(factValue(dynamic_cast<HelperPresentationApp&>(*app), QStringLiteral("render")),
               QStringLiteral("fast"));
+    // Words a user can act on, exactly (what LibreOffice said is only the detail), and the
+    // kind of each.
+    using Told = std::pair<QString, FailureKind>;
     const struct {
         const char* what;
         QString deck;
-        QString description;
-        QString orElse;  // where what the machine has installed decides
+        Told told;
+        Told orElse;  // where what the machine has installed decides
     } cases[] = {
         {"password",
          protectedDeck,
-         QStringLiteral("The presentation \"enc-tika-passtika.pptx\" is protected by a password."),
+         {QStringLiteral("The presentation \"enc-tika-passtika.pptx\" is protected by a password."),
+          FailureKind::PasswordProtected},
          {}},
         {"truncated zip",
          truncated,
-         QStringLiteral("LibreOffice could not open \"cut.pptx\"; the file may be damaged or in "
-                        "a format it does not read"),
+         {QStringLiteral("LibreOffice could not open \"cut.pptx\"; the file may be damaged or in "
+                         "a format it does not read."),
+          FailureKind::Unreadable},
          {}},
         {"no slides",
          noSlides,
-         QStringLiteral("Slide 1 does not exist; the presentation has 0 slides."),
+         {QStringLiteral("Slide 1 does not exist; the presentation has 0 slides."),
+          FailureKind::NoSuchSlide},
          {}},
         // Without Writer installed a text document does not even load; with it, it loads
         // and is refused for what it is.
-        {"text document", text,
-         QStringLiteral("LibreOffice could not open \"letter.fodt\"; the file may be damaged or "
-                        "in a format it does not read"),
-         QStringLiteral("The file \"letter.fodt\" is not a presentation.")},
-        {"drawing", drawing, QStringLiteral("The file \"plan.fodg\" is not a presentation."), {}},
+        {"text document",
+         text,
+         {QStringLiteral("LibreOffice could not open \"letter.fodt\"; the file may be damaged or "
+                         "in a format it does not read."),
+          FailureKind::Unreadable},
+         {QStringLiteral("The file \"letter.fodt\" is not a presentation."),
+          FailureKind::NotAPresentation}},
+        {"drawing",
+         drawing,
+         {QStringLiteral("The file \"plan.fodg\" is not a presentation."),
+          FailureKind::NotAPresentation},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,13 +316,13 @@ TEST(LibreOfficeFastPathFailuresTest, EachFailsAtOnceWithItsOwnDescription) {
             std::printf("skipped: %s is not there (set DW_CORPUS)\n", qPrintable(c.deck));
             continue;
         }
-        const QString description = descriptionOf([&] {
+        const Failure failure = test::failureOf([&] {
             app->open(c.deck);
             app->exportSlide(1);
         });
-        EXPECT_TRUE(description.startsWith(c.description) ||
-                    (!c.orElse.isEmpty() && description.startsWith(c.orElse)))
-            << description.toStdString();
+        const Told told{failure.description(), failure.kind()};
+        EXPECT_TRUE(told == c.told || (!c.orElse.first.isEmpty() && told == c.orElse))
+            << told.first.toStdString() << " (" << failureKindName(told.second) << ")";
         if (app->hasPresentation())
             app->close();
         app->open(fixture(QStringLiteral("deck-4x3.odp")));

@@ -106,8 +106,9 @@ TEST(RunReport, OneJsonObjectALineAppended) {
     failed.status = FileResult::Status::Failed;
     failed.seconds = 0.25;
     const QString place = QStringLiteral("in Here.Procedure ");
-    failed.failures = {{QStringLiteral("Damaged."), place, 122, 0, false},
-                       {QStringLiteral("No presentation is open."), place, 124, 91, true}};
+    failed.failures = {
+        StepFailure::of(Failure(QStringLiteral("Damaged.")), place, 122),
+        StepFailure::of(Failure(QStringLiteral("No presentation is open."), 91), place, 124, true)};
     for (int run = 0; run < 2; ++run) {
         QString why;
         const auto report = RunReport::open(file, &why);

@@ -29,6 +29,13 @@ bool processGone(pid_t pid) {
 }
 
 using test::descriptionOf;
+using test::failureOf;
+using test::kindOf;
+
+// A failure's words and kind, to compare at once.
+std::pair<QString, FailureKind> told(const Failure& failure) {
+    return {failure.description(), failure.kind()};
+}
 
 class HelperClientTest : public ::testing::Test {
   protected:
@@ -80,8 +87,10 @@ TEST_F(HelperClientTest, RunsTheWholeSequenceOfOneFile) {
 
     EXPECT_EQ(descriptionOf([&] { app->exportSlide(4); }),
               QStringLiteral("Slide 4 does not exist; the presentation has 3 slides."));
+    EXPECT_EQ(kindOf([&] { app->exportSlide(4); }), FailureKind::NoSuchSlide);
     EXPECT_EQ(descriptionOf([&] { app->exportSlide(0); }),
               QStringLiteral("Slide 0 does not exist; the presentation has 3 slides."));
+    EXPECT_EQ(kindOf([&] { app->exportSlide(0); }), FailureKind::NoSuchSlide);
     app->close();
     EXPECT_EQ(descriptionOf([&] { app->slideCount(); }),
               QStringLiteral("No presentation is open."));
@@ -116,6 +125,8 @@ TEST_F(HelperClientTest, RendersAtTheSizeAskedForAndTellsHiddenSlides) {
         descriptionOf([&] {
             helper.exportSlideAtSize(1, QSize(9000, 9000));
         }).startsWith(QStringLiteral("The picture of slide 1 would be 9000 x 9000 pixels")));
+    EXPECT_EQ(kindOf([&] { helper.exportSlideAtSize(1, QSize(9000, 9000)); }),
+              FailureKind::PictureTooLarge);
     EXPECT_EQ(descriptionOf([&] { helper.exportSlideAtSize(4, QSize(10, 0)); }),
               QStringLiteral("Slide 4 does not exist; the presentation has 3 slides."));
     EXPECT_EQ(helper.hiddenSlides(), (QList<qint32>{2, 3}));
@@ -152,26 +163,34 @@ TEST_F(HelperClientTest, HelperReportsFactsBesideItsUnchangedName) {
     }
 }
 
-TEST_F(HelperClientTest, PassesTheHelpersFailureDescriptionsOn) {
+// The helper's words and the kind it gave them, as it decided it.
+TEST_F(HelperClientTest, PassesTheHelpersFailureDescriptionsAndKindsOn) {
     auto f = factory();
     auto app = f->create(kPresentationClassName);
     const struct {
         QByteArray body;
         QString description;
+        FailureKind kind;
         bool openFails;
     } cases[] = {
         {"fail-open The file is damaged beyond repair.\n",
-         QStringLiteral("The file is damaged beyond repair."), true},
+         QStringLiteral("The file is damaged beyond repair."), FailureKind::Other, true},
+        {"fail-open Sealed.\nfail-kind password-protected\n", QStringLiteral("Sealed."),
+         FailureKind::PasswordProtected, true},
         {"slides 2\nfail-export 2 Slide two has a broken picture.\n",
-         QStringLiteral("Slide two has a broken picture."), false},
+         QStringLiteral("Slide two has a broken picture."), FailureKind::Other, false},
+        {"slides 2\nfail-kind unreadable\nfail-export 2 Torn.\n", QStringLiteral("Torn."),
+         FailureKind::Unreadable, false},
     };
     for (const auto& c : cases) {
         const QString path = deck(QStringLiteral("case.pptx"), c.body);
         if (c.openFails) {
             EXPECT_EQ(descriptionOf([&] { app->open(path); }), c.description);
+            EXPECT_EQ(kindOf([&] { app->open(path); }), c.kind) << c.body.constData();
         } else {
             app->open(path);
             EXPECT_EQ(descriptionOf([&] { app->exportSlide(2); }), c.description);
+            EXPECT_EQ(kindOf([&] { app->exportSlide(2); }), c.kind) << c.body.constData();
             EXPECT_EQ(app->exportSlide(1).width(), 1280);  // the helper goes on serving
         }
     }
@@ -179,9 +198,11 @@ TEST_F(HelperClientTest, PassesTheHelpersFailureDescriptionsOn) {
     EXPECT_TRUE(descriptionOf([&] {
                     app->open(notADeck);
                 }).startsWith(QStringLiteral("The file \"real.pptx\" is not a presentation")));
+    EXPECT_EQ(kindOf([&] { app->open(notADeck); }), FailureKind::NotAPresentation);
     const QString missing = temp_.file(QStringLiteral("gone.pptx"));
     EXPECT_EQ(descriptionOf([&] { app->open(missing); }),
               QStringLiteral("The file \"%1\" could not be found.").arg(missing));
+    EXPECT_EQ(kindOf([&] { app->open(missing); }), FailureKind::Unreadable);
     // A named pipe is said to be one, and never read: the helper would wait for a writer.
     const QString fifo = temp_.file(QStringLiteral("x.pptx"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -263,8 +284,10 @@ TEST_F(HelperClientTest, KillsAHelperThatMissesItsDeadlineAndStartsAFreshOne) {
 
     auto app = f->create(kPresentationClassName);
     const pid_t first = helperApp(app).helperPid();
-    EXPECT_EQ(descriptionOf([&] { app->open(hangOpen); }),
-              QStringLiteral("The presentation application did not answer within 0.4 seconds."));
+    EXPECT_EQ(
+        told(failureOf([&] { app->open(hangOpen); })),
+        std::pair(QStringLiteral("The presentation application did not answer within 0.4 seconds."),
+                  FailureKind::TimedOut));
     EXPECT_TRUE(processGone(first));
     EXPECT_EQ(descriptionOf([&] { app->slideCount(); }),
               QStringLiteral("No presentation is open."));
@@ -289,8 +312,9 @@ TEST_F(HelperClientTest, ReportsAHelperThatDiesAndRecoversForTheNextFile) {
     const QString good = deck(QStringLiteral("good.pptx"), "slides 1\n");
 
     auto app = f->create(kPresentationClassName);
-    EXPECT_EQ(descriptionOf([&] { app->open(crashOpen); }),
-              QStringLiteral("The presentation application stopped unexpectedly."));
+    EXPECT_EQ(told(failureOf([&] { app->open(crashOpen); })),
+              std::pair(QStringLiteral("The presentation application stopped unexpectedly."),
+                        FailureKind::HelperLost));
     app->quit();
 
     app = f->create(kPresentationClassName);
@@ -324,7 +348,8 @@ TEST_F(HelperClientTest, EndsAHelperPastItsMemoryLimitAndRecoversForTheNextFile)
     const pid_t first = helperApp(app).helperPid();
     app->open(bomb);
     EXPECT_EQ(app->exportSlide(1).width(), 1280);
-    EXPECT_EQ(descriptionOf([&] { app->exportSlide(2); }), tooMuch);
+    EXPECT_EQ(told(failureOf([&] { app->exportSlide(2); })),
+              std::pair(tooMuch, FailureKind::TooMuchMemory));
     EXPECT_TRUE(processGone(first));
     EXPECT_EQ(descriptionOf([&] { app->slideCount(); }),
               QStringLiteral("No presentation is open."));

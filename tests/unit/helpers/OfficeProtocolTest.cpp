@@ -75,6 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
                    Status::Complete,
                    {"OPEN", {}, std::string("h\0\nlo", 5)}},
         DecodeCase{"empty_text", "FAILED 0\n", Status::Complete, {"FAILED", {}, {}}},
+        DecodeCase{"failure_with_kind_and_detail",
+                   "FAILED 3 2 5\nabcde",
+                   Status::Complete,
+                   {"FAILED", {3, 2}, "abcde"}},
+        DecodeCase{"failure_with_only_a_kind",
+                   "FAILED 3 5\nabcde",
+                   Status::malformed,
+                   {},
+                   "number of arguments"},
+        DecodeCase{"failure_detail_past_its_payload",
+                   "FAILED 3 6 5\nabcde",
+                   Status::malformed,
+                   {},
+                   "detail longer"},
         DecodeCase{"pixels",
                    "IMAGE 2 1 1 8\n" + bytes(8),
                    Status::Complete,
@@ -159,6 +173,7 @@ TEST(OfficeProtocolTest, EveryVerbSurvivesEncodeAndDecode) {
         {"EXTENT", {1280, 720}, {}},
         {"IMAGE", {3, 2, 1}, bytes(24, '\n')},
         {"FAILED", {}, "The presentation is protected by a password."},
+        {"FAILED", {1, 0}, "The presentation is protected by a password."},
     };
     for (const Message& m : messages) {
         const DecodeResult r = decodeOne(encodeMessage(m));
@@ -166,6 +181,32 @@ TEST(OfficeProtocolTest, EveryVerbSurvivesEncodeAndDecode) {
         EXPECT_EQ(r.message, m);
     }
     EXPECT_EQ(encodeImageHeader(3, 2, ImageFormat::Png, 9), "IMAGE 3 2 2 9\n");
+}
+
+TEST(OfficeProtocolTest, FailuresCarryTheirKindAndDetailApart) {
+    const FailureReply cases[] = {
+        {FailureKind::PasswordProtected, "The presentation \"a b.pptx\" is protected.", {}},
+        {FailureKind::Unreadable, "LibreOffice could not open \"x\".", "SfxBaseModel::load 0x1"},
+        {FailureKind::Other, {}, {}},
+    };
+    for (const FailureReply& failure : cases) {
+        const DecodeResult r = decodeOne(encodeFailure(failure));
+        ASSERT_EQ(r.status, Status::Complete) << r.error;
+        EXPECT_EQ(decodeFailure(r.message), failure);
+    }
+    // An older helper's failure has words only; a newer helper's kind this one does not know
+    // is some other failure.
+    EXPECT_EQ(decodeFailure(decodeOne("FAILED 4\nGone").message),
+              (FailureReply{FailureKind::Other, "Gone", {}}));
+    EXPECT_EQ(decodeFailure(decodeOne("FAILED 200 0 4\nGone").message),
+              (FailureReply{FailureKind::Other, "Gone", {}}));
+    // A detail too long for one message loses its end, never the words for the user.
+    const std::string words(100, 'w');
+    const FailureReply longDetail{FailureKind::Other, words, std::string(kMaxTextPayload, 'd')};
+    const DecodeResult r = decodeOne(encodeFailure(longDetail));
+    ASSERT_EQ(r.status, Status::Complete) << r.error;
+    EXPECT_EQ(decodeFailure(r.message).description, words);
+    EXPECT_EQ(decodeFailure(r.message).detail.size(), kMaxTextPayload - words.size());
 }
 
 TEST(OfficeProtocolTest, SlideListsAreAscendingPlainNumbers) {

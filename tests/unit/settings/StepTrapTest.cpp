@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
+
 #include "report/ErrorReport.h"
 #include "report/Locations.h"
 #include "report/StepTrap.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
 
 namespace dw {
@@ -36,8 +42,38 @@ TEST(StepTrap, FailedStepIsReportedAndTheProcedureGoesOn) {
     EXPECT_TRUE(dialogs.errors()[0].startsWith(QStringLiteral("first\r\n") +
                                                location::kCombineImages +
                                                QStringLiteral("at line 102\r\r")));
-    EXPECT_TRUE(dialogs.errors()[1].startsWith(QStringLiteral("second\r\n")));
+    // A library's own words are no description for a user.
+    EXPECT_TRUE(
+        dialogs.errors()[1].startsWith(QStringLiteral("An unexpected error occurred.\r\n")));
     EXPECT_TRUE(dialogs.errors()[1].contains(QStringLiteral("at line 106\r\r")));
+}
+
+// What a failure is and what a library said of it go with the report, for programs and logs.
+TEST(StepTrap, ReportsCarryTheKindAndTheDetail) {
+    struct Recorded : FailureSink {
+        void report(const StepFailure& failure) override { failures.push_back(failure); }
+        std::vector<StepFailure> failures;
+    } sink;
+    StepTrap trap(sink, location::kStartSaving);
+    trap.step(100, [] {
+        throw Failure(QStringLiteral("Sealed."), FailureKind::PasswordProtected)
+            .setDetail(QStringLiteral("SfxBaseModel"));
+    });
+    trap.step(102, [] { throw std::out_of_range("basic_string::compare"); });
+    trap.step(104, [] { throw std::bad_alloc(); });
+    trap.step(106, [] { throw ConsequentFailure(QStringLiteral("No presentation is open.")); });
+    ASSERT_EQ(sink.failures.size(), 4u);
+    const auto told = [](const StepFailure& f) {
+        return std::tuple(f.description, f.kind, f.detail, f.step, f.consequence);
+    };
+    EXPECT_EQ(told(sink.failures[0]),
+              std::tuple(QStringLiteral("Sealed."), FailureKind::PasswordProtected,
+                         QStringLiteral("SfxBaseModel"), 100, false));
+    EXPECT_EQ(told(sink.failures[1]),
+              std::tuple(QStringLiteral("An unexpected error occurred."), FailureKind::Other,
+                         QStringLiteral("basic_string::compare"), 102, false));
+    EXPECT_EQ(sink.failures[2].kind, FailureKind::TooMuchMemory);
+    EXPECT_TRUE(sink.failures[3].consequence);
 }
 
 TEST(StepTrap, FailedTestCountsAsPassedAndFailedValueGivesTheFallback) {
