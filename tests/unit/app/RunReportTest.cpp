@@ -7,9 +7,12 @@ namespace dw {
 namespace {
 
 StepFailure failure(const char* description, int step, bool consequence = false) {
-    return {QLatin1String(description),
-            QStringLiteral("in Tarnwick2021/08/31.Powerpoint1.SaveEachSlideAsImage "), step, 0,
-            consequence};
+    StepFailure f;
+    f.description = QLatin1String(description);
+    f.location = QStringLiteral("in Tarnwick2021/08/31.Powerpoint1.SaveEachSlideAsImage ");
+    f.step = step;
+    f.consequence = consequence;
+    return f;
 }
 
 FileResult converted(int index, int pictures) {
