@@ -4,11 +4,15 @@
 // the order turned round every round, so a change in the machine's load falls on all of them
 // alike.
 //
-//   dw_helper_compare [-r ROUNDS] --side NAME=HELPER[:LIBREOFFICE_PROGRAM_FOLDER]... [DECK...]
+//   dw_helper_compare [-r ROUNDS] --side NAME=HELPER[:LIBREOFFICE_PROGRAM_FOLDER]...
+//                     [--side-env NAME VARIABLE=VALUE]... [DECK...]
 //
-// For example this build against an older one (bench/run helpers, DW_BEFORE_BUILD), or one
-// helper on LibreOffice 7.4 and on 25.2. Default decks: the bench decks of render_paths. Not a
+// For example this build against an older one (bench/run helpers, DW_BEFORE_BUILD), one
+// helper on LibreOffice 7.4 and on 25.2, or one with and without tracking which fonts drew a
+// deck (--side-env NAME DW_OFFICE_FONT_TRACKING=off). Closing a deck asks first which fonts
+// drew it, as the render scheduler does. Default decks: the bench decks of render_paths. Not a
 // test: figures are printed for people to read.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -37,6 +41,7 @@ struct Side {
     std::unique_ptr<OfficeAppFactory> factory;
     std::unique_ptr<PresentationApp> app;
     Cost start, open, render, close, deck;
+    QList<std::pair<QByteArray, QByteArray>> environment;  // set for its helpers
 
     HelperPresentationApp& helper() { return dynamic_cast<HelperPresentationApp&>(*app); }
 };
@@ -65,7 +70,11 @@ std::unique_ptr<Side> makeSide(const QString& spec) {
 void startHelper(Side& side) {
     if (side.app)
         side.app->quit();
+    for (const auto& [name, value] : side.environment)
+        qputenv(name.constData(), value);
     side.app = startMeasured(*side.factory, side.start);
+    for (const auto& [name, value] : side.environment)
+        qunsetenv(name.constData());
 }
 
 void print(const char* what, const std::vector<std::unique_ptr<Side>>& sides, Cost Side::*member) {
@@ -100,6 +109,18 @@ int main(int argc, char** argv) {
                 return 2;
             }
             sides.push_back(std::move(side));
+        } else if (arguments[i] == QStringLiteral("--side-env") && i + 2 < arguments.size()) {
+            const QString name = arguments[++i];
+            const QString setting = arguments[++i];
+            const auto side = std::find_if(sides.begin(), sides.end(),
+                                           [&](const auto& s) { return s->name == name; });
+            if (side == sides.end() || !setting.contains(QLatin1Char('='))) {
+                std::fprintf(stderr, "bad --side-env: %s %s\n", qPrintable(name),
+                             qPrintable(setting));
+                return 2;
+            }
+            (*side)->environment.append({setting.section(QLatin1Char('='), 0, 0).toLocal8Bit(),
+                                         setting.section(QLatin1Char('='), 1).toLocal8Bit()});
         } else {
             decks << arguments[i];
         }
@@ -141,8 +162,12 @@ int main(int argc, char** argv) {
                         });
                     }
                 }
-                for (Side* side : order)
-                    measure(side->helper(), side->close, [&] { side->app->close(); });
+                for (Side* side : order) {
+                    measure(side->helper(), side->close, [&] {
+                        side->app->drawnFonts();
+                        side->app->close();
+                    });
+                }
                 if (round == 0)
                     std::printf("%-40s %3d slides\n", qPrintable(QFileInfo(deck).fileName()),
                                 count);

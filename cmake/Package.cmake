@@ -31,8 +31,12 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${DW_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The helper loads LibreOffice's own libraries at run time, which dpkg-shlibdeps cannot see.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libreoffice-impress")
-# Fonts with the measures of the ones PowerPoint decks name, so that text keeps its layout.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-crosextra-carlito, fonts-liberation2")
+# Fonts with the measures of the ones PowerPoint decks name most (Calibri, Cambria, Arial, Times
+# New Roman, Courier New), so that text keeps its line breaks, and one family for Chinese,
+# Japanese and Korean text: WenQuanYi Micro Hei, 1.6 MB to download and 5 MB installed (Noto
+# CJK would be 56 and 91).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-liberation2, fonts-wqy-microhei")
 # Tab completion of dapplewick-cli's flags.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

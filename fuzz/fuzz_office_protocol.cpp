@@ -1,6 +1,6 @@
 // The helper protocol's decoder on malformed, truncated and huge messages. A message the
 // decoder takes whole encodes back to exactly the bytes it came from, and so do the slide
-// lists and introductions inside payloads; a stream fed in pieces
+// lists, introductions and font lists inside payloads; a stream fed in pieces
 // decodes to the same messages as the whole buffer; no header, however large its lengths,
 // makes the decoder allocate more than it was given.
 #include <cstddef>
@@ -10,9 +10,32 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "protocol/FontUseList.h"
 #include "protocol/OfficeProtocol.h"
 
 using namespace dw::office;
+
+namespace {
+
+// A font list, decoded, encodes back to as many mappings (each byte becomes at most three); any
+// line of it, made listable, stays within the bounds and has nothing a terminal would act on, and
+// stays as it is when made listable again.
+void checkFontNames(const std::string& payload) {
+    if (const auto mappings = decodeFontUse(payload)) {
+        const FontUsePayload again = encodeFontUse(*mappings, 3 * payload.size() + 16);
+        DW_FUZZ_CHECK(again.leftOut == 0);
+        const auto back = decodeFontUse(again.text);
+        DW_FUZZ_CHECK(back && back->size() == mappings->size());
+    }
+    const std::string name = listableFontName(payload);
+    DW_FUZZ_CHECK(name.size() <= kMaxFontNameBytes);
+    DW_FUZZ_CHECK(listableFontName(name) == name);
+    for (const char c : name) {
+        DW_FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {
@@ -63,6 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             DW_FUZZ_CHECK(introduction.name ==
                           r.message.payload.substr(0, r.message.payload.find('\n')));
             DW_FUZZ_CHECK(decodeIntroduction(encodeIntroduction(introduction)) == introduction);
+        }
+        if (r.message.verb == "FONTUSE" || r.message.verb == "FONTPROBE") {
+            checkFontNames(r.message.payload);
         }
         whole.push_back(r.message);
         rest.remove_prefix(r.consumed);

@@ -17,10 +17,12 @@
 #include "app/run/ApplicationChecks.h"
 #include "app/run/ConversionRun.h"
 #include "filelist/StartPaths.h"
+#include "fonts/FontFolders.h"
 #include "helpers/MachineShare.h"
 #include "helpers/OfficeAppFactory.h"
 #include "helpers/ProgramEnd.h"
 #include "render/RenderScheduler.h"
+#include "settings/SettingKeys.h"
 #include "settings/SettingsStore.h"
 #include "util/DesktopFolder.h"
 #include "util/ProgramFiles.h"
@@ -72,6 +74,13 @@ int main(int argc, char** argv) {
     const int helpers = dw::defaultHelperCount();
     dw::OfficeOptions office;
     office.maxIdle = helpers;
+    // The font folders the settings name; one that cannot serve is left out, and said so.
+    QStringList fontProblems;
+    office.fontFolders =
+        dw::checkedFontFolders(settings.readSetting(dw::settingKey::kFontFolders), &fontProblems);
+    for (const QString& problem : std::as_const(fontProblems)) {
+        std::fprintf(stderr, "dapplewick: font folder %s\n", qUtf8Printable(problem));
+    }
     std::unique_ptr<dw::PresentationAppFactory> apps = dw::makePresentationAppFactory(office);
     std::unique_ptr<dw::RenderScheduler> scheduler;
     dw::DesktopNotice* notice = nullptr;  // the window's own

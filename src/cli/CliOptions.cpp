@@ -7,6 +7,8 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include "fonts/FontFolders.h"
+
 namespace dw::cli {
 
 namespace {
@@ -141,6 +143,12 @@ const std::vector<Flag>& flags() {
                         "file, rendering a slide"),
          QStringLiteral("120"),
          kRunning},
+        {{QStringLiteral("fonts")},
+         QStringLiteral("DIR"),
+         QStringLiteral("draw with the font files in DIR too (and its\n"
+                        "subfolders); may be given more than once"),
+         {},
+         kRunning},
         {{QStringLiteral("report")},
          QStringLiteral("FILE"),
          QStringLiteral("add one JSON line for every presentation to FILE as\n"
@@ -247,6 +255,14 @@ std::optional<QString> takeValues(const QCommandLineParser& parser, CliOptions& 
                                   [&](long long n) { o.timeoutSeconds = static_cast<int>(n); })) {
             return error;
         }
+    }
+    for (const QString& folder : parser.values(QStringLiteral("fonts"))) {
+        QString problem;
+        const QString checked = checkedFontFolder(folder, &problem);
+        if (checked.isEmpty()) {
+            return QStringLiteral("--fonts: the folder \"%1\" %2").arg(folder, problem);
+        }
+        o.fontFolders << checked;
     }
     if (given("keep-tree")) {
         o.keepTree = value("keep-tree");

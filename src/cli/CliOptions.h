@@ -21,6 +21,7 @@ struct CliOptions : PictureOptions {
     QString pattern = QStringLiteral("ppt*");
     int jobs = 0;  // 0: one per core
     int timeoutSeconds = 120;
+    QStringList fontFolders;  // --fonts, checked, absolute
     bool quiet = false;
     // Each picture written on standard output, and where each failure happened.
     bool verbose = false;

@@ -34,6 +34,7 @@ std::unique_ptr<PresentationAppFactory> makeFactory(const CliOptions& options, i
     office.openDeadline = std::chrono::seconds(options.timeoutSeconds);
     office.renderDeadline = office.openDeadline;
     office.maxIdle = helpers;
+    office.fontFolders = options.fontFolders;
     return makePresentationAppFactory(office);
 }
 
@@ -82,6 +83,23 @@ QStringList failureLines(const FileResult& result, bool verbose) {
             line += QStringLiteral(" (%1)").arg(more.join(QStringLiteral("; ")));
         }
         lines << line;
+    }
+    return lines;
+}
+
+// "dapplewick-cli: FILE: Segoe UI drawn as DejaVu Sans; text may reflow" for a file whose
+// text was drawn with a different family, and with --verbose also the line of the families
+// drawn with one of the same measures. Names from the deck are shown as a terminal would.
+QStringList fontLines(const FileResult& result, bool verbose) {
+    QStringList lines;
+    if (!result.fonts) {
+        return lines;
+    }
+    for (const QString& notice : {substitutionNotice(*result.fonts),
+                                  verbose ? compatibleNotice(*result.fonts) : QString()}) {
+        if (!notice.isEmpty()) {
+            lines << QStringLiteral("dapplewick-cli: %1: %2").arg(result.path, printable(notice));
+        }
     }
     return lines;
 }
@@ -255,6 +273,9 @@ void CliRun::finished(const ConversionJob& job, const FileResult& result) {
         for (const QString& line : failureLines(result, options_.verbose)) {
             err_.writeBlock(line);
         }
+    }
+    for (const QString& line : fontLines(result, options_.verbose)) {
+        err_.writeBlock(line);
     }
     if (options_.verbose) {
         for (const QString& picture : result.pictures) {

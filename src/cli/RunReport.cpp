@@ -47,6 +47,7 @@ bool RunReport::write(const FileResult& result) {
     line.insert(QStringLiteral("seconds"), result.seconds);
     line.insert(QStringLiteral("reports"), reports);
     line.insert(QStringLiteral("failures"), failures);
+    addFontReport(line, result.fonts);
     const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
     // One write call for the whole line, then out of our buffer at once.
     return file_.write(bytes) == bytes.size() && file_.flush();

@@ -15,9 +15,10 @@ namespace dw::cli {
 // once, so a job that is killed keeps what it finished:
 //   {"path":…,"status":"converted"|"skipped"|"failed","slides":…,"outputs":[…],
 //    "seconds":…,"reports":[…],"failures":[{"reason":…,"procedure":…,"step":…,
-//    "consequence":…},…]}
+//    "consequence":…},…],"fonts":[{"requested":…,"used":[…],"kind":…},…]|null}
 // "reports" holds the causes of a failed file as standard error tells them; "failures" every
-// failed step, the consequences of an earlier one marked as such.
+// failed step, the consequences of an earlier one marked as such; "fonts" how the families
+// its text asked for were drawn (FontReport.h).
 class RunReport {
   public:
     // Opens path for appending ("-": standard output); nothing, with the reason, when it

@@ -13,6 +13,7 @@
 #include "helpers/ApplicationLoss.h"
 #include "helpers/DeckSnapshot.h"
 #include "helpers/SlideImage.h"
+#include "protocol/FontUseList.h"
 #include "report/Failure.h"
 #include "util/UniqueFd.h"
 
@@ -262,6 +263,47 @@ QList<qint32> HelperPresentationApp::hiddenSlides() {
     for (std::int64_t n : *slides)
         hidden.append(static_cast<qint32>(n));
     return hidden;
+}
+
+std::optional<DrawnFonts> HelperPresentationApp::askFonts(const std::string& request) {
+    // An older helper takes a request it does not know for a broken stream: only a helper that
+    // says it tracks fonts is asked.
+    const auto& facts = helper().facts();
+    if (!facts.contains({QStringLiteral("fonts"), QStringLiteral("tracked")}))
+        return std::nullopt;
+    office::Message reply;
+    try {
+        reply = ask(request, renderDeadline_);
+    } catch (const Failure&) {
+        // It could not tell (or was lost, which ask() took care of): the pictures do not
+        // suffer for it.
+        return std::nullopt;
+    }
+    const auto mappings =
+        reply.verb == "FONTUSE" ? office::decodeFontUse(reply.payload) : std::nullopt;
+    if (!mappings)
+        unexpected();
+    DrawnFonts drawn;
+    drawn.leftOut = reply.numbers.at(0);
+    for (const office::FontMapping& mapping : *mappings) {
+        FontMapping one{QString::fromStdString(mapping.requested), {}};
+        for (const std::string& used : mapping.used)
+            one.used << QString::fromStdString(used);
+        drawn.mappings.push_back(std::move(one));
+    }
+    return drawn;
+}
+
+std::optional<DrawnFonts> HelperPresentationApp::drawnFonts() {
+    requireOpen();
+    return askFonts(office::encodeSimple("FONTS"));
+}
+
+std::optional<DrawnFonts> HelperPresentationApp::probeFonts(const QStringList& families) {
+    std::vector<std::string> names;
+    for (const QString& family : families.mid(0, office::kMaxProbedFamilies))
+        names.push_back(family.toStdString());
+    return askFonts(office::encodeWithText("FONTPROBE", office::encodeFamilyList(names)));
 }
 
 QList<std::pair<QString, QString>> HelperPresentationApp::helperFacts() {

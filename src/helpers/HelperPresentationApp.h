@@ -44,6 +44,12 @@ class HelperPresentationApp : public PresentationApp {
     void prepareSlide(qint16 index, QSize size) override;
     // The numbers of the slides hidden in a slide show, ascending.
     QList<qint32> hiddenSlides() override;
+    // What the helper says it drew the open presentation's text with; nothing from a helper
+    // that does not track fonts, or when the helper failed to tell.
+    std::optional<DrawnFonts> drawnFonts() override;
+    // How the helper would draw text in these families (at most 64), with no presentation
+    // open; nothing as above.
+    std::optional<DrawnFonts> probeFonts(const QStringList& families);
     // What the helper reported about itself at start-up ("render" → "fast" or "fallback" ...).
     QList<std::pair<QString, QString>> helperFacts();
     void close() override;
@@ -68,6 +74,9 @@ class HelperPresentationApp : public PresentationApp {
     HelperProcess& helper();
     void requireOpen() const;
     void requireSlideNumber(qint32 index);
+    // The mappings of a FONTUSE reply to request; nothing when the helper does not track
+    // fonts or did not tell.
+    std::optional<DrawnFonts> askFonts(const std::string& request);
 
     std::shared_ptr<HelperPool> pool_;
     std::unique_ptr<HelperProcess> helper_;

@@ -55,6 +55,8 @@ OfficeAppFactory::OfficeAppFactory(OfficeOptions options)
             settings.launch.environment.emplace_back(
                 "DW_LIBREOFFICE_PROGRAM", QFile::encodeName(found.programFolder).toStdString());
         }
+        for (const QString& folder : options_.fontFolders)
+            settings.launch.arguments << QStringLiteral("--fonts") << folder;
     }
     pool_ = std::make_shared<HelperPool>(std::move(settings));
 }

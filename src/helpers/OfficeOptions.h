@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 #include "helpers/HelperProcess.h"
 #include "helpers/LibreOfficeLocation.h"
@@ -31,6 +32,7 @@ namespace dw {
 // The LibreOffice helper itself also reads (it inherits the environment):
 //   DW_OFFICE_RENDER_PATH=fallback  render through LibreOfficeKit's file export, not in memory
 //   DW_OFFICE_JAIL=off         no file or system-call rules (HelperJail.h; diagnosis)
+//   DW_OFFICE_FONT_TRACKING=off  no record of which fonts drew a deck (for measuring its cost)
 struct OfficeOptions {
     QString backend;
     QString helperProgram;
@@ -47,6 +49,9 @@ struct OfficeOptions {
     std::optional<qint64> helperMemoryMB;
     std::optional<QString> runningInstance;
     std::optional<bool> showHelperErrors;
+    // Folders of font files the LibreOffice helpers draw with besides the system's (checked
+    // already: checkedFontFolder), read where they are.
+    QStringList fontFolders;
 };
 
 inline const QString kLibreOfficeBackend = QStringLiteral("libreoffice");

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+
+#include "fonts/DrawnFonts.h"
 
 namespace dw {
 
@@ -54,6 +57,11 @@ class PresentationApp {
     // or leaves out hidden slides); true for every other number, so that a number that names
     // no slide is still asked for and reported.
     virtual bool wantsSlide(qint16 /*n*/) { return true; }
+
+    // How the open presentation's text was drawn so far (the slides rendered since it was
+    // opened): each requested font family and the families that drew it. Nothing when the
+    // application cannot tell.
+    virtual std::optional<DrawnFonts> drawnFonts() { return std::nullopt; }
 
     // Closes the presentation without saving; throws when none is open.
     virtual void close() = 0;

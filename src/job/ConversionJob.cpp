@@ -312,6 +312,11 @@ void ConversionJob::convertIn(SaveMode mode, std::size_t index, FileResult& r,
 
     const bool whole = mode == SaveMode::AllSlidesOneImage;
     r.slides = whole ? (r.pictures.isEmpty() ? 0 : rendered) : static_cast<int>(r.pictures.size());
+    if (!stopped_ && rendered > 0) {
+        if (const std::optional<DrawnFonts> drawn = deck.drawnFonts()) {
+            r.fonts = fontReport(*drawn);
+        }
+    }
     if (!stopped_ && r.pictures.isEmpty() && r.causes().empty()) {
         // Whatever the reason, a file that gave no picture is never a success.
         failures.report(StepFailure::of(Failure(QStringLiteral("No picture was written.")),

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
 
+#include "fonts/FontReport.h"
 #include "report/FailureSink.h"
 
 namespace dw {
@@ -28,6 +30,9 @@ struct FileResult {
     // Decided before the conversion began (refused, finished by an earlier run, no helper to
     // be had), not converted now.
     bool decidedBefore = false;
+    // The fonts its slides' text asked for and what drew them; none when the helpers could
+    // not tell, or nothing was rendered.
+    std::optional<FontReport> fonts;
 
     // The failures that are causes of their own, in order.
     std::vector<StepFailure> causes() const;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "office/FontTracker.h"
 #include "office/OfficeVersion.h"
 #include "office/RenderPath.h"
 
@@ -16,5 +17,12 @@ namespace dw::office {
 std::unique_ptr<RenderPath> loadFastPath(const std::string& programFolder,
                                          const std::optional<OfficeVersion>& version,
                                          std::string& why);
+
+// LibreOffice's font-mapping record from the same module, loaded the same way (whichever path
+// renders); nothing, with the reason in why, where it cannot be had or this LibreOffice keeps
+// no such record.
+std::unique_ptr<FontTracker> loadFontTracker(const std::string& programFolder,
+                                             const std::optional<OfficeVersion>& version,
+                                             std::string& why);
 
 }  // namespace dw::office

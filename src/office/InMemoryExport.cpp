@@ -21,6 +21,7 @@
 #include "office/LoadInteraction.h"
 #include "office/OfficeContext.h"
 #include "office/RendererInterfaceCheck.h"
+#include "office/UnoText.h"
 
 namespace dw::office {
 namespace {
@@ -29,32 +30,11 @@ using css::uno::Reference;
 using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
-rtl::OUString ouString(const std::string& text) {
-    return rtl::OStringToOUString(rtl::OString(text.c_str(), static_cast<sal_Int32>(text.size())),
-                                  RTL_TEXTENCODING_UTF8);
-}
-
-std::string utf8(const rtl::OUString& text) {
-    return rtl::OUStringToOString(text, RTL_TEXTENCODING_UTF8).getStr();
-}
-
 css::beans::PropertyValue property(const char* name, const css::uno::Any& value) {
     css::beans::PropertyValue result;
     result.Name = rtl::OUString::createFromAscii(name);
     result.Value = value;
     return result;
-}
-
-// Runs a UNO action; every exception LibreOffice throws becomes the helper's failure.
-template <typename Action>
-auto guarded(const std::string& what, Action&& action) -> decltype(action()) {
-    try {
-        return action();
-    } catch (const BackendFailure&) {
-        throw;
-    } catch (const css::uno::Exception& e) {
-        throw BackendFailure(what + ".", FailureKind::Other, utf8(e.Message));
-    }
 }
 
 // Closes a loaded document without saving; one that refuses to close is disposed of.

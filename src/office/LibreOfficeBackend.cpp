@@ -91,14 +91,23 @@ LibreOfficeBackend::LibreOfficeBackend(const std::string& programFolder,
                              FailureKind::Unavailable);
     fileExport_ = std::make_unique<KitFileExport>(kit_, scratch);
 
+    const std::optional<OfficeVersion> officeVersion = version(kit_);
     const char* forced = std::getenv("DW_OFFICE_RENDER_PATH");
     if (forced && std::string(forced) == "fallback") {
         fallbackReason_ = "DW_OFFICE_RENDER_PATH=fallback";
     } else {
-        fast_ = loadFastPath(programFolder, version(kit_), fallbackReason_);
+        fast_ = loadFastPath(programFolder, officeVersion, fallbackReason_);
         // The fast path loads decks in the office LibreOfficeKit set up for its own loads.
         if (fast_)
             fileExport_->primeOffice(fileUrl(scratch + "/none.odp"));
+    }
+    // The record is the office's own, whichever path renders. DW_OFFICE_FONT_TRACKING=off goes
+    // without, for measuring what it costs.
+    const char* tracking = std::getenv("DW_OFFICE_FONT_TRACKING");
+    if (tracking && std::string(tracking) == "off") {
+        fontsWhyNot_ = "DW_OFFICE_FONT_TRACKING=off";
+    } else {
+        fonts_ = loadFontTracker(programFolder, officeVersion, fontsWhyNot_);
     }
 }
 
@@ -107,6 +116,8 @@ HelperIntroduction LibreOfficeBackend::introduction() const {
                                     {{"render", fast_ ? fast_->name() : fileExport_->name()}}};
     if (!fallbackReason_.empty())
         introduction.facts.emplace_back("render-fallback-reason", fallbackReason_);
+    introduction.facts.emplace_back("fonts",
+                                    fonts_ ? "tracked" : "not tracked, because " + fontsWhyNot_);
     return introduction;
 }
 
@@ -151,6 +162,9 @@ void LibreOfficeBackend::open(const std::string& path, const std::string& origin
         }
     }
     noSlides_ = path_->slideCount() == 1 && holdsNoSlides(path);
+    // From here on: loading lays out what a master or a theme only names, and LibreOfficeKit
+    // (25.2) takes the record for its own use while it loads.
+    startFontRecord();
 }
 
 RenderPath& LibreOfficeBackend::openOnAPath(const std::string& url, const std::string& baseUrl) {
@@ -200,8 +214,52 @@ std::vector<std::int64_t> LibreOfficeBackend::hiddenSlides() {
 void LibreOfficeBackend::close() {
     if (!path_)
         return;
+    stopFontRecord();
     path_->close();
     path_ = nullptr;
+}
+
+void LibreOfficeBackend::startFontRecord() {
+    drawn_.clear();
+    recording_ = false;
+    if (!fonts_)
+        return;
+    try {
+        fonts_->start();
+        recording_ = true;
+    } catch (const BackendFailure&) {
+        // This deck goes without a font report; its pictures do not suffer for it.
+    }
+}
+
+void LibreOfficeBackend::stopFontRecord() {
+    if (!recording_)
+        return;
+    recording_ = false;
+    try {
+        fonts_->finish();
+    } catch (const BackendFailure&) {
+        // Nothing was to be read from it any more.
+    }
+}
+
+std::optional<std::vector<FontMapping>> LibreOfficeBackend::fontUse() {
+    if (!recording_)
+        return std::nullopt;
+    recording_ = false;  // until the record runs again
+    addMappings(drawn_, familyMappings(fonts_->finish()));
+    fonts_->start();
+    recording_ = true;
+    return drawn_;
+}
+
+std::optional<std::vector<FontMapping>> LibreOfficeBackend::probeFonts(
+    const std::vector<std::string>& families) {
+    if (!fonts_)
+        return std::nullopt;
+    if (isOpen())
+        throw BackendFailure("Fonts are probed only while no presentation is open.");
+    return familyMappings(fonts_->probe(families));
 }
 
 }  // namespace dw::office

@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "protocol/FontUseList.h"
 #include "protocol/OfficeProtocol.h"
 #include "report/FailureKind.h"
 
@@ -75,6 +77,15 @@ class OfficeBackend {
     // The numbers of the slides hidden in a slide show, ascending.
     virtual std::vector<std::int64_t> hiddenSlides() = 0;
     virtual void close() = 0;
+
+    // How the open deck's text was drawn since it was opened: each requested family and the
+    // families that drew it (FontUseList.h), as far as its slides were drawn. Nothing when
+    // this backend cannot tell (its introduction then says "fonts: not tracked ...").
+    virtual std::optional<std::vector<FontMapping>> fontUse() { return std::nullopt; }
+    // How text in these families would be drawn, with no deck open; nothing as above.
+    virtual std::optional<std::vector<FontMapping>> probeFonts(const std::vector<std::string>&) {
+        return std::nullopt;
+    }
 };
 
 }  // namespace dw::office

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "office/FontFolders.h"
 #include "office/HelperChannel.h"
 #include "office/HelperJail.h"
 #include "office/LibreOfficeBackend.h"
@@ -59,9 +60,14 @@ int main(int argc, char** argv) {
     const std::string program = LibreOfficeBackend::findProgramFolder();
     // The helper's own folder holds its fast path module. Debian keeps parts of LibreOffice's
     // installation under /var, linked from it (shared extensions, bundled registrations).
-    jail.lockFiles(profile.path(), {installationFolder(program), "/var/lib/libreoffice",
-                                    "/var/spool/libreoffice", programFolderOfThisProcess()});
+    // The user's font folders are read where they are.
+    const std::vector<std::string> fontFolders = fontFolderArguments(argc, argv);
+    std::vector<std::string> readable = {installationFolder(program), "/var/lib/libreoffice",
+                                         "/var/spool/libreoffice", programFolderOfThisProcess()};
+    readable.insert(readable.end(), fontFolders.begin(), fontFolders.end());
+    jail.lockFiles(profile.path(), readable);
     profile.removeOnSignals();
+    linkFontFolders(fontFolders, profile.path());
 
     int status = 0;
     try {

@@ -33,6 +33,13 @@ std::string noPresentation() {
     return failed("No presentation is open.");
 }
 
+std::string fontUseReply(const std::optional<std::vector<FontMapping>>& mappings) {
+    if (!mappings)
+        return failed("This helper does not track which fonts draw text.");
+    FontUsePayload payload = encodeFontUse(*mappings, kMaxTextPayload);
+    return encodeMessage(Message{"FONTUSE", {payload.leftOut}, std::move(payload.text)});
+}
+
 // Writes a picture's payload: its bytes, or its rows straight from where they were drawn,
 // many at a time. False when the peer has gone.
 bool writePicture(int fd, const RenderedSlide& picture) {
@@ -92,8 +99,16 @@ std::string answer(const Message& request, UniqueFd descriptor, OfficeBackend& b
             decks.release();
             return encodeSimple("DONE");
         }
+        if (request.verb == "FONTPROBE") {
+            const auto families = decodeFamilyList(request.payload);
+            if (!families)
+                return failed("The families to probe are not readable.");
+            return fontUseReply(backend.probeFonts(*families));
+        }
         if (!backend.isOpen())
             return noPresentation();
+        if (request.verb == "FONTS")
+            return fontUseReply(backend.fontUse());
         if (request.verb == "COUNT")
             return encodeSimple("SLIDES", {backend.count()});
         if (request.verb == "HIDDEN")

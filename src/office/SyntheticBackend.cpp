@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "office/DeckFile.h"
+#include "office/FontTracker.h"
 
 namespace dw::office {
 namespace {
@@ -68,6 +69,23 @@ void SyntheticBackend::open(const std::string& path, const std::string&) {
     if (deck.failOpen)
         throw BackendFailure(*deck.failOpen, deck.failureKind, deck.failureDetail);
     deck_ = deck;
+    drawn_.clear();
+}
+
+std::optional<std::vector<FontMapping>> SyntheticBackend::fontUse() {
+    if (deck_->fontsUntracked)
+        return std::nullopt;
+    return drawn_;
+}
+
+std::optional<std::vector<FontMapping>> SyntheticBackend::probeFonts(
+    const std::vector<std::string>& families) {
+    if (isOpen())
+        throw BackendFailure("Fonts are probed only while no presentation is open.");
+    std::vector<FontMapping> found;
+    for (const std::string& family : families)
+        found.push_back({family, {family}});
+    return found;
 }
 
 SlideExtent SyntheticBackend::extent(std::int64_t slide) {
@@ -95,6 +113,9 @@ RenderedSlide SyntheticBackend::render(std::int64_t slide, SlideExtent size) {
     if (const auto failure = deck_->failExport.find(slide); failure != deck_->failExport.end()) {
         throw BackendFailure(failure->second, deck_->failureKind, deck_->failureDetail);
     }
+    addMappings(drawn_, deck_->fonts);
+    if (const auto fonts = deck_->slideFonts.find(slide); fonts != deck_->slideFonts.end())
+        addMappings(drawn_, fonts->second);
     const SyntheticSlide s = deck_->slide(slide);
     RenderedSlide image;
     image.width = size.width;

@@ -14,7 +14,8 @@ class SyntheticBackend : public OfficeBackend {
   public:
     explicit SyntheticBackend(SyntheticFate fate = {}) : fate_(fate) {}
     HelperIntroduction introduction() const override {
-        return {"Synthetic Presentation Application", {{"render", "synthetic"}}};
+        return {"Synthetic Presentation Application",
+                {{"render", "synthetic"}, {"fonts", "tracked"}}};
     }
     void open(const std::string& path, const std::string& original) override;
     bool isOpen() const override { return deck_.has_value(); }
@@ -24,9 +25,15 @@ class SyntheticBackend : public OfficeBackend {
     RenderedSlide render(std::int64_t slide, SlideExtent size) override;
     std::vector<std::int64_t> hiddenSlides() override;
     void close() override { deck_.reset(); }
+    // The fonts of the slides rendered since the deck was opened (SyntheticDeck.h).
+    std::optional<std::vector<FontMapping>> fontUse() override;
+    // Every family is drawn as itself.
+    std::optional<std::vector<FontMapping>> probeFonts(
+        const std::vector<std::string>& families) override;
 
   private:
     std::optional<SyntheticDeck> deck_;
+    std::vector<FontMapping> drawn_;
     SyntheticFate fate_;  // met at the first open, when that is when
 };
 

@@ -39,6 +39,29 @@ std::string rest(const std::string& line, int skip) {
     return at == std::string::npos ? std::string() : line.substr(at);
 }
 
+std::string trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// "requested = used, used ...": nothing without a requested family or any used one.
+std::optional<FontMapping> fontMapping(const std::string& text) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        return std::nullopt;
+    FontMapping mapping{trimmed(text.substr(0, equals)), {}};
+    std::istringstream used(text.substr(equals + 1));
+    for (std::string name; std::getline(used, name, ',');) {
+        if (!trimmed(name).empty())
+            mapping.used.push_back(trimmed(name));
+    }
+    if (mapping.requested.empty() || mapping.used.empty())
+        return std::nullopt;
+    return mapping;
+}
+
 constexpr std::int64_t kMaxSide = 20000;
 constexpr std::int64_t kMaxAllocationMb = 1024 * 1024;
 
@@ -122,9 +145,21 @@ SyntheticDeckParse parseSyntheticDeck(const std::string& text) {
                 deck.slideRgb[*n] = *c;
             } else if (w[2] == "hidden" && w.size() == 3) {
                 deck.hidden.insert(*n);
+            } else if (w[2] == "font") {
+                const auto mapping = fontMapping(rest(line, 3));
+                if (!mapping)
+                    return bad("bad font mapping");
+                deck.slideFonts[*n].push_back(*mapping);
             } else {
                 return bad("unknown slide setting");
             }
+        } else if (key == "font") {
+            const auto mapping = fontMapping(rest(line, 1));
+            if (!mapping)
+                return bad("bad font mapping");
+            deck.fonts.push_back(*mapping);
+        } else if (key == "fonts-untracked" && w.size() == 1) {
+            deck.fontsUntracked = true;
         } else if (key == "fail-open") {
             deck.failOpen = rest(line, 1);
         } else if (key == "fail-export" && w.size() >= 2) {

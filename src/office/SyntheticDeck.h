@@ -5,6 +5,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "protocol/FontUseList.h"
 
 #include "report/FailureKind.h"
 
@@ -29,6 +32,10 @@ namespace dw::office {
 //   delay-open <ms> | delay-export <ms>  answer only after that long
 //   allocate-open <mb> | allocate-export <n> <mb>  the helper takes that much memory there
 //                               (and uses it) for the rest of its life
+//   font <requested> = <used>[, <used>...]     every slide's text asks for a font family and
+//                               is drawn with those (FontUseList.h)
+//   slide <n> font <requested> = <used>[, ...]  slide n's text does
+//   fonts-untracked             the helper cannot tell which fonts drew this deck
 struct SyntheticSlide {
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -54,6 +61,9 @@ struct SyntheticDeck {
     std::int64_t delayExportMs = 0;
     std::int64_t allocateOpenMb = 0;
     std::map<std::int64_t, std::int64_t> allocateExportMb;
+    std::vector<FontMapping> fonts;
+    std::map<std::int64_t, std::vector<FontMapping>> slideFonts;
+    bool fontsUntracked = false;
 
     SyntheticSlide slide(std::int64_t n) const;
 };

@@ -14,7 +14,7 @@ struct VerbShape {
     std::size_t fewestNumbers = numbers;  // a shorter, older form of it
 };
 
-constexpr std::array<VerbShape, 16> kVerbs{{
+constexpr std::array<VerbShape, 19> kVerbs{{
     {"OPEN", 0, Payload::Text},
     {"COUNT", 0, Payload::None},
     {"SIZE", 1, Payload::None},
@@ -33,6 +33,10 @@ constexpr std::array<VerbShape, 16> kVerbs{{
     // A picture larger than can be handed over, at the size asked: the same for the slides
     // after it, so the client need not ask for them.
     {"TOOLARGE", 0, Payload::Text},
+    // How the open deck's text was drawn (FontUseList.h), and how families would be.
+    {"FONTS", 0, Payload::None},
+    {"FONTPROBE", 0, Payload::Text},
+    {"FONTUSE", 1, Payload::Text},
 }};
 
 const VerbShape* findVerb(std::string_view verb) {

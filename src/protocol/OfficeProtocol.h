@@ -21,6 +21,9 @@
 //                                          both, exactly that size; with one (the other 0),
 //                                          the other follows the slide's proportions
 //   HIDDEN\n                               which slides are hidden in a slide show
+//   FONTS\n                                how the open presentation's text was drawn so far
+//   FONTPROBE <n>\n<n bytes>               how text in these families (FontUseList.h) would be
+//                                          drawn, with no presentation open
 //   CLOSE\n                                close the presentation without saving
 //   QUIT\n                                 end the helper (closing what is open)
 //
@@ -41,11 +44,17 @@
 //                                          B,G,R a pixel, rows top down, each padded to a
 //                                          multiple of 4 bytes with bytes that mean nothing
 //                                          (n = height * bgrRowBytes(width))
+//   FONTUSE <left out> <n>\n<n bytes>      reply to FONTS and FONTPROBE: each requested font
+//                                          family and the families that drew it
+//                                          (FontUseList.h); left out: mappings that did not fit
 //   FAILED <kind> <d> <n>\n<n bytes>      the request failed: the first n - d bytes are the
 //                                          description for the user (UTF-8), the last d what a
 //                                          library said about it (for logs); kind is the
 //                                          failure's FailureKind (report/FailureKind.h). The
 //                                          older "FAILED <n>" (kind 0, no detail) is read too.
+//
+// FONTS and FONTPROBE are sent only to a helper whose READY says "fonts: tracked": an older
+// helper takes a verb it does not know for a broken stream and ends.
 //
 // Raw pixels are what the helpers send when they render in memory (no encoding cost on either
 // side): LibreOffice's helper sends the rows of the bitmap LibreOffice drew as they are

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+#include "fonts/DrawnFonts.h"
 #include "helpers/DeckSnapshot.h"
 #include "render/SlideChoice.h"
 #include "report/Failure.h"
@@ -70,6 +71,11 @@ struct RenderJob {
     std::optional<Failure> givenUpBecause;
     // A second helper could not open it: no more helpers try.
     bool joinRefused = false;
+
+    // What its text was drawn with, as the helpers that rendered slides of it report when they
+    // leave it (none told yet: nothing), and how many of them have yet to.
+    std::optional<DrawnFonts> fonts;
+    int fontReportsDue = 0;
 
     // For deciding whether another helper should open it too.
     std::chrono::duration<double> openTime{0};

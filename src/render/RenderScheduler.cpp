@@ -80,6 +80,8 @@ struct RenderScheduler::Worker {
     // The slot of job claimed with the one rendered last and asked for ahead of it
     // (prepareSlide): this worker renders it next, whatever else there is to do.
     std::optional<std::size_t> ahead;
+    // It rendered slides of job: it tells the job which fonts drew them when it leaves it.
+    bool fontsDue = false;
     bool warmingFailed = false;
 };
 
@@ -190,6 +192,13 @@ void RenderScheduler::finish(const std::shared_ptr<RenderJob>& job) {
         jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), job), jobs_.end());
     }
     changed_.notify_all();
+}
+
+std::optional<DrawnFonts> RenderScheduler::drawnFonts(const std::shared_ptr<RenderJob>& job) {
+    finish(job);  // its helpers leave it now, and tell as they go
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return job->fontReportsDue == 0 || stopping_; });
+    return job->fonts;
 }
 
 void RenderScheduler::setInFlight(Worker& worker, PresentationApp* app,
@@ -370,17 +379,27 @@ void RenderScheduler::leave(Worker& worker, std::unique_lock<std::mutex>& lock) 
         }
     }
     worker.ahead.reset();
+    // The job waits for this worker to say which fonts drew the slides it rendered.
+    std::shared_ptr<RenderJob> tellFonts = worker.fontsDue ? worker.job : nullptr;
+    worker.fontsDue = false;
     if (worker.job) {
         --worker.job->holders;
         worker.job.reset();
     }
     std::unique_ptr<PresentationApp> app = std::move(worker.app);
     if (!app) {
+        if (tellFonts) {
+            --tellFonts->fontReportsDue;  // its application is gone, and what it knew
+        }
         changed_.notify_all();  // endHelpers() may be waiting for this worker
         return;
     }
     setInFlight(worker, app.get());
+    const bool askFonts = tellFonts && !stopping_;
     lock.unlock();
+    if (tellFonts) {
+        reportFonts(*tellFonts, askFonts ? app.get() : nullptr, lock);
+    }
     try {
         if (app->hasPresentation()) {
             app->close();
@@ -394,6 +413,28 @@ void RenderScheduler::leave(Worker& worker, std::unique_lock<std::mutex>& lock) 
     lock.unlock();
     app.reset();
     lock.lock();
+    changed_.notify_all();
+}
+
+void RenderScheduler::reportFonts(RenderJob& job, PresentationApp* app,
+                                  std::unique_lock<std::mutex>& lock) {
+    std::optional<DrawnFonts> fonts;
+    try {
+        if (app && app->hasPresentation()) {
+            fonts = app->drawnFonts();
+        }
+    } catch (...) {
+        // It could not tell; the conversion goes on without it.
+    }
+    lock.lock();
+    if (fonts) {
+        if (!job.fonts) {
+            job.fonts.emplace();
+        }
+        job.fonts->add(*fonts);
+    }
+    --job.fontReportsDue;
+    lock.unlock();
     changed_.notify_all();
 }
 
@@ -556,6 +597,10 @@ void RenderScheduler::render(Worker& worker, const std::shared_ptr<RenderJob>& j
     if (job->hasFresh() && job->nextUnclaimed == slot + 1 && budgetAllows(*job)) {
         claim(*job, slot + 1);
         worker.ahead = slot + 1;
+    }
+    if (!worker.fontsDue) {
+        worker.fontsDue = true;
+        ++job->fontReportsDue;
     }
     const qint32 n = job->slides[slot];
     // The slide asked for ahead, if any (0: none).

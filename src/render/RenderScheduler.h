@@ -71,6 +71,11 @@ class RenderScheduler {
     // The conversion is done with the presentation: what is left of it is not rendered.
     void finish(const std::shared_ptr<RenderJob>& job);
 
+    // The conversion is done with the presentation (finish), and waits until every helper that
+    // rendered slides of it has said which fonts drew them: what they said together, or
+    // nothing when none could tell.
+    std::optional<DrawnFonts> drawnFonts(const std::shared_ptr<RenderJob>& job);
+
     // Ends the work on these presentations at once, from any thread: nothing more of them is
     // rendered or handed out, a waiting take() returns, and a helper busy with one is ended.
     void cancel(const std::vector<std::shared_ptr<RenderJob>>& jobs);
@@ -98,6 +103,9 @@ class RenderScheduler {
     void work(Worker& worker);
     Task pick(Worker& worker);
     void leave(Worker& worker, std::unique_lock<std::mutex>& lock);
+    // Asks app (unlocked; none: nothing is asked) which fonts drew job's slides, adds the
+    // answer and counts the report in.
+    void reportFonts(RenderJob& job, PresentationApp* app, std::unique_lock<std::mutex>& lock);
     void warm(Worker& worker, std::unique_lock<std::mutex>& lock);
     void open(Worker& worker, const std::shared_ptr<RenderJob>& job, bool join,
               std::unique_lock<std::mutex>& lock);

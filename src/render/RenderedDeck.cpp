@@ -60,6 +60,10 @@ std::size_t RenderedDeck::renderedCount() const {
     return read([](const RenderJob& j) { return j.slides.size(); });
 }
 
+std::optional<DrawnFonts> RenderedDeck::drawnFonts() {
+    return scheduler_->drawnFonts(job_);
+}
+
 std::shared_ptr<const DeckSnapshot> RenderedDeck::snapshot() const {
     return read([](const RenderJob& j) { return j.deck; });
 }

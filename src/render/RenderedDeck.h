@@ -49,6 +49,9 @@ class RenderedDeck {
     bool givenUpBy(qint32 n) const;
     // How many slides are rendered for the conversion.
     std::size_t renderedCount() const;
+    // The conversion is done with it: what its text was drawn with, once every helper that
+    // rendered slides of it has told (RenderScheduler::drawnFonts).
+    std::optional<DrawnFonts> drawnFonts();
     // The file every helper of it read (once it is open); none when it could not be opened.
     std::shared_ptr<const DeckSnapshot> snapshot() const;
 

@@ -14,6 +14,8 @@ inline const QString kSaveBesideSource = QStringLiteral("Option2");  // True: ne
 inline const QString kExtension = QStringLiteral("Extension");       // the folder scan's pattern
 inline const QString kLastFolder = QStringLiteral("LastFolder");     // the folder scanned last
 inline const QString kSampleSnapshot = QStringLiteral("Snapshot");   // the sample list, scrambled
+// Folders of font files the helpers draw with too, one a line (the command line's --fonts).
+inline const QString kFontFolders = QStringLiteral("FontFolders");
 
 // The window's own, stored the same way (texts; True/False; plain decimal numbers).
 inline const QString kFollowOnBoxes = QStringLiteral("FollowOnBoxes");    // False: a box a file

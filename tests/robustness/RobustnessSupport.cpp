@@ -95,7 +95,10 @@ QStringList cliReportDescriptions(const QString& err) {
         // "dapplewick-cli: FILE: REASON"; the test's file names hold no ": ".
         const qsizetype file = line.indexOf(QStringLiteral(": "));
         const qsizetype reason = line.indexOf(QStringLiteral(": "), file + 2);
-        if (line.startsWith(QStringLiteral("dapplewick-cli: ")) && reason > 0) {
+        // Lines of the same form that tell which fonts drew a deck are no failures.
+        const bool fonts = line.endsWith(QStringLiteral("; text may reflow")) ||
+                           line.endsWith(QStringLiteral("; same measures, line breaks kept"));
+        if (line.startsWith(QStringLiteral("dapplewick-cli: ")) && reason > 0 && !fonts) {
             descriptions << line.mid(reason + 2);
         }
     }

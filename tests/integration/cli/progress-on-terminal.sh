@@ -37,7 +37,9 @@ for width in 100 40 24; do
     "'$cli' -j 1 -o '$out' '$work/decks'; echo EXIT=\$?; sleep 600"
   seen=$work/seen-$width
   : >"$seen"
-  for _ in $(seq 300); do
+  # Watched until the run ends, for a minute at most: a busy machine starts helpers slowly.
+  deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     screen=$(tmux -L "$socket" capture-pane -p -J -t "w$width")
     # The last line on the screen, joined if it wrapped, is the progress line while one shows.
     last=$(grep -v '^$' <<<"$screen" | tail -1 || true)

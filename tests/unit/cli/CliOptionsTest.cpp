@@ -74,6 +74,10 @@ TEST(CliOptions, BadUsageSaysWhat) {
         {{"--dpi", "300", "--width", "800", "a.ppt"}, "--dpi and --width exclude each other"},
         {{"--height", "600", "--dpi", "300", "a.ppt"}, "--dpi and --height exclude each other"},
         {{"-v", "--report", "-", "a.ppt"}, "--verbose and --report - both write to standard"},
+        {{"--fonts", "/no/such/folder", "a.ppt"},
+         "--fonts: the folder \"/no/such/folder\" does not exist"},
+        {{"--fonts", "/proc/self/status", "a.ppt"}, "\"/proc/self/status\" is not a folder"},
+        {{"--fonts", "/proc/self/fdinfo", "a.ppt"}, "holds no font file"},
     };
     for (const Case& c : cases) {
         const ParseResult r = parseArguments(argList(c.args));

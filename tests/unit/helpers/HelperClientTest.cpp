@@ -137,15 +137,53 @@ TEST_F(HelperClientTest, RendersAtTheSizeAskedForAndTellsHiddenSlides) {
               QStringLiteral("No presentation is open."));
 }
 
+TEST_F(HelperClientTest, TellsTheFontsOfTheSlidesDrawnWhateverTheDeckNames) {
+    // A deck from a stranger: thousands of fonts, and names that would steer a terminal.
+    QByteArray body =
+        "slides 2\nslide 1 font Calibri = Carlito\n"
+        "slide 2 font Evil\x1b]0;owned\x07 = DejaVu Sans, Droid Sans Fallback\n";
+    for (int i = 0; i < 3000; ++i)
+        body += "slide 2 font Family " + QByteArray::number(i) + QByteArray(150, 'x') +
+                " = DejaVu Sans\n";
+    auto app = factory()->create(kPresentationClassName);
+    app->open(deck(QStringLiteral("fonts.pptx"), body));
+    app->exportSlide(1);
+    std::optional<DrawnFonts> drawn = app->drawnFonts();
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->mappings,
+              (std::vector<FontMapping>{{QStringLiteral("Calibri"), {QStringLiteral("Carlito")}}}));
+
+    app->exportSlide(2);
+    drawn = app->drawnFonts();
+    ASSERT_TRUE(drawn);
+    EXPECT_GT(drawn->leftOut, 0) << "a report that does not fit says so";
+    EXPECT_GT(drawn->mappings.size(), 100u);
+    const auto evil =
+        std::find_if(drawn->mappings.begin(), drawn->mappings.end(),
+                     [](const FontMapping& m) { return m.requested.startsWith(u"Evil"); });
+    ASSERT_NE(evil, drawn->mappings.end());
+    EXPECT_EQ(evil->requested, QStringLiteral("Evil\uFFFD]0;owned\uFFFD"));
+    EXPECT_EQ(evil->used.size(), 2);
+
+    // A deck the helper cannot tell about reports nothing, and its pictures do not suffer.
+    app->open(deck(QStringLiteral("blind.pptx"), "fonts-untracked\nfont Calibri = Carlito\n"));
+    EXPECT_FALSE(app->exportSlide(1).isNull());
+    EXPECT_FALSE(app->drawnFonts());
+    EXPECT_FALSE(app->exportSlide(1).isNull());
+    app->quit();
+}
+
 TEST_F(HelperClientTest, HelperReportsFactsBesideItsUnchangedName) {
     OfficeOptions options;
     options.helperMemoryMB = 512;
     auto f = factory(options);
     auto app = f->create(kPresentationClassName);
     EXPECT_EQ(app->defaultProperty(), QStringLiteral("Synthetic Presentation Application"));
-    // How it renders, then its protections: each in force, or why not on this system.
+    // How it renders, whether it tells which fonts drew a deck, then its protections: each in
+    // force, or why not on this system.
     const QList<std::pair<QString, QString>> inForce{
         {QStringLiteral("render"), QStringLiteral("synthetic")},
+        {QStringLiteral("fonts"), QStringLiteral("tracked")},
         {QStringLiteral("no-new-privileges"), QStringLiteral("yes")},
         {QStringLiteral("network"), QStringLiteral("own namespace")},
         {QStringLiteral("capabilities"), QStringLiteral("none")},

@@ -174,6 +174,9 @@ TEST(OfficeProtocolTest, EveryVerbSurvivesEncodeAndDecode) {
         {"IMAGE", {3, 2, 1}, bytes(24, '\n')},
         {"FAILED", {}, "The presentation is protected by a password."},
         {"FAILED", {1, 0}, "The presentation is protected by a password."},
+        {"FONTS", {}, {}},
+        {"FONTPROBE", {}, "Calibri\nSegoe UI\n"},
+        {"FONTUSE", {2}, "Calibri\tCarlito\n"},
     };
     for (const Message& m : messages) {
         const DecodeResult r = decodeOne(encodeMessage(m));

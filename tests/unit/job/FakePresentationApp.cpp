@@ -14,6 +14,7 @@ class FakeApp : public PresentationApp {
   public:
     FakeApps& apps;
     const FakeDeck* deck = nullptr;
+    DrawnFonts drawn;  // since the deck was opened
     QString defaultProperty_;
 
     FakeApp(FakeApps& owner, QString property)
@@ -27,6 +28,7 @@ class FakeApp : public PresentationApp {
             throw Failure(QStringLiteral("Cannot open ") + path);
         }
         deck = &it->second;
+        drawn = {};
     }
     qint32 slideCount() override {
         apps.record(QStringLiteral("count"));
@@ -49,6 +51,9 @@ class FakeApp : public PresentationApp {
             deck->failExport.count(index) != 0) {
             throw Failure(QStringLiteral("Cannot export slide %1").arg(index));
         }
+        if (const auto font = deck->slideFonts.find(index); font != deck->slideFonts.end()) {
+            drawn.add({{font->second}, 0});
+        }
         QImage image(deck->slides[index - 1], QImage::Format_RGB32);
         image.fill(slideColour(index));
         return image;
@@ -58,6 +63,12 @@ class FakeApp : public PresentationApp {
             throw Failure(QStringLiteral("No size for slide %1").arg(index));
         }
         return deck->slides[index - 1];
+    }
+    std::optional<DrawnFonts> drawnFonts() override {
+        if (deck == nullptr || deck->fontsUntracked) {
+            return std::nullopt;
+        }
+        return drawn;
     }
     bool hasPresentation() const override { return deck != nullptr; }
     void close() override {

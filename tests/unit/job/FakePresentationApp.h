@@ -27,6 +27,9 @@ struct FakeDeck {
     int opensAllowed = -1;
     // Called (on the helper's thread) as each slide's export begins: a test may hold it there.
     std::function<void(int slide)> beforeExport;
+    // The font family slide n's text asks for, and the families that draw it.
+    std::map<int, FontMapping> slideFonts;
+    bool fontsUntracked = false;  // the application cannot tell which fonts drew it
 };
 
 QRgb slideColour(int n);

@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include "FakePresentationApp.h"
+#include "JobHarness.h"
 #include "app/run/ConversionRun.h"
 #include "job/SaveModes.h"
 #include "render/RenderScheduler.h"
@@ -145,6 +146,56 @@ TEST_F(Scheduling, PicturesWaitingStayWithinTheBudget) {
     EXPECT_GE(scheduler.peakHeldBytes(), 2 * slideBytes) << "the helpers never ran ahead";
     // The slide the consumer waits for may go one over.
     EXPECT_LE(scheduler.peakHeldBytes(), options.memoryBudget + slideBytes);
+}
+
+}  // namespace
+}  // namespace dw
+
+namespace dw {
+namespace {
+
+// What a job reports of the fonts that drew each deck: what the helpers that drew its slides
+// said together, in the same words for any number of helpers, and nothing of a slide that was
+// not drawn.
+TEST(JobFontReports, SameForAnyNumberOfHelpersAndOnlyForTheSlidesDrawn) {
+    TempFolder src;
+    TempFolder out;
+    const QString fonts = src.file(QStringLiteral("fonts.pptx"));
+    const QString blind = src.file(QStringLiteral("blind.pptx"));
+    const auto run = [&](int helpers, SaveMode mode) {
+        test::JobHarness job(helpers);
+        job.apps.addDeck(fonts, 40, QSize(64, 36));
+        auto& drawn = job.apps.decks[fonts].slideFonts;
+        drawn[3] = {QStringLiteral("Calibri"), {QStringLiteral("Carlito")}};
+        drawn[20] = {QStringLiteral("Arial"), {QStringLiteral("Arial")}};
+        drawn[37] = {QStringLiteral("Segoe UI"), {QStringLiteral("DejaVu Sans")}};
+        job.apps.addDeck(blind, 2, QSize(64, 36));
+        job.apps.decks[blind].fontsUntracked = true;
+        ConversionParams params;
+        params.files = {JobFile{fonts, {}, {}, {}}, JobFile{blind, {}, {}, {}}};
+        params.options.mode = mode;
+        params.options.output = OutputRule::ToFolder;
+        params.options.folder = out.path();
+        params.slide = 3;
+        return job.run(std::move(params));
+    };
+    const auto requested = [](const std::optional<FontReport>& report) {
+        QStringList names;
+        for (const FontUse& font : report.value_or(FontReport{}).fonts)
+            names << font.requested + QLatin1Char('=') + fontKindWord(font.kind);
+        return names.join(QLatin1Char(' '));
+    };
+    const std::vector<FileResult> one = run(1, SaveMode::EachSlide);
+    const std::vector<FileResult> three = run(3, SaveMode::EachSlide);
+    ASSERT_EQ(one.size(), 2u);
+    ASSERT_TRUE(one[0].fonts);
+    EXPECT_EQ(requested(one[0].fonts),
+              QStringLiteral("Arial=present Calibri=compatible Segoe UI=substituted"));
+    EXPECT_EQ(one[0].fonts->fonts, three.at(0).fonts->fonts);
+    EXPECT_FALSE(one[1].fonts) << "a helper that cannot tell reports nothing";
+
+    const std::vector<FileResult> third = run(2, SaveMode::XSlide);
+    EXPECT_EQ(requested(third.at(0).fonts), QStringLiteral("Calibri=compatible"));
 }
 
 }  // namespace
