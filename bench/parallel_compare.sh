@@ -21,6 +21,9 @@ echo "load: $(uptime | sed 's/.*load average: //')"
 for j in 1 2; do
   mkdir -p "$work/window$j"
   "$bin/dw_window_run" -j "$j" -o "$work/window$j" "${decks[@]}" | tee "$work/window$j.txt"
+  # The same run with the look at each deck on (previews), side by side.
+  rm -rf "$work/window$j" && mkdir -p "$work/window$j"
+  "$bin/dw_window_run" -j "$j" -p -o "$work/window$j" "${decks[@]}"
 done
 w1=$(grep -oE '[0-9.]+ s,' "$work/window1.txt" | cut -d' ' -f1)
 w2=$(grep -oE '[0-9.]+ s,' "$work/window2.txt" | cut -d' ' -f1)

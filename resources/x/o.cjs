@@ -161,3 +161,12 @@ QToolTip {
     background-color: #fff8dc;
     border: 1px solid #b8902a;
 }
+
+/* Where the keyboard is: the list and the slider show it as the buttons do. */
+QTreeView:focus {
+    border: 1px solid #e0a800;
+}
+QSlider::handle:horizontal:focus {
+    background: #e0a800;
+    border: 2px solid #1d2a3a;
+}

@@ -16,6 +16,7 @@
 #include "app/CaptionProgressBar.h"
 #include "app/look/ButtonFaceColour.h"
 #include "app/look/CursorFile.h"
+#include "app/look/FormPlaces.h"
 #include "app/look/Twips.h"
 #include "app/look/WindowFont.h"
 #include "job/SaveModes.h"
@@ -51,6 +52,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     button->setGeometry(geometry);
     button->setFont(arialBold(11.25));
     button->setMouseTracking(true);
+    // Return and Enter press a button that has the focus, as Space does.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -74,7 +77,10 @@ bool isNormalFile(const QString& path) {
 MainWindow::MainWindow(MainWindowServices services, QWidget* parent)
     : QWidget(parent), services_(std::move(services)) {
     buildControls();
+    buildReportPanel();
     connectHandlers();
+    addShortcuts();
+    nameForScreenReaders();
 }
 
 MainWindow::~MainWindow() = default;
@@ -86,13 +92,16 @@ QString MainWindow::qualityCaption(int value) {
 void MainWindow::buildControls() {
     setObjectName(QStringLiteral("Form1"));
     setFont(arialBold(9));
-    setFixedSize(twipsToPixels(8040), twipsToPixels(8475));
+    // The designed size at first; the list and the report take whatever room is added.
+    resize(FormPlaces::kDesigned);
+    setMinimumSize(FormPlaces::leastSize(false));
     setMouseTracking(true);
 
     fileList_ = createListView();
     fileList_->setObjectName(QStringLiteral("ListView1"));
     fileList_->setGeometry(twipsRect(120, 120, 7800, 2535));
     fileList_->setToolTip(kListToolTip);
+    fileList_->setTextElideMode(Qt::ElideMiddle);  // a long path still shows its file name
 
     addFilesButton_ = makeButton(this, "PushButton1", QStringLiteral("Add PowerPoint File/s"),
                                  twipsRect(120, 2750, 3840, 405));
@@ -272,6 +281,9 @@ bool MainWindow::startUp() {
             installed = services_.checkInstalled();
         }
     });
+    if (installed) {
+        restorePlace();
+    }
     return installed;
 }
 
@@ -314,6 +326,7 @@ void MainWindow::startSaving() {
 
 void MainWindow::stopSaving() {
     if (converting_ && stopSavingHandler_) {
+        stopAsked_ = true;
         stopSavingHandler_();
     }
 }
@@ -321,6 +334,9 @@ void MainWindow::stopSaving() {
 void MainWindow::showConverting(bool converting) {
     converting_ = converting;
     startButton_->setText(converting ? kStopCaption : kStartCaption);
+    if (!converting) {
+        runEnded();
+    }
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -332,6 +348,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    storePlace();  // the last move or resize, not yet written
     closeProgram();
     event->accept();
 }

@@ -6,11 +6,13 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/report/RunReport.h"
 #include "app/run/RunPorts.h"
 #include "filelist/BusyState.h"
 #include "filelist/FileListView.h"
 
 class QComboBox;
+class QTimer;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -20,7 +22,10 @@ class QSlider;
 namespace dw {
 
 class CaptionProgressBar;
+class ConversionJob;
 class Dialogs;
+class RunReportPanel;
+class SlidePreviews;
 class SettingsStore;
 
 // What the main window needs from the program around it.
@@ -36,6 +41,10 @@ struct MainWindowServices {
     std::function<bool()> checkInstalled;
     // Ends the program at once, helpers and all (closing the window).
     std::function<void()> endProgram;
+    // Opens a picture in the desktop's viewer; tells the user a run has ended while the
+    // window is not the active one. Unset: the desktop's own (DesktopNotice.h).
+    std::function<void(const QString& file)> openFile = {};
+    std::function<void(const QString& text)> notify = {};
 };
 
 // The program's main window: the file list, the buttons that fill it, the save options and
@@ -54,6 +63,17 @@ class MainWindow : public QWidget, public RunInputs, public RunProgress, public 
     void setRunHandlers(std::function<void()> start, std::function<void()> stop);
     // The run converts (true) or is over: the button reads "Stop" meanwhile.
     void showConverting(bool converting);
+    // The run's job has started on these files: the report follows it.
+    void followJob(ConversionJob* job, const QStringList& files);
+
+    // The report panel beside the list (Ctrl+R).
+    void showReport(bool shown);
+    bool reportShown() const { return reportShown_; }
+    const RunReport& report() const { return report_; }
+    // The user's choice of boxes for the failures that follow a file's first one.
+    bool followOnBoxes() const;
+    // Where the first slide of the deck selected in the list comes from (none: no look).
+    void setPreviews(SlidePreviews* previews);
 
   Q_SIGNALS:
     // The save mode, the output option or folder, or the quality was changed.
@@ -100,6 +120,8 @@ class MainWindow : public QWidget, public RunInputs, public RunProgress, public 
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -114,11 +136,30 @@ class MainWindow : public QWidget, public RunInputs, public RunProgress, public 
     void setFolderBoxEnabled();
     void showHandPointer();
     void resetPointer();
+    // Keys and what screen readers say (MainWindowKeys.cpp).
+    void addShortcuts();
+    void nameForScreenReaders();
+    // Room and place (MainWindowPlace.cpp).
+    void placeControls();
+    void restorePlace();
+    void storePlaceSoon();
+    void storePlace();  // what is waiting to be written, now
+    void writePlace();
+    // The report (MainWindowReport.cpp).
+    void buildReportPanel();
+    void runEnded();
+    void previewSelectedDeck();
 
     MainWindowServices services_;
     std::function<void()> startSavingHandler_;
     std::function<void()> stopSavingHandler_;
     bool converting_ = false;
+    bool stopAsked_ = false;
+    RunReport report_;
+    RunReportPanel* reportPanel_ = nullptr;
+    SlidePreviews* previews_ = nullptr;
+    bool reportShown_ = false;
+    QTimer* placeWriter_ = nullptr;
     QCursor handPointer_;
     bool hasHandPointer_ = false;
     bool skinApplied_ = false;

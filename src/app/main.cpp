@@ -5,11 +5,16 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileInfo>
+#include <QUrl>
 
+#include "app/DesktopNotice.h"
 #include "app/MainWindow.h"
+#include "app/RunWiring.h"
 #include "app/WindowArguments.h"
 #include "app/dialogs/QtDialogs.h"
+#include "app/preview/SlidePreviews.h"
 #include "app/run/ApplicationChecks.h"
 #include "app/run/ConversionRun.h"
 #include "filelist/StartPaths.h"
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
     }
     std::unique_ptr<dw::PresentationAppFactory> apps = dw::makePresentationAppFactory(office);
     std::unique_ptr<dw::RenderScheduler> scheduler;
+    dw::DesktopNotice* notice = nullptr;  // the window's own
 
     dw::MainWindow window(dw::MainWindowServices{
         settings,
@@ -103,16 +109,23 @@ int main(int argc, char** argv) {
             std::fflush(nullptr);
             dw::endProgramNow(0);
         },
+        [](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); },
+        [&notice](const QString& text) {
+            if (notice) {
+                notice->tell(text);
+            }
+        },
     });
+    notice = new dw::DesktopNotice(window);
     dialogs.setOwner(&window);
+    dialogs.rememberOpenFolderIn(settings);
     scheduler = std::make_unique<dw::RenderScheduler>(
         *apps, dw::RenderSchedulerOptions::withHelpers(helpers));
     dw::ConversionRun run(dialogs, *apps, *scheduler, window, window);
-    window.setRunHandlers([&] { run.startSaving(); }, [&] { run.stop(); });
-    QObject::connect(&window, &dw::MainWindow::choicesChanged, &run,
-                     &dw::ConversionRun::optionsChanged);
-    QObject::connect(&run, &dw::ConversionRun::converting, &window,
-                     &dw::MainWindow::showConverting);
+    dw::attachRun(window, run);
+    // The look at the deck selected in the list: rendered by the same helpers, between runs.
+    dw::SlidePreviews previews(*apps, QSize(240, 0));
+    window.setPreviews(&previews);
 
     if (!window.startUp()) {
         return 1;

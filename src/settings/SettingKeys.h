@@ -17,4 +17,14 @@ inline const QString kSampleSnapshot = QStringLiteral("Snapshot");   // the samp
 // Folders of font files the helpers draw with too, one a line (the command line's --fonts).
 inline const QString kFontFolders = QStringLiteral("FontFolders");
 
+// The window's own, stored the same way (texts; True/False; plain decimal numbers).
+inline const QString kFollowOnBoxes = QStringLiteral("FollowOnBoxes");    // False: a box a file
+inline const QString kAddFilesFolder = QStringLiteral("AddFilesFolder");  // where "Add" opens
+inline const QString kReportShown = QStringLiteral("RunReport");  // True: the report is shown
+inline const QString kWindowLeft = QStringLiteral("WindowLeft");  // the window's place and size
+inline const QString kWindowTop = QStringLiteral("WindowTop");
+inline const QString kWindowWidth = QStringLiteral("WindowWidth");
+inline const QString kWindowHeight = QStringLiteral("WindowHeight");
+inline const QString kWindowMaximized = QStringLiteral("WindowMaximized");
+
 }  // namespace dw::settingKey

@@ -1,14 +1,22 @@
 #include "app/dialogs/QtDialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QUrl>
 
 #include "app/OpenSelection.h"
 #include "app/dialogs/DirectionDialog.h"
+#include "settings/SettingKeys.h"
+#include "settings/SettingsStore.h"
 #include "util/ApplicationTitle.h"
 #include "util/DesktopFolder.h"
 #include "util/LineBreaks.h"
@@ -17,11 +25,27 @@ namespace dw {
 
 namespace {
 
+// Room for the title: a box as narrow as its text ("Done.") would have its title cut to "..."
+// by the window manager, whose title bar also holds the window's icon and buttons.
+constexpr int kTitleBarExtras = 180;
+
+void makeRoomForTitle(QMessageBox& box, const QString& title) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    const int wanted = metrics.horizontalAdvance(title) + kTitleBarExtras;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 // A box with the given title, icon and buttons; returns the button pressed.
 QMessageBox::StandardButton showBox(QWidget* owner, const QString& title, const QString& text,
                                     QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, title, withLineBreaks(text), buttons, owner);
     box.setObjectName(QStringLiteral("MessageBox"));
+    makeRoomForTitle(box, title);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -57,8 +81,19 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title,
 }
 
 QString QtDialogs::openFiles(const QString& title, const QString& filter) {
+    QString start;
+    if (settings_ != nullptr) {
+        start = settings_->readSetting(settingKey::kAddFilesFolder);
+        if (!QFileInfo(start).isDir()) {
+            start.clear();  // gone since: the dialog chooses, as it does at first
+        }
+    }
     const QStringList files =
-        QFileDialog::getOpenFileNames(owner_, title, QString(), fileDialogFilter(filter));
+        QFileDialog::getOpenFileNames(owner_, title, start, fileDialogFilter(filter));
+    if (settings_ != nullptr && !files.isEmpty()) {
+        settings_->writeSetting(settingKey::kAddFilesFolder,
+                                QFileInfo(files.front()).absolutePath());
+    }
     return joinOpenSelection(files);
 }
 

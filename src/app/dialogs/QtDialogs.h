@@ -8,6 +8,8 @@
 
 namespace dw {
 
+class SettingsStore;
+
 // The window's dialogs: Qt message boxes titled with the application title and no icon, the
 // "Application Error" box with the warning icon, the input box, the file-open dialog, the
 // folder chooser and the direction dialog, all modal over the owner window.
@@ -17,6 +19,8 @@ class QtDialogs : public Dialogs {
     explicit QtDialogs(QString programFolder, QWidget* owner = nullptr);
 
     void setOwner(QWidget* owner) { owner_ = owner; }
+    // The file-open dialog opens where files were last chosen, also after a restart.
+    void rememberOpenFolderIn(const SettingsStore& settings) { settings_ = &settings; }
 
     void message(const QString& text) override;
     bool askYesNo(const QString& text) override;
@@ -31,6 +35,7 @@ class QtDialogs : public Dialogs {
   private:
     QString programFolder_;
     QPointer<QWidget> owner_;
+    const SettingsStore* settings_ = nullptr;
 };
 
 }  // namespace dw

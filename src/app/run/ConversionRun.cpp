@@ -48,6 +48,10 @@ JobOptions ConversionRun::readOptions() const {
     return options;
 }
 
+void ConversionRun::setFollowOnBoxes(std::function<bool()> followOnBoxes) {
+    boxes_ = FailureBoxes(std::move(followOnBoxes));
+}
+
 void ConversionRun::startSaving() {
     StepTrap trap(dialogs_, location::kStartSaving);
     if (trap.test(100, [&] { return running_; })) {
@@ -142,21 +146,30 @@ void ConversionRun::takeList(StepTrap& trap, ConversionParams& params) {
 void ConversionRun::startJob(ConversionParams params) {
     calls_ = std::make_unique<OwnerThreadCalls>(this);
     OwnerThreadCalls& calls = *calls_;
-    params.onFailure = [this, &calls](int, const StepFailure& failure) {
-        calls.call([this, failure] {
-            reportApplicationError(dialogs_, failure.location, failure.step, failure.description);
+    boxes_.startRun();
+    params.onFailure = [this, &calls](int file, const StepFailure& failure) {
+        calls.call([this, file, failure] {
+            if (boxes_.shows(file)) {
+                reportApplicationError(dialogs_, failure.location, failure.step,
+                                       failure.description);
+            }
         });
     };
     params.onNotice = [this, &calls](int, const QString& notice) {
         calls.call([this, notice] { dialogs_.message(notice); });
     };
 
+    QStringList files;
+    for (const JobFile& file : params.files) {
+        files << file.path;
+    }
     job_ = std::make_unique<ConversionJob>(std::move(params), scheduler_);
     connect(job_.get(), &ConversionJob::fileStarted, this, &ConversionRun::fileStarted);
     connect(job_.get(), &ConversionJob::slideDone, this, &ConversionRun::slideDone);
     connect(job_.get(), &ConversionJob::fileFinished, this, &ConversionRun::fileFinished);
     connect(job_.get(), &ConversionJob::finished, this, &ConversionRun::jobFinished,
             Qt::QueuedConnection);
+    Q_EMIT jobStarted(job_.get(), files);
     Q_EMIT converting(true);
     job_->start();
 }

@@ -4,7 +4,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include "app/run/FailureBoxes.h"
 #include "job/ConversionParams.h"
 
 namespace dw {
@@ -48,11 +50,17 @@ class ConversionRun : public QObject {
 
     bool running() const { return running_; }
 
+    // Asked at each failure: false shows only the first box of each file.
+    void setFollowOnBoxes(std::function<bool()> followOnBoxes);
+
   Q_SIGNALS:
     // The job started (true) or ended (false): the window's button reads "Stop" meanwhile.
     void converting(bool busy);
     // The run is over, its last box closed.
     void ended();
+    // The job converts these files (the list as the run took it); its signals tell each
+    // file's turn and result.
+    void jobStarted(dw::ConversionJob* job, const QStringList& files);
 
   private:
     JobOptions readOptions() const;
@@ -76,6 +84,7 @@ class ConversionRun : public QObject {
     RunInputs& inputs_;
     RunProgress& progress_;
     bool running_ = false;
+    FailureBoxes boxes_;
     std::unique_ptr<OwnerThreadCalls> calls_;
     std::unique_ptr<ConversionJob> job_;
 };

@@ -38,6 +38,8 @@ class MainWindowFixture : public ::testing::Test {
             [this] { return desktop; },
             [this] { return installed; },
             [this] { ++endProgramCalls; },
+            [this](const QString& file) { opened << file; },
+            [this](const QString& text) { notices << text; },
         });
         return window->startUp();
     }
@@ -64,6 +66,8 @@ class MainWindowFixture : public ::testing::Test {
     QString desktop = QStringLiteral("/home/tester/Desktop/");
     bool installed = true;
     int endProgramCalls = 0;
+    QStringList opened;   // pictures opened in the desktop's viewer
+    QStringList notices;  // told to the desktop at the end of a run
     std::unique_ptr<MainWindow> window;
 };
 

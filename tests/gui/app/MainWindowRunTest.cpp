@@ -2,9 +2,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "app/MainWindowFixture.h"
+#include "app/RunWiring.h"
+#include "app/report/RunReport.h"
 #include "app/run/ConversionRun.h"
 #include "helpers/OfficeAppFactory.h"
 #include "job/SaveModes.h"
@@ -33,11 +38,7 @@ class MainWindowRun : public MainWindowFixture {
         EXPECT_TRUE(load());
         scheduler = std::make_unique<RenderScheduler>(*apps, RenderSchedulerOptions{2});
         run = std::make_unique<ConversionRun>(dialogs, *apps, *scheduler, *window, *window);
-        window->setRunHandlers([this] { run->startSaving(); }, [this] { run->stop(); });
-        QObject::connect(window.get(), &MainWindow::choicesChanged, run.get(),
-                         &ConversionRun::optionsChanged);
-        QObject::connect(run.get(), &ConversionRun::converting, window.get(),
-                         &MainWindow::showConverting);
+        attachRun(*window, *run);
         folderEdit()->setText(out.path());
         return true;
     }
@@ -85,6 +86,24 @@ TEST_F(MainWindowRun, SyntheticDecksThroughTheWindow) {
     EXPECT_EQ(progressBar()->value(), 0);
     EXPECT_EQ(progressBar()->text(), QStringLiteral("Progress Bar"));
     EXPECT_FALSE(window->isBusy());
+
+    // The report beside the list: each file, the summary, its pictures, the output folder; and
+    // the desktop was told, the window not being the active one.
+    EXPECT_TRUE(window->reportShown());
+    EXPECT_EQ(control<QLabel>("RunSummary")->text(), QStringLiteral("2 converted, 4 pictures"));
+    EXPECT_EQ(notices, QStringList({QStringLiteral("2 converted, 4 pictures")}));
+    auto* entries = control<QTreeWidget>("RunReport");
+    ASSERT_EQ(entries->topLevelItemCount(), 2);
+    EXPECT_EQ(entries->topLevelItem(1)->text(1), QStringLiteral("converted (2 pictures)"));
+    entries->setCurrentItem(entries->topLevelItem(1));
+    auto* pictures = control<QListWidget>("PictureThumbnails");
+    ASSERT_TRUE(waitFor([&] { return pictures->count() == 2; }, std::chrono::seconds(10)));
+    EXPECT_FALSE(pictures->item(0)->icon().isNull());
+    Q_EMIT pictures->itemActivated(pictures->item(1));
+    EXPECT_EQ(opened, QStringList({out.file(QStringLiteral("two_Slide2.jpg"))}));
+    button("OpenOutputFolder")->click();
+    EXPECT_EQ(dialogs.shown.back().kind, QStringLiteral("openFolder"));
+    EXPECT_EQ(QDir(dialogs.shown.back().text).absolutePath(), QDir(out.path()).absolutePath());
 }
 
 TEST_F(MainWindowRun, NextToTheSourcesAndTheWholeDeckAsOneImage) {
@@ -123,7 +142,9 @@ QStringList boxesShown(const ScriptedDialogs& dialogs) {
 }
 
 // A deck that does not open and one whose second slide fails, in every mode: the boxes come in
-// this order, each while its step fails, and the good slides are still written.
+// this order, each while its step fails, and the good slides are still written. With
+// FollowOnBoxes False each file gives its first box only, the same pictures are written, and
+// the report holds every failure the boxes left out.
 TEST_F(MainWindowRun, BrokenDecksGiveTheSameBoxesInEveryMode) {
     if (!start(QStringLiteral("synthetic"), QStringLiteral("dapplewick-office-synthetic"))) {
         GTEST_SKIP() << "not built: " << helperPath.toStdString();
@@ -137,6 +158,7 @@ TEST_F(MainWindowRun, BrokenDecksGiveTheSameBoxesInEveryMode) {
         int mode;
         QStringList boxes;
         QStringList pictures;
+        QStringList firstBoxes;  // FollowOnBoxes False
     };
     const QString each = QStringLiteral("error SaveEachSlideAsImage %1: %2");
     const QString one = QStringLiteral("error SaveXSlideAsImage %1: %2");
@@ -149,7 +171,8 @@ TEST_F(MainWindowRun, BrokenDecksGiveTheSameBoxesInEveryMode) {
         {0,
          {each.arg(122).arg(sealed), each.arg(124).arg(none), each.arg(126).arg(none),
           each.arg(138).arg(none), each.arg(126).arg(QStringLiteral("Torn.")), done},
-         {QStringLiteral("torn_Slide1.jpg"), QStringLiteral("torn_Slide3.jpg")}},
+         {QStringLiteral("torn_Slide1.jpg"), QStringLiteral("torn_Slide3.jpg")},
+         {each.arg(122).arg(sealed), each.arg(126).arg(QStringLiteral("Torn.")), done}},
         {1,
          {QStringLiteral("direction "), all.arg(122).arg(sealed), all.arg(124).arg(none),
           all.arg(126).arg(none), all.arg(128).arg(none),
@@ -158,32 +181,55 @@ TEST_F(MainWindowRun, BrokenDecksGiveTheSameBoxesInEveryMode) {
           all.arg(128).arg(QStringLiteral("Torn.")),
           combine.arg(116).arg(QStringLiteral("The picture of slide 2 could not be loaded.")),
           done},
-         {QStringLiteral("torn.jpg")}},
+         {QStringLiteral("torn.jpg")},
+         {QStringLiteral("direction "), all.arg(122).arg(sealed),
+          all.arg(128).arg(QStringLiteral("Torn.")), done}},
         {2,
          {one.arg(122).arg(sealed), one.arg(124).arg(none), one.arg(126).arg(none),
           one.arg(136).arg(none), done},
-         {QStringLiteral("torn_Slide1.jpg")}},
+         {QStringLiteral("torn_Slide1.jpg")},
+         {one.arg(122).arg(sealed), done}},
         {3,
          {one.arg(122).arg(sealed), one.arg(124).arg(none), one.arg(126).arg(none),
           one.arg(136).arg(none), one.arg(126).arg(QStringLiteral("Torn.")), done},
-         {}},
+         {},
+         {one.arg(122).arg(sealed), one.arg(126).arg(QStringLiteral("Torn.")), done}},
         {4,
          {QStringLiteral("input Enter X: "), one.arg(122).arg(sealed), one.arg(124).arg(none),
           one.arg(126).arg(none), one.arg(136).arg(none), done},
-         {QStringLiteral("torn_Slide3.jpg")}},
+         {QStringLiteral("torn_Slide3.jpg")},
+         {QStringLiteral("input Enter X: "), one.arg(122).arg(sealed), done}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
-        for (const QString& name : outputs()) {
-            QFile::remove(out.file(name));
+    // Not stored (the default), stored True, stored False.
+    for (const char* followOn : {"", "True", "False"}) {
+        SCOPED_TRACE(followOn);
+        const bool every = QLatin1String(followOn) != QLatin1String("False");
+        if (*followOn != '\0') {
+            write("FollowOnBoxes", QLatin1String(followOn));
         }
-        dialogs.shown.clear();
-        dialogs.directionAnswers = {1};
-        dialogs.inputAnswers = {QStringLiteral("3")};
-        saveModeBox()->setCurrentIndex(c.mode);
-        clickStart();
-        EXPECT_EQ(boxesShown(dialogs), c.boxes);
-        EXPECT_EQ(outputs(), c.pictures);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.mode);
+            for (const QString& name : outputs()) {
+                QFile::remove(out.file(name));
+            }
+            dialogs.shown.clear();
+            dialogs.directionAnswers = {1};
+            dialogs.inputAnswers = {QStringLiteral("3")};
+            saveModeBox()->setCurrentIndex(c.mode);
+            clickStart();
+            EXPECT_EQ(boxesShown(dialogs), every ? c.boxes : c.firstBoxes);
+            EXPECT_EQ(outputs(), c.pictures);
+            // Every failure is in the report, the first as the file's cause, the rest under it.
+            const auto& entries = window->report().entries();
+            ASSERT_EQ(entries.size(), 2U);
+            EXPECT_EQ(entries[0].cause, sealed);
+            qsizetype failures = 0;
+            for (const ReportEntry& entry : entries) {
+                failures += (entry.cause.isEmpty() ? 0 : 1) + std::ssize(entry.lines);
+            }
+            EXPECT_EQ(failures, dialogs.errors().size() +
+                                    (every ? 0 : std::ssize(c.boxes) - std::ssize(c.firstBoxes)));
+        }
     }
 }
 
@@ -242,6 +288,11 @@ TEST_F(MainWindowRun, ALongDeckMovesTheBarAndStopEndsItCleanly) {
         EXPECT_FALSE(window->isBusy());
         // Stopped, not done: no "Done." and no failure.
         EXPECT_TRUE(dialogs.shown.empty()) << boxesShown(dialogs).join(u'\n').toStdString();
+        // The report says it was stopped, and where.
+        EXPECT_TRUE(
+            window->report().summary().startsWith(QStringLiteral("Stopped after 0 of 1 files")))
+            << window->report().summary().toStdString();
+        EXPECT_EQ(window->report().entries().front().outcomeText(), QStringLiteral("stopped"));
 
         const QStringList written = outputs();
         EXPECT_LT(written.size(), 400);

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -52,6 +54,7 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
+    int width = 0;
 };
 
 template <typename Show>
@@ -60,7 +63,7 @@ SeenBox seen(Show show, QMessageBox::StandardButton press) {
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
-        seen = {box->windowTitle(), box->text(), box->icon(), {}};
+        seen = {box->windowTitle(), box->text(), box->icon(), {}, box->width()};
         for (QAbstractButton* b : box->buttons()) {
             seen.buttons << b->text().remove(QLatin1Char('&'));
         }
@@ -77,6 +80,9 @@ TEST(QtDialogsBoxes, TitlesIconsAndButtons) {
     EXPECT_EQ(message.title, applicationTitle());
     EXPECT_EQ(message.text, QStringLiteral("Done."));
     EXPECT_EQ(message.icon, QMessageBox::NoIcon);
+    // Wide enough that the title bar, with its icon and buttons, shows the whole title.
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    EXPECT_GE(message.width, title.horizontalAdvance(message.title) + 150);
 
     bool answer = false;
     SeenBox question =
