@@ -60,8 +60,9 @@ class Contract(unittest.TestCase):
             schema = dict(self.document)
             schema["$ref"] = pointer(*where, "content", "application/json", "schema")
             jsonschema.Draft202012Validator(schema).validate(answer.json())
-        for header in response.get("headers", {}):
-            self.assertIsNotNone(answer.header(header), f"{operation} lacks {header}")
+        for header, told in response.get("headers", {}).items():
+            if told.get("required"):
+                self.assertIsNotNone(answer.header(header), f"{operation} lacks {header}")
         self.assertIsNotNone(answer.header("X-Request-Id"))
         self.checked.add(operation)
 

@@ -136,6 +136,23 @@ class Answers(ServiceCase):
             "passwd_Slide1.jpg", "Q3 \u00fcber_Slide1.jpg"])
         self.assertTrue(answer.zip_entry("talk_Slide2.jpg").startswith(b"\xff\xd8\xff"))
 
+    def test_fonts_drawn_with_other_families_are_told_in_json_and_in_a_header(self):
+        fonts = "font Segoe UI = DejaVu Sans\nfont Calibri = Carlito\nfont Arial = Arial\n"
+        answer = self.server.convert([("talk.pptx", synthetic_deck(1, extra=fonts))],
+                                     accept="application/json")
+        self.assertEqual(answer.status, 200, answer.body[:300])
+        (deck,) = answer.json()["files"]
+        kinds = {font["requested"]: (font["used"], font["kind"]) for font in deck["fonts"]}
+        self.assertEqual(kinds, {"Segoe UI": (["DejaVu Sans"], "substituted"),
+                                 "Calibri": (["Carlito"], "compatible"),
+                                 "Arial": (["Arial"], "present")})
+        picture = self.server.convert([("talk.pptx", synthetic_deck(1, extra=fonts))])
+        self.assertEqual(picture.header("Content-Type"), "image/jpeg")
+        self.assertEqual(sorted(picture.header("Dapplewick-Fonts").split(", ")),
+                         ["Calibri=Carlito;compatible", "Segoe%20UI=DejaVu%20Sans;substituted"])
+        plain = self.server.convert([("plain.pptx", synthetic_deck(1, extra="font Arial = Arial\n"))])
+        self.assertIsNone(plain.header("Dapplewick-Fonts"))
+
     def test_json_gives_results_and_links_that_expire(self):
         answer = self.server.convert([("talk.pptx", synthetic_deck(2))], [("slides", "2-5")],
                                      accept="application/json")

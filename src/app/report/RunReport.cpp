@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include "fonts/FontReport.h"
+
 namespace dw {
 
 namespace {
@@ -24,6 +26,27 @@ QString whereText(const StepFailure& failure) {
         return {};
     }
     return failure.procedure() + QStringLiteral(", step ") + QString::number(failure.step);
+}
+
+// A deck whose text was drawn with families other than it asked for: the warning, then each
+// such family and what drew it. Nothing for a deck whose fonts were all there.
+void addFontLines(std::vector<ReportLine>& lines, const std::optional<FontReport>& fonts) {
+    if (!fonts) {
+        return;
+    }
+    if (const QString warning = substitutionNotice(*fonts); !warning.isEmpty()) {
+        lines.push_back({ReportLine::Kind::Font, oneLine(warning)});
+    }
+    for (const FontUse& use : fonts->fonts) {
+        if (use.kind == FontKind::Present) {
+            continue;
+        }
+        const QString how = use.kind == FontKind::Compatible ? QStringLiteral("same measures")
+                                                             : QStringLiteral("text may reflow");
+        lines.push_back({ReportLine::Kind::Font,
+                         oneLine(QStringLiteral("%1 \u2192 %2 (%3)")
+                                     .arg(use.requested, use.used.join(QStringLiteral(", ")), how))});
+    }
 }
 
 }  // namespace
@@ -79,6 +102,7 @@ void RunReport::fileFinished(const FileResult& result) {
     for (const QString& notice : result.notices) {
         entry.lines.push_back({ReportLine::Kind::Notice, oneLine(notice)});
     }
+    addFontLines(entry.lines, result.fonts);
     // The first cause is the file's outcome; every other failure hangs under it, in order.
     const std::vector<StepFailure> causes = result.causes();
     bool causeTaken = false;

@@ -10,10 +10,9 @@
 
 namespace dw {
 
-// One line under a file of the run report. Kinds other than these may hang there later (a
-// deck's font warnings); the report shows every line it is given, in order.
+// One line under a file of the run report; the report shows every line it is given, in order.
 struct ReportLine {
-    enum class Kind { FollowOn, Notice, Note };
+    enum class Kind { FollowOn, Notice, Font, Note };
     Kind kind = Kind::Note;
     QString text;
 };

@@ -8,7 +8,9 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include "fonts/FontReport.h"
 #include "job/OutputNames.h"
+#include "server/conversion/FontsHeader.h"
 
 namespace dw::server {
 
@@ -50,11 +52,15 @@ HttpError fileError(const DeckOutcome& outcome) {
     return error;
 }
 
-// Every picture converted, as it is (one) or in a ZIP (several), sent from disk.
+// Every picture converted, as it is (one) or in a ZIP (several), sent from disk; the fonts
+// drawn with other families in a header.
 Answer picturesAnswer(const std::vector<DeckOutcome>& outcomes,
                       const std::vector<AnswerPicture>& pictures, PictureFormat format,
                       std::shared_ptr<PrivateFolder> folder) {
     Answer answer;
+    if (const QByteArray fonts = fontsHeader(outcomes); !fonts.isEmpty()) {
+        answer.headers.emplace_back("Dapplewick-Fonts", fonts);
+    }
     if (pictures.size() == 1) {
         answer.contentType = format == PictureFormat::Png ? "image/png" : "image/jpeg";
         answer.file = pictures.front().path;
@@ -82,14 +88,14 @@ Answer picturesAnswer(const std::vector<DeckOutcome>& outcomes,
     return answer;
 }
 
-// One file's result in JSON: its pictures (with their links when links is given), or its
-// error.
 // A kept picture's link and its file now, by its name.
 struct Link {
     QString url;
     QString path;
 };
 
+// One file's result in JSON: its pictures (with their links when links is given), or its
+// error, and the fonts its text asked for.
 QJsonObject fileJson(const DeckOutcome& outcome, const std::map<QString, Link>& links) {
     QJsonObject file{{QStringLiteral("name"), outcome.name},
                      {QStringLiteral("status"), statusWord(outcome.result.status)}};
@@ -110,6 +116,7 @@ QJsonObject fileJson(const DeckOutcome& outcome, const std::map<QString, Link>& 
     } else if (outcome.result.status == FileResult::Status::Failed && !outcome.result.stopped) {
         file[QStringLiteral("error")] = errorObject(fileError(outcome));
     }
+    addFontReport(file, outcome.result.fonts);
     return file;
 }
 

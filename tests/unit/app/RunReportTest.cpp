@@ -55,6 +55,36 @@ TEST(WindowRunReport, AFailedFileShowsItsCauseWithTheFollowOnsUnderIt) {
     EXPECT_EQ(entry.lines[0].text, QStringLiteral("No presentation is open. (step 124)"));
 }
 
+TEST(WindowRunReport, ADeckDrawnWithOtherFontsSaysSoAndListsThem) {
+    RunReport report;
+    report.begin(files(2));
+    FileResult substituted = converted(0, 2);
+    substituted.fonts = FontReport{{{QStringLiteral("Arial"), {QStringLiteral("Arial")},
+                                     {QStringLiteral("Arial")}, FontKind::Present},
+                                    {QStringLiteral("Calibri"), {QStringLiteral("Carlito")},
+                                     {QStringLiteral("Carlito")}, FontKind::Compatible},
+                                    {QStringLiteral("Segoe UI"), {QStringLiteral("DejaVu Sans")},
+                                     {QStringLiteral("DejaVu Sans")}, FontKind::Substituted}},
+                                   0};
+    report.fileFinished(substituted);
+    FileResult present = converted(1, 1);
+    present.fonts = FontReport{{{QStringLiteral("Arial"), {QStringLiteral("Arial")},
+                                 {QStringLiteral("Arial")}, FontKind::Present}},
+                               0};
+    report.fileFinished(present);
+
+    QStringList lines;
+    for (const ReportLine& line : report.entries()[0].lines) {
+        EXPECT_EQ(line.kind, ReportLine::Kind::Font);
+        lines << line.text;
+    }
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Segoe UI drawn as DejaVu Sans; text may reflow"),
+                                  QStringLiteral("Calibri \u2192 Carlito (same measures)"),
+                                  QStringLiteral("Segoe UI \u2192 DejaVu Sans (text may reflow)")}));
+    // Fonts all there: nothing to say.
+    EXPECT_TRUE(report.entries()[1].lines.empty());
+}
+
 TEST(WindowRunReport, TheSummaryCountsWhatBecameOfEveryFile) {
     struct Case {
         const char* name;
