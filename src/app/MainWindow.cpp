@@ -97,6 +97,21 @@ void MainWindow::buildControls() {
     setMinimumSize(FormPlaces::leastSize(false));
     setMouseTracking(true);
 
+    buildListControls();
+    buildModeAndQuality();
+    buildOutputChoice();
+    buildRunControls();
+    // The hand pointer over buttons and frames.
+    for (QPushButton* button : {addFilesButton_, addFolderButton_, clearListButton_, samplesButton_,
+                                browseButton_, startButton_}) {
+        button->installEventFilter(this);
+    }
+    for (QGroupBox* frame : {outputFrame_, saveModeFrame_, qualityFrame_, folderFrame_}) {
+        frame->installEventFilter(this);
+    }
+}
+
+void MainWindow::buildListControls() {
     fileList_ = createListView();
     fileList_->setObjectName(QStringLiteral("ListView1"));
     fileList_->setGeometry(twipsRect(120, 120, 7800, 2535));
@@ -112,7 +127,9 @@ void MainWindow::buildControls() {
                                   twipsRect(120, 3260, 3840, 405));
     samplesButton_ = makeButton(this, "PushButton8", QStringLiteral("Load Sample/Example Files"),
                                 twipsRect(4080, 3260, 3840, 405));
+}
 
+void MainWindow::buildModeAndQuality() {
     saveModeFrame_ =
         makeFrame(this, "Frame2", QStringLiteral("Save Options"), twipsRect(120, 3705, 7800, 780));
     saveModeBox_ = new QComboBox(saveModeFrame_);
@@ -132,7 +149,9 @@ void MainWindow::buildControls() {
     qualitySlider_->setTickPosition(QSlider::TicksBelow);
     qualitySlider_->setTickInterval(5);
     qualitySlider_->setValue(85);
+}
 
+void MainWindow::buildOutputChoice() {
     outputFrame_ =
         makeFrame(this, "Frame1", QStringLiteral("Save Option"), twipsRect(120, 5490, 7800, 1815));
     toFolderOption_ =
@@ -150,20 +169,14 @@ void MainWindow::buildControls() {
         new QRadioButton(QStringLiteral("Save results in folder of original file"), outputFrame_);
     besideSourceOption_->setObjectName(QStringLiteral("Option2"));
     besideSourceOption_->setGeometry(twipsRect(240, 1410, 3615, 255));
+}
 
+void MainWindow::buildRunControls() {
     startButton_ = makeButton(this, "PushButton2", kStartCaption, twipsRect(120, 7430, 7800, 405));
     progressBar_ = new CaptionProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
     progressBar_->setGeometry(twipsRect(120, 7950, 7800, 405));
     progressBar_->setCaption(QStringLiteral("Progress Bar"));
-
-    for (QPushButton* button : {addFilesButton_, addFolderButton_, clearListButton_, samplesButton_,
-                                browseButton_, startButton_}) {
-        button->installEventFilter(this);
-    }
-    for (QGroupBox* frame : {outputFrame_, saveModeFrame_, qualityFrame_, folderFrame_}) {
-        frame->installEventFilter(this);
-    }
 }
 
 void MainWindow::connectHandlers() {
@@ -197,8 +210,23 @@ void MainWindow::connectHandlers() {
 
 bool MainWindow::startUp() {
     StepTrap trap(services_.dialogs, location::kMainWindowStartUp);
-    const SettingsStore& settings = services_.settings;
+    startUpLook(trap);
+    restoreChoices(trap);
+    bool installed = true;
+    trap.step(164, [&] {
+        if (services_.checkInstalled) {
+            installed = services_.checkInstalled();
+        }
+    });
+    if (installed) {
+        restorePlace();
+    }
+    return installed;
+}
 
+// The skin, the pointer, the samples' record, the titles and the list's column.
+void MainWindow::startUpLook(StepTrap& trap) {
+    const SettingsStore& settings = services_.settings;
     trap.step(100, [&] {
         if (isNormalFile(joinPath(joinPath(services_.programFolder, QStringLiteral("x")),
                                   QStringLiteral("o.cjs")))) {
@@ -231,7 +259,11 @@ bool MainWindow::startUp() {
         fileList_->header()->setStretchLastSection(false);
         fileList_->setColumnWidth(0, twipsToPixels(6500));
     });
+}
 
+// The choices of the last session, each step as it was stored.
+void MainWindow::restoreChoices(StepTrap& trap) {
+    const SettingsStore& settings = services_.settings;
     // Filling the list selects nothing yet: the stored choice is applied at step 146.
     const QStringList modes = saveModes();
     for (int i = 0; i < modes.size(); ++i) {
@@ -275,16 +307,6 @@ bool MainWindow::startUp() {
     } else {
         trap.step(162, [&] { folderFrame_->setEnabled(false); });
     }
-    bool installed = true;
-    trap.step(164, [&] {
-        if (services_.checkInstalled) {
-            installed = services_.checkInstalled();
-        }
-    });
-    if (installed) {
-        restorePlace();
-    }
-    return installed;
 }
 
 void MainWindow::applySkin() {

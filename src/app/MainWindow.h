@@ -21,6 +21,8 @@ class QSlider;
 
 namespace dw {
 
+class StepTrap;
+
 class CaptionProgressBar;
 class ConversionJob;
 class Dialogs;
@@ -128,6 +130,12 @@ class MainWindow : public QWidget, public RunInputs, public RunProgress, public 
 
   private:
     void buildControls();
+    void buildListControls();
+    void buildModeAndQuality();
+    void buildOutputChoice();
+    void buildRunControls();
+    void startUpLook(StepTrap& trap);
+    void restoreChoices(StepTrap& trap);
     FileListView* createListView();
     void connectHandlers();
     void applySkin();

@@ -222,42 +222,39 @@ QString refusal(const QCommandLineParser& parser, const QStringList& arguments) 
     return text.isEmpty() ? text : text.front().toLower() + text.mid(1);
 }
 
-// The values of the flags that take one, checked and stored; the first bad one's reason.
-std::optional<QString> takeValues(const QCommandLineParser& parser, CliOptions& o) {
-    const auto given = [&](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
-    const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)); };
+using Problem = std::optional<QString>;
 
+Problem takePictureOptions(const QCommandLineParser& parser, CliOptions& o) {
     const OptionSpelling spelled = [](const QString& name) { return dashed(name); };
     for (const char* name :
          {"mode", "slide", "direction", "quality", "slides", "format", "width", "height", "dpi"}) {
-        if (given(name)) {
-            if (auto error = setPictureOption(o, QString::fromLatin1(name), value(name), spelled)) {
+        const QString flag = QString::fromLatin1(name);
+        if (parser.isSet(flag)) {
+            if (auto error = setPictureOption(o, flag, parser.value(flag), spelled)) {
                 return error;
             }
         }
     }
-    if (given("out")) {
-        o.outFolder = value("out");
-    }
-    if (given("pattern")) {
-        if (value("pattern").isEmpty()) {
-            return QStringLiteral("--pattern needs an extension such as ppt* or odp");
-        }
-        o.pattern = value("pattern");
-    }
-    if (given("jobs")) {
-        if (auto error = wholeNumberOption(QStringLiteral("--jobs"), value("jobs"), 1, 64,
-                                           [&](long long n) { o.jobs = static_cast<int>(n); })) {
-            return error;
-        }
-    }
-    if (given("timeout")) {
+    return std::nullopt;
+}
+
+Problem takeRunLimits(const QCommandLineParser& parser, CliOptions& o) {
+    if (parser.isSet(QStringLiteral("jobs"))) {
         if (auto error =
-                wholeNumberOption(QStringLiteral("--timeout"), value("timeout"), 1, 86400,
-                                  [&](long long n) { o.timeoutSeconds = static_cast<int>(n); })) {
+                wholeNumberOption(QStringLiteral("--jobs"), parser.value(QStringLiteral("jobs")), 1,
+                                  64, [&](long long n) { o.jobs = static_cast<int>(n); })) {
             return error;
         }
     }
+    if (parser.isSet(QStringLiteral("timeout"))) {
+        return wholeNumberOption(QStringLiteral("--timeout"),
+                                 parser.value(QStringLiteral("timeout")), 1, 86400,
+                                 [&](long long n) { o.timeoutSeconds = static_cast<int>(n); });
+    }
+    return std::nullopt;
+}
+
+Problem takeFontFolders(const QCommandLineParser& parser, CliOptions& o) {
     for (const QString& folder : parser.values(QStringLiteral("fonts"))) {
         QString problem;
         const QString checked = checkedFontFolder(folder, &problem);
@@ -266,29 +263,58 @@ std::optional<QString> takeValues(const QCommandLineParser& parser, CliOptions& 
         }
         o.fontFolders << checked;
     }
-    if (given("keep-tree")) {
-        o.keepTree = value("keep-tree");
-        if (o.keepTree.isEmpty()) {
-            return QStringLiteral("--keep-tree needs a folder");
+    return std::nullopt;
+}
+
+// A flag whose value is a path or a word that must not be empty: where it goes, and what the
+// user is told when it is.
+struct NamedValue {
+    const char* name;
+    QString CliOptions::*field;
+    const char* whenEmpty;
+};
+
+Problem takeNamedValues(const QCommandLineParser& parser, CliOptions& o) {
+    static const NamedValue values[] = {
+        {"out", &CliOptions::outFolder, nullptr},
+        {"pattern", &CliOptions::pattern, "--pattern needs an extension such as ppt* or odp"},
+        {"keep-tree", &CliOptions::keepTree, "--keep-tree needs a folder"},
+        {"files-from", &CliOptions::filesFrom,
+         "--files-from needs a file, or - for standard input"},
+        {"report", &CliOptions::reportFile, "--report needs a file, or - for standard output"},
+    };
+    for (const NamedValue& named : values) {
+        const QString flag = QString::fromLatin1(named.name);
+        if (!parser.isSet(flag)) {
+            continue;
         }
-    }
-    if (given("files-from")) {
-        o.filesFrom = value("files-from");
-        if (o.filesFrom.isEmpty()) {
-            return QStringLiteral("--files-from needs a file, or - for standard input");
+        const QString value = parser.value(flag);
+        if (value.isEmpty() && named.whenEmpty) {
+            return QString::fromLatin1(named.whenEmpty);
         }
+        o.*named.field = value;
     }
-    if (given("shard")) {
-        o.shard = Shard::parse(value("shard"));
-        if (!o.shard) {
-            return QStringLiteral("--shard takes K/N with 1 <= K <= N, not \"%1\"")
-                .arg(value("shard"));
-        }
+    return std::nullopt;
+}
+
+Problem takeShard(const QCommandLineParser& parser, CliOptions& o) {
+    if (!parser.isSet(QStringLiteral("shard"))) {
+        return std::nullopt;
     }
-    if (given("report")) {
-        o.reportFile = value("report");
-        if (o.reportFile.isEmpty()) {
-            return QStringLiteral("--report needs a file, or - for standard output");
+    const QString value = parser.value(QStringLiteral("shard"));
+    o.shard = Shard::parse(value);
+    if (!o.shard) {
+        return QStringLiteral("--shard takes K/N with 1 <= K <= N, not \"%1\"").arg(value);
+    }
+    return std::nullopt;
+}
+
+// The values of the flags that take one, checked and stored; the first bad one's reason.
+Problem takeValues(const QCommandLineParser& parser, CliOptions& o) {
+    for (const auto take :
+         {takePictureOptions, takeNamedValues, takeRunLimits, takeFontFolders, takeShard}) {
+        if (Problem problem = take(parser, o)) {
+            return problem;
         }
     }
     return std::nullopt;
@@ -296,10 +322,41 @@ std::optional<QString> takeValues(const QCommandLineParser& parser, CliOptions& 
 
 }  // namespace
 
+namespace {
+
+// Every line fits a terminal of 80 columns.
+constexpr qsizetype kHelpColumn = 26;
+constexpr qsizetype kWidth = 79;
+
+// One flag's lines of the usage: its names on the left, its help beside them.
+QString flagUsage(const Flag& flag) {
+    QString left = flag.names.size() > 1 ? dashed(flag.names.constFirst()) + QStringLiteral(", ")
+                                         : QStringLiteral("    ");
+    left += longName(flag);
+    if (!flag.valueName.isEmpty()) {
+        left += QLatin1Char(' ') + flag.valueName;
+    }
+    QStringList lines = flag.help.split(QLatin1Char('\n'));
+    if (!flag.byDefault.isEmpty()) {
+        // Beside the last line of the help where there is room, else on a line of its own.
+        const QString byDefault = QStringLiteral("(default %1)").arg(flag.byDefault);
+        if (kHelpColumn + lines.last().size() + 1 + byDefault.size() <= kWidth) {
+            lines.last() += QLatin1Char(' ') + byDefault;
+        } else {
+            lines << byDefault;
+        }
+    }
+    QString text = QStringLiteral("  ") + left.leftJustified(kHelpColumn - 3) + QLatin1Char(' ') +
+                   lines.first() + QLatin1Char('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        text += QString(kHelpColumn, QLatin1Char(' ')) + lines.at(i) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+}  // namespace
+
 QString usageText() {
-    // Every line fits a terminal of 80 columns.
-    constexpr qsizetype kHelpColumn = 26;
-    constexpr qsizetype kWidth = 79;
     QString text = QStringLiteral(
         "Usage: dapplewick-cli [OPTIONS] PATH...\n"
         "Turns presentations (.ppt, .pptx, .odp ...) into pictures, JPG or PNG.\n"
@@ -312,28 +369,7 @@ QString usageText() {
             group = flag.group;
             text += QLatin1Char('\n') + group + QStringLiteral(":\n");
         }
-        QString left = flag.names.size() > 1
-                           ? dashed(flag.names.constFirst()) + QStringLiteral(", ")
-                           : QStringLiteral("    ");
-        left += longName(flag);
-        if (!flag.valueName.isEmpty()) {
-            left += QLatin1Char(' ') + flag.valueName;
-        }
-        QStringList lines = flag.help.split(QLatin1Char('\n'));
-        if (!flag.byDefault.isEmpty()) {
-            // Beside the last line of the help where there is room, else on a line of its own.
-            const QString byDefault = QStringLiteral("(default %1)").arg(flag.byDefault);
-            if (kHelpColumn + lines.last().size() + 1 + byDefault.size() <= kWidth) {
-                lines.last() += QLatin1Char(' ') + byDefault;
-            } else {
-                lines << byDefault;
-            }
-        }
-        text += QStringLiteral("  ") + left.leftJustified(kHelpColumn - 3) + QLatin1Char(' ') +
-                lines.first() + QLatin1Char('\n');
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            text += QString(kHelpColumn, QLatin1Char(' ')) + lines.at(i) + QLatin1Char('\n');
-        }
+        text += flagUsage(flag);
     }
     text += QStringLiteral(
         "      --                  every argument after it is a PATH\n"

@@ -35,6 +35,39 @@ void write(const SettingsStore& settings, const QString& key, const QString& val
     }
 }
 
+// The files of the folder and its subfolders whose extension matches, added to the list
+// folder by folder (off the window's thread).
+void addFolderFiles(const QString& folder, const QString& extension, FolderLister& lister,
+                    FileList& list, FailureSink& failures) {
+    StepTrap walkTrap(failures, location::kAddFolder);
+    QStringList folders;
+    walkTrap.step(114, [&] {
+        folders = QStringList{collapseSeparators(folder + separator(nativePathStyle()))};
+    });
+    walkTrap.step(116, [&] { collectSubfolders(folders, true, failures, lister); });
+    const QString pattern = patternForExtension(extension);
+    const QChar sep = separator(nativePathStyle());
+    for (const QString& entry : folders) {  // 118
+        QString f;
+        walkTrap.step(120, [&] { f = entry.chopped(1); });
+        QStringList names;
+        walkTrap.step(122, [&] { names = listFilesInFolder(f, pattern); });
+        for (qsizetype i = 1; i < names.size(); ++i) {  // 124
+            const QString& name = names.at(i);
+            if (!walkTrap.test(126, [&] { return !name.startsWith(QLatin1Char('~')); })) {
+                continue;
+            }
+            QString path;
+            walkTrap.step(128, [&] { path = f + sep + name; });
+            walkTrap.step(132, [&] {
+                if (isListableFile(path)) {
+                    list.addToList(collapseSeparators(path));
+                }
+            });
+        }
+    }
+}
+
 }  // namespace
 
 void addFolder(Dialogs& dialogs, SettingsStore& settings, BusyState& busy, BackgroundScans& scans,
@@ -69,33 +102,7 @@ void addFolder(Dialogs& dialogs, SettingsStore& settings, BusyState& busy, Backg
     // folder as they are found, and the window stays busy until the last one is in.
     scans.start(
         [folder, extension, &lister](FileList& list, FailureSink& failures) {
-            StepTrap walkTrap(failures, location::kAddFolder);
-            QStringList folders;
-            walkTrap.step(114, [&] {
-                folders = QStringList{collapseSeparators(folder + separator(nativePathStyle()))};
-            });
-            walkTrap.step(116, [&] { collectSubfolders(folders, true, failures, lister); });
-            const QString pattern = patternForExtension(extension);
-            const QChar sep = separator(nativePathStyle());
-            for (const QString& entry : folders) {  // 118
-                QString f;
-                walkTrap.step(120, [&] { f = entry.chopped(1); });
-                QStringList names;
-                walkTrap.step(122, [&] { names = listFilesInFolder(f, pattern); });
-                for (qsizetype i = 1; i < names.size(); ++i) {  // 124
-                    const QString& name = names.at(i);
-                    if (!walkTrap.test(126, [&] { return !name.startsWith(QLatin1Char('~')); })) {
-                        continue;
-                    }
-                    QString path;
-                    walkTrap.step(128, [&] { path = f + sep + name; });
-                    walkTrap.step(132, [&] {
-                        if (isListableFile(path)) {
-                            list.addToList(collapseSeparators(path));
-                        }
-                    });
-                }
-            }
+            addFolderFiles(folder, extension, lister, list, failures);
         },
         [&dialogs, &busy] {
             StepTrap endTrap(dialogs, location::kAddFolder);

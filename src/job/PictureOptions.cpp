@@ -26,95 +26,129 @@ std::optional<QString> wholeNumberOption(const QString& name, const QString& val
 
 namespace {
 
-const QStringList& optionNames() {
-    static const QStringList names = {QStringLiteral("mode"),      QStringLiteral("slide"),
-                                      QStringLiteral("direction"), QStringLiteral("slides"),
-                                      QStringLiteral("format"),    QStringLiteral("quality"),
-                                      QStringLiteral("width"),     QStringLiteral("height"),
-                                      QStringLiteral("dpi"),       QStringLiteral("skip-hidden")};
-    return names;
+using Problem = std::optional<QString>;
+
+Problem setMode(PictureOptions& o, const QString& as, const QString& value) {
+    const std::optional<SaveMode> mode = saveModeOfName(value);
+    if (!mode) {
+        QStringList names;
+        for (const SaveModeEntry& entry : saveModeTable()) {
+            names << entry.name;
+        }
+        return QStringLiteral("%1 is one of %2, not \"%3\"")
+            .arg(as, names.join(QStringLiteral(", ")), value);
+    }
+    o.mode = *mode;
+    return std::nullopt;
+}
+
+Problem setSlide(PictureOptions& o, const QString& as, const QString& value) {
+    return wholeNumberOption(as, value, 1, std::numeric_limits<qint16>::max(),
+                             [&](long long n) { o.slide = static_cast<qint16>(n); });
+}
+
+Problem setDirection(PictureOptions& o, const QString& as, const QString& value) {
+    if (value != QStringLiteral("down") && value != QStringLiteral("right")) {
+        return QStringLiteral("%1 is down or right, not \"%2\"").arg(as, value);
+    }
+    o.direction = value == QStringLiteral("down") ? 1 : 2;
+    return std::nullopt;
+}
+
+Problem setQuality(PictureOptions& o, const QString& as, const QString& value) {
+    o.qualityGiven = true;
+    return wholeNumberOption(as, value, 1, 100,
+                             [&](long long n) { o.quality = static_cast<quint8>(n); });
+}
+
+Problem setSlides(PictureOptions& o, const QString& as, const QString& value) {
+    const auto slides = parseNumberRanges(value);
+    if (!slides) {
+        return QStringLiteral("%1 takes slide numbers and ranges such as 2-5,8, not \"%2\"")
+            .arg(as, value);
+    }
+    o.slides = *slides;
+    o.slidesGiven = true;
+    return std::nullopt;
+}
+
+Problem setFormat(PictureOptions& o, const QString& as, const QString& value) {
+    const QString v = value.toLower();
+    if (v != QStringLiteral("jpg") && v != QStringLiteral("png")) {
+        return QStringLiteral("%1 is jpg or png, not \"%2\"").arg(as, value);
+    }
+    o.format = v == QStringLiteral("png") ? PictureFormat::Png : PictureFormat::Jpeg;
+    return std::nullopt;
+}
+
+// The most a helper hands over a side (and far more than a JPEG reader expects).
+Problem setWidth(PictureOptions& o, const QString& as, const QString& value) {
+    return wholeNumberOption(as, value, 1, kMaxPictureSideAsked,
+                             [&](long long n) { o.size.setWidth(static_cast<int>(n)); });
+}
+
+Problem setHeight(PictureOptions& o, const QString& as, const QString& value) {
+    return wholeNumberOption(as, value, 1, kMaxPictureSideAsked,
+                             [&](long long n) { o.size.setHeight(static_cast<int>(n)); });
+}
+
+Problem setDpi(PictureOptions& o, const QString& as, const QString& value) {
+    return wholeNumberOption(as, value, 1, kMaxDpi,
+                             [&](long long n) { o.dpi = static_cast<int>(n); });
+}
+
+Problem setSkipHidden(PictureOptions& o, const QString& as, const QString& value) {
+    const QString v = value.trimmed().toLower();
+    static const QStringList yes = {QString(), QStringLiteral("1"), QStringLiteral("true"),
+                                    QStringLiteral("on"), QStringLiteral("yes")};
+    static const QStringList no = {QStringLiteral("0"), QStringLiteral("false"),
+                                   QStringLiteral("off"), QStringLiteral("no")};
+    if (!yes.contains(v) && !no.contains(v)) {
+        return QStringLiteral("%1 is true or false, not \"%2\"").arg(as, value);
+    }
+    o.skipHidden = yes.contains(v);
+    return std::nullopt;
+}
+
+struct OptionEntry {
+    const char* name;
+    Problem (*set)(PictureOptions&, const QString& as, const QString& value);
+};
+
+// Every picture option by the name the faces spell it with, and what reads its value.
+constexpr OptionEntry kOptions[] = {
+    {"mode", setMode},
+    {"slide", setSlide},
+    {"direction", setDirection},
+    {"slides", setSlides},
+    {"format", setFormat},
+    {"quality", setQuality},
+    {"width", setWidth},
+    {"height", setHeight},
+    {"dpi", setDpi},
+    {"skip-hidden", setSkipHidden},
+};
+
+const OptionEntry* optionNamed(const QString& name) {
+    for (const OptionEntry& entry : kOptions) {
+        if (name == QLatin1String(entry.name)) {
+            return &entry;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
 
 bool isPictureOption(const QString& name) {
-    return optionNames().contains(name);
+    return optionNamed(name) != nullptr;
 }
 
 std::optional<QString> setPictureOption(PictureOptions& o, const QString& name,
                                         const QString& value, const OptionSpelling& spelled) {
     const QString as = spelled(name);
-    if (name == QStringLiteral("mode")) {
-        const std::optional<SaveMode> mode = saveModeOfName(value);
-        if (!mode) {
-            QStringList names;
-            for (const SaveModeEntry& entry : saveModeTable()) {
-                names << entry.name;
-            }
-            return QStringLiteral("%1 is one of %2, not \"%3\"")
-                .arg(as, names.join(QStringLiteral(", ")), value);
-        }
-        o.mode = *mode;
-        return std::nullopt;
-    }
-    if (name == QStringLiteral("slide")) {
-        return wholeNumberOption(as, value, 1, std::numeric_limits<qint16>::max(),
-                                 [&](long long n) { o.slide = static_cast<qint16>(n); });
-    }
-    if (name == QStringLiteral("direction")) {
-        if (value != QStringLiteral("down") && value != QStringLiteral("right")) {
-            return QStringLiteral("%1 is down or right, not \"%2\"").arg(as, value);
-        }
-        o.direction = value == QStringLiteral("down") ? 1 : 2;
-        return std::nullopt;
-    }
-    if (name == QStringLiteral("quality")) {
-        o.qualityGiven = true;
-        return wholeNumberOption(as, value, 1, 100,
-                                 [&](long long n) { o.quality = static_cast<quint8>(n); });
-    }
-    if (name == QStringLiteral("slides")) {
-        const auto slides = parseNumberRanges(value);
-        if (!slides) {
-            return QStringLiteral("%1 takes slide numbers and ranges such as 2-5,8, not \"%2\"")
-                .arg(as, value);
-        }
-        o.slides = *slides;
-        o.slidesGiven = true;
-        return std::nullopt;
-    }
-    if (name == QStringLiteral("format")) {
-        const QString v = value.toLower();
-        if (v != QStringLiteral("jpg") && v != QStringLiteral("png")) {
-            return QStringLiteral("%1 is jpg or png, not \"%2\"").arg(as, value);
-        }
-        o.format = v == QStringLiteral("png") ? PictureFormat::Png : PictureFormat::Jpeg;
-        return std::nullopt;
-    }
-    // The most a helper hands over a side (and far more than a JPEG reader expects).
-    if (name == QStringLiteral("width")) {
-        return wholeNumberOption(as, value, 1, kMaxPictureSideAsked,
-                                 [&](long long n) { o.size.setWidth(static_cast<int>(n)); });
-    }
-    if (name == QStringLiteral("height")) {
-        return wholeNumberOption(as, value, 1, kMaxPictureSideAsked,
-                                 [&](long long n) { o.size.setHeight(static_cast<int>(n)); });
-    }
-    if (name == QStringLiteral("dpi")) {
-        return wholeNumberOption(as, value, 1, kMaxDpi,
-                                 [&](long long n) { o.dpi = static_cast<int>(n); });
-    }
-    if (name == QStringLiteral("skip-hidden")) {
-        const QString v = value.trimmed().toLower();
-        static const QStringList yes = {QString(), QStringLiteral("1"), QStringLiteral("true"),
-                                        QStringLiteral("on"), QStringLiteral("yes")};
-        static const QStringList no = {QStringLiteral("0"), QStringLiteral("false"),
-                                       QStringLiteral("off"), QStringLiteral("no")};
-        if (!yes.contains(v) && !no.contains(v)) {
-            return QStringLiteral("%1 is true or false, not \"%2\"").arg(as, value);
-        }
-        o.skipHidden = yes.contains(v);
-        return std::nullopt;
+    if (const OptionEntry* entry = optionNamed(name)) {
+        return entry->set(o, as, value);
     }
     return QStringLiteral("unknown option \"%1\"").arg(as);
 }

@@ -48,7 +48,14 @@ void RunReportPanel::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
+    buildPreview(layout);
+    buildRunEntries(layout);
+    buildThumbnails(layout);
+    buildFooter(layout);
+}
 
+// The heading with Hide, and the first slide of the deck selected in the list.
+void RunReportPanel::buildPreview(QVBoxLayout* layout) {
     auto* top = new QHBoxLayout;
     top->addWidget(heading(QStringLiteral("Selected presentation"), this), 1);
     hide_ = new QToolButton(this);
@@ -71,7 +78,10 @@ void RunReportPanel::buildControls() {
     previewNote_->setObjectName(QStringLiteral("DeckPreviewNote"));
     previewNote_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(previewNote_);
+}
 
+// The run's summary and what became of each file.
+void RunReportPanel::buildRunEntries(QVBoxLayout* layout) {
     layout->addWidget(heading(QStringLiteral("Last run"), this));
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("RunSummary"));
@@ -89,7 +99,9 @@ void RunReportPanel::buildControls() {
     entries_->setUniformRowHeights(true);
     connect(entries_, &QTreeWidget::itemSelectionChanged, this, &RunReportPanel::selectionChanged);
     layout->addWidget(entries_, 3);
+}
 
+void RunReportPanel::buildThumbnails(QVBoxLayout* layout) {
     layout->addWidget(heading(QStringLiteral("Pictures of the selected file"), this));
 
     thumbnails_ = new QListWidget(this);
@@ -111,7 +123,9 @@ void RunReportPanel::buildControls() {
         }
     });
     layout->addWidget(thumbnails_, 2);
+}
 
+void RunReportPanel::buildFooter(QVBoxLayout* layout) {
     followOnBoxes_ = new QCheckBox(QStringLiteral("Show a box for every failure"), this);
     followOnBoxes_->setObjectName(QStringLiteral("FollowOnBoxes"));
     followOnBoxes_->setToolTip(QStringLiteral(

@@ -11,6 +11,7 @@ class QPushButton;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QVBoxLayout;
 
 namespace dw {
 
@@ -52,6 +53,10 @@ class RunReportPanel : public QWidget {
 
   private:
     void buildControls();
+    void buildPreview(QVBoxLayout* layout);
+    void buildRunEntries(QVBoxLayout* layout);
+    void buildThumbnails(QVBoxLayout* layout);
+    void buildFooter(QVBoxLayout* layout);
     void rebuild();
     void showEntry(int index);
     void fillItem(QTreeWidgetItem* item, const ReportEntry& entry);
