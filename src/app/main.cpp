@@ -25,6 +25,7 @@
 #include "render/RenderScheduler.h"
 #include "settings/SettingKeys.h"
 #include "settings/SettingsStore.h"
+#include "util/DescriptorLimit.h"
 #include "util/DesktopFolder.h"
 #include "util/ProgramFiles.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     // Interrupted, the window leaves no helper, profile or half-written picture behind and
     // ends with 128 + the signal's number.
     dw::endProgramOnSignals();
+    dw::raiseDescriptorLimit();
 
     // Told before any window is made: these need no display.
     const dw::WindowArguments told = dw::readWindowArguments(dw::argumentsOf(argc, argv));

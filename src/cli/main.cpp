@@ -10,6 +10,7 @@
 #include "cli/ErrorStream.h"
 #include "cli/VersionReport.h"
 #include "helpers/ProgramEnd.h"
+#include "util/DescriptorLimit.h"
 
 int main(int argc, char** argv) {
     // Interrupted, the command line leaves no helper, profile or half-written picture behind
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     static auto* const stream = new dw::cli::ErrorStream;
     dw::cli::ErrorStream& err = *stream;
     dw::endProgramOnSignals([&err] { err.close(); });
+    dw::raiseDescriptorLimit();
 
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();

@@ -53,11 +53,19 @@ int makeHelperProfile(std::string& pattern) {
     if (::mkdtemp(pattern.data()) == nullptr) {
         return -1;
     }
+    // An unmarked folder would never be swept by a later start, should this one fail to
+    // remove it (with no descriptor left, say): without its mark there is no helper.
+    UniqueFd owner = claimProfileFolder(pattern);
+    if (!owner.valid()) {
+        const int why = errno;
+        ::rmdir(pattern.c_str());
+        errno = why;
+        return -1;
+    }
     const int record = r.next++;
     Helper& helper = r.helpers[record];
     helper.profile = pattern;
-    // Unmarked, the folder is only never swept by another start: nothing worse.
-    helper.owner = claimProfileFolder(pattern);
+    helper.owner = std::move(owner);
     return record;
 }
 

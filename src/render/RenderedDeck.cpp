@@ -118,6 +118,11 @@ RenderPlan::~RenderPlan() {
 std::shared_ptr<RenderJob> RenderPlan::submit(const QString& path, const SlideChoice& choice) {
     std::shared_ptr<RenderJob> job = scheduler_.submit(path, choice);
     const std::lock_guard lock(mutex_);
+    if (submitted_.size() >= keptBeforePrune_) {
+        std::erase_if(submitted_,
+                      [](const std::weak_ptr<RenderJob>& gone) { return gone.expired(); });
+        keptBeforePrune_ = std::max<std::size_t>(64, submitted_.size() * 2);
+    }
     submitted_.push_back(job);
     if (cancelled_) {
         scheduler_.cancel({job});
@@ -128,18 +133,35 @@ std::shared_ptr<RenderJob> RenderPlan::submit(const QString& path, const SlideCh
 void RenderPlan::cancel() {
     const std::lock_guard lock(mutex_);
     cancelled_ = true;
-    scheduler_.cancel(submitted_);
+    std::vector<std::shared_ptr<RenderJob>> live;
+    for (const std::weak_ptr<RenderJob>& submitted : submitted_) {
+        if (std::shared_ptr<RenderJob> job = submitted.lock()) {
+            live.push_back(std::move(job));
+        }
+    }
+    scheduler_.cancel(live);
 }
 
 void RenderPlan::plan(const QString& path, const SlideChoice& choice) {
-    planned_.push_back(submit(path, choice));
+    planned_.push_back({path, choice, nullptr});
+    submitAhead();
+}
+
+void RenderPlan::submitAhead() {
+    const std::size_t ahead = static_cast<std::size_t>(std::max(1, scheduler_.helpers())) + 2;
+    for (std::size_t i = next_; i < planned_.size() && i < next_ + ahead; ++i) {
+        if (!planned_[i].job) {
+            planned_[i].job = submit(planned_[i].path, planned_[i].choice);
+        }
+    }
 }
 
 RenderedDeck RenderPlan::next(const QString& path, const SlideChoice& choice, bool* foreseen) {
-    if (next_ < planned_.size() && planned_[next_]->path == path &&
-        planned_[next_]->choice == choice) {
-        std::shared_ptr<RenderJob> job = std::move(planned_[next_]);
+    if (next_ < planned_.size() && planned_[next_].path == path &&
+        planned_[next_].choice == choice) {
+        std::shared_ptr<RenderJob> job = std::move(planned_[next_].job);
         ++next_;
+        submitAhead();
         if (foreseen) {
             *foreseen = true;
         }
@@ -154,7 +176,9 @@ RenderedDeck RenderPlan::next(const QString& path, const SlideChoice& choice, bo
 
 void RenderPlan::drop() {
     for (std::size_t i = next_; i < planned_.size(); ++i) {
-        scheduler_.finish(planned_[i]);
+        if (planned_[i].job) {
+            scheduler_.finish(planned_[i].job);
+        }
     }
     planned_.clear();
     next_ = 0;

@@ -87,13 +87,27 @@ class RenderPlan {
     void cancel();
 
   private:
+    // A presentation planned, and its rendering once it is handed to the scheduler.
+    struct Planned {
+        QString path;
+        SlideChoice choice;
+        std::shared_ptr<RenderJob> job;
+    };
+
     std::shared_ptr<RenderJob> submit(const QString& path, const SlideChoice& choice);
+    // Hands the scheduler the planned presentations up to a few ahead of the one converted:
+    // each one open holds its file and its rendered slides, so a run of any length holds
+    // about as many as it has helpers.
+    void submitAhead();
 
     RenderScheduler& scheduler_;
-    std::vector<std::shared_ptr<RenderJob>> planned_;
+    std::vector<Planned> planned_;
     std::size_t next_ = 0;
     std::mutex mutex_;  // guards what follows, which cancel() reads from another thread
-    std::vector<std::shared_ptr<RenderJob>> submitted_;
+    // Not owned: a finished deck's job, and its snapshot's descriptor, go with its rendering,
+    // so a run holds no more of them than it renders at once, whatever its length.
+    std::vector<std::weak_ptr<RenderJob>> submitted_;
+    std::size_t keptBeforePrune_ = 64;
     bool cancelled_ = false;
 };
 

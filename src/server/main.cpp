@@ -13,6 +13,7 @@
 #include "server/ServerOptions.h"
 #include "server/Service.h"
 #include "server/http/ListenSocket.h"
+#include "util/DescriptorLimit.h"
 #include "util/UniqueFd.h"
 
 namespace {
@@ -143,6 +144,8 @@ int serve(const ServerOptions& options, std::optional<BearerToken> token,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every connection, upload and helper holds descriptors.
+    dw::raiseDescriptorLimit();
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
