@@ -11,6 +11,7 @@
 
 #include "office/DeckFile.h"
 #include "office/OfficeBackend.h"
+#include "office/ScratchSpace.h"
 
 namespace dw::office {
 namespace {
@@ -78,6 +79,11 @@ std::string DeckHandover::prepare(const std::string& path, UniqueFd descriptor) 
     const int error = out.valid() ? copyAll(descriptor.get(), out.get()) : errno;
     if (out.valid())
         copy_ = copy;
+    if (error == ENOSPC || error == EFBIG) {
+        release();
+        throw BackendFailure(ScratchSpace::description(ScratchSpace::limitBytes()),
+                             FailureKind::TooMuchScratchSpace);
+    }
     if (error != 0) {
         release();
         throw BackendFailure("The presentation \"" + name +
