@@ -315,6 +315,14 @@ class Memory(ServiceCase):
                          answer.body[:400])
         self.assertEqual(self.server.convert([("t.pptx", synthetic_deck())]).status, 200)
 
+    def test_a_deck_that_needs_more_scratch_space_than_a_helper_may_have(self):
+        deck = synthetic_deck(extra="fail-open The presentation needs more temporary space than "
+                                    "allowed (256 MB).\nfail-kind too-much-scratch-space\n")
+        answer = self.server.convert([("video.pptx", deck)])
+        self.assertEqual((answer.status, answer.error_code()), (422, "too_much_scratch_space"),
+                         answer.body[:400])
+        self.assertEqual(self.server.convert([("t.pptx", synthetic_deck())]).status, 200)
+
 
 class Token(ServiceCase):
     token = "s3cret-token"
