@@ -61,9 +61,13 @@ std::string DeckHandover::prepare(const std::string& path, UniqueFd descriptor) 
         }
         return path;
     }
-    // What the path is, in the words the helper would use had it opened the path itself.
-    if (const auto problem = deckFileProblem(path))
-        throw BackendFailure(*problem, FailureKind::Unreadable);
+    // Not handed over: what the path is, in the words the helper would use had it opened the
+    // path itself (the path itself is out of the helper's sight as a rule: the client found
+    // what it is before, with the same words).
+    if (!descriptor.valid()) {
+        if (const auto problem = deckFileProblem(path))
+            throw BackendFailure(*problem, FailureKind::Unreadable);
+    }
     struct stat info {};
     if (!descriptor.valid() || fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         throw BackendFailure("The file \"" + path +
