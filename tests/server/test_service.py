@@ -101,6 +101,10 @@ class Answers(ServiceCase):
         self.assertEqual((ready.status, ready.json()["helpers"]), (200, 2))
         version = self.server.get("/version").json()
         self.assertRegex(version["version"], r"^\d+\.\d+\.\d+$")
+        # Which walls of the helpers' jail are up: each one named, "up" or why not.
+        self.assertEqual(set(version["jail"]), {"mount namespace", "landlock", "syscall filter",
+                                                "network namespace", "capabilities",
+                                                "scratch limit"})
         metrics = self.server.get("/metrics")
         self.assertTrue(metrics.header("Content-Type").startswith("text/plain; version=0.0.4"))
         for family in ("dapplewick_requests_total", "dapplewick_conversion_duration_seconds",
