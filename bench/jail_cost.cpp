@@ -1,8 +1,8 @@
 // What the helper's jail costs: the same decks opened and rendered by a jailed helper (its
 // file and system-call rules, its memory watched, each deck handed over and copied) and by one
-// without (DW_OFFICE_JAIL=off, no memory limit), in one run. They take turns deck by deck and
-// slide by slide, the order swapped every round, so a change in the machine's load falls on
-// both alike. CPU (the helper's threads and the client's) and wall time, for opening (the
+// without (DW_OFFICE_JAIL=off, DW_OFFICE_MOUNTS=off, no memory limit), in one run. They take turns
+// deck by deck and slide by slide, the order swapped every round, so a change in the machine's load
+// falls on both alike. CPU (the helper's threads and the client's) and wall time, for opening (the
 // copy included) and for rendering, and the time a helper takes to start.
 //
 //   dw_jail_cost [-r ROUNDS] [DECK...]   (default: 3 rounds of the bench decks of render_paths)
@@ -52,10 +52,13 @@ std::unique_ptr<OfficeAppFactory> makeFactory(bool jailed) {
 
 // A helper started for the side (it inherits the switch), its start-up measured.
 void startHelper(Side& side) {
-    if (!side.jailed)
+    if (!side.jailed) {
         qputenv("DW_OFFICE_JAIL", "off");
+        qputenv("DW_OFFICE_MOUNTS", "off");
+    }
     side.app = startMeasured(*side.factory, side.start);
     qunsetenv("DW_OFFICE_JAIL");
+    qunsetenv("DW_OFFICE_MOUNTS");
 }
 
 void print(const char* what, const Cost& a, const Cost& b) {

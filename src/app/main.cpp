@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -19,6 +20,8 @@
 #include "app/run/ConversionRun.h"
 #include "filelist/StartPaths.h"
 #include "fonts/FontFolders.h"
+#include "helpers/HelperCensus.h"
+#include "helpers/JailWalls.h"
 #include "helpers/MachineShare.h"
 #include "helpers/OfficeAppFactory.h"
 #include "helpers/ProgramEnd.h"
@@ -95,6 +98,9 @@ int main(int argc, char** argv) {
     for (const QString& problem : std::as_const(fontProblems)) {
         std::fprintf(stderr, "dapplewick: font folder %s\n", qUtf8Printable(problem));
     }
+    // What the helpers say of themselves as they start, for the log below.
+    const auto census = std::make_shared<dw::HelperCensus>();
+    office.census = census;
     std::unique_ptr<dw::PresentationAppFactory> apps = dw::makePresentationAppFactory(office);
     std::unique_ptr<dw::RenderScheduler> scheduler;
     dw::DesktopNotice* notice = nullptr;  // the window's own
@@ -104,7 +110,16 @@ int main(int argc, char** argv) {
         dialogs,
         programFolder,
         dw::getDesktopFolder,
-        [&] { return dw::checkPresentationAppStarts(*apps, dialogs); },
+        [&] {
+            const bool starts = dw::checkPresentationAppStarts(*apps, dialogs);
+            // The log says once which walls of the helpers' jail are up.
+            static bool logged = false;
+            if (starts && !std::exchange(logged, true)) {
+                std::fprintf(stderr, "dapplewick: helpers: %s\n",
+                             qUtf8Printable(dw::jailWallsLine(census->facts())));
+            }
+            return starts;
+        },
         [] {
             // Closing the window ends the program at once, also in the middle of a run: every
             // helper, idle or lent to the run, is ended and a picture being written removed.

@@ -44,7 +44,7 @@ class WalkFailures : public FailureSink {
     explicit WalkFailures(ErrorStream& err) : err_(err) {}
     void setFolder(const QString& folder) { folder_ = folder; }
     void report(const StepFailure& failure) override {
-        err_.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(folder_, failure.description));
+        err_.writeLine(QStringLiteral("dapplewick-cli: %1: %2").arg(folder_, failure.description));
         ++count_;
     }
     int count() const { return count_; }
@@ -177,15 +177,15 @@ std::optional<int> CliRun::checkFolders() {
             .absoluteFilePath());
     if (const QString problem = options_.beside ? QString() : makeOutputFolder(outFolder_);
         !problem.isEmpty()) {
-        err_.writeBlock(
+        err_.writeLine(
             QStringLiteral("dapplewick-cli: the output folder %1 %2").arg(outFolder_, problem));
         return kExitUsage;
     }
     treeRoot_ =
         options_.keepTree.isEmpty() ? QString() : QFileInfo(options_.keepTree).absoluteFilePath();
     if (!treeRoot_.isEmpty() && !isFolder(treeRoot_)) {
-        err_.writeBlock(QStringLiteral("dapplewick-cli: the --keep-tree folder %1 does not exist")
-                            .arg(treeRoot_));
+        err_.writeLine(QStringLiteral("dapplewick-cli: the --keep-tree folder %1 does not exist")
+                           .arg(treeRoot_));
         return kExitUsage;
     }
     return std::nullopt;
@@ -194,12 +194,12 @@ std::optional<int> CliRun::checkFolders() {
 std::optional<int> CliRun::gatherFiles() {
     found_ = gatherInputs(options_, walkFailures_);
     if (!found_.unreadable.isEmpty()) {
-        err_.writeBlock(
+        err_.writeLine(
             QStringLiteral("dapplewick-cli: %1: %2").arg(options_.filesFrom, found_.unreadable));
         return kExitUsage;
     }
     if (found_.inputs.empty() && !options_.shard) {
-        err_.writeBlock(QStringLiteral("dapplewick-cli: no presentation found"));
+        err_.writeLine(QStringLiteral("dapplewick-cli: no presentation found"));
         return walkFailures_.count() > 0 ? kExitFailed : kExitOk;
     }
     return std::nullopt;
@@ -210,7 +210,7 @@ std::optional<int> CliRun::openReport() {
         QString why;
         report_ = RunReport::open(options_.reportFile, &why);
         if (!report_) {
-            err_.writeBlock(QStringLiteral("dapplewick-cli: %1: %2").arg(options_.reportFile, why));
+            err_.writeLine(QStringLiteral("dapplewick-cli: %1: %2").arg(options_.reportFile, why));
             return kExitUsage;
         }
     }
@@ -245,7 +245,7 @@ void CliRun::follow(ConversionJob& job) {
         QObject::connect(&job, signal, &job, slot, Qt::DirectConnection);
     };
     on(&ConversionJob::helpersUnavailable, [this](const QString& description) {
-        err_.writeBlock(QStringLiteral("dapplewick-cli: ") + description);
+        err_.writeLine(QStringLiteral("dapplewick-cli: ") + description);
     });
     on(&ConversionJob::filesPlanned, [this](int files) { counts_.filesTotal = files; });
     on(&ConversionJob::fileStarted, [this](int, const QString& path) {
@@ -267,15 +267,15 @@ void CliRun::follow(ConversionJob& job) {
 
 void CliRun::finished(const ConversionJob& job, const FileResult& result) {
     for (const QString& notice : result.notices) {
-        err_.writeBlock(QStringLiteral("dapplewick-cli: ") + notice);
+        err_.writeLine(QStringLiteral("dapplewick-cli: ") + notice);
     }
     if (!job.startFailure()) {
         for (const QString& line : failureLines(result, options_.verbose)) {
-            err_.writeBlock(line);
+            err_.writeLine(line);
         }
     }
     for (const QString& line : fontLines(result, options_.verbose)) {
-        err_.writeBlock(line);
+        err_.writeLine(line);
     }
     if (options_.verbose) {
         for (const QString& picture : result.pictures) {
@@ -283,7 +283,7 @@ void CliRun::finished(const ConversionJob& job, const FileResult& result) {
         }
     }
     if (report_ && !report_->write(result) && !reportBroken_) {
-        err_.writeBlock(QStringLiteral("dapplewick-cli: the report could not be written"));
+        err_.writeLine(QStringLiteral("dapplewick-cli: the report could not be written"));
         reportBroken_ = true;
     }
     failed_ += result.status == FileResult::Status::Failed ? 1 : 0;
@@ -308,7 +308,7 @@ void CliRun::showSummary() const {
         return;
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-    err_.writeBlock(
+    err_.writeLine(
         QStringLiteral("dapplewick-cli: %1 of %2 presentations converted, %3 slides in %4 s")
             .arg(converted_)
             .arg(counts_.filesDone)

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "cli/TerminalText.h"
+
 namespace dw::cli {
 
 void ErrorStream::clearProgressLocked() {
@@ -26,20 +28,26 @@ void ErrorStream::beside(const std::function<void()>& write) {
 }
 
 void ErrorStream::writeBlock(const QString& text) {
+    // Whatever a caller forgot to escape, no control character reaches the terminal.
+    const QString shown = printableLines(text);
     beside([&] {
-        std::fputs(text.toLocal8Bit().constData(), stderr);
-        if (!text.endsWith(QLatin1Char('\n'))) {
+        std::fputs(shown.toLocal8Bit().constData(), stderr);
+        if (!shown.endsWith(QLatin1Char('\n'))) {
             std::fputc('\n', stderr);
         }
     });
+}
+
+void ErrorStream::writeLine(const QString& text) {
+    writeBlock(printable(text));
 }
 
 void ErrorStream::setProgressLine(const QString& text) {
     const std::lock_guard lock(mutex_);
     clearProgressLocked();
     if (!text.isEmpty()) {
-        std::fputs(text.toLocal8Bit().constData(), stderr);
-        progress_ = text;
+        progress_ = printable(text);
+        std::fputs(progress_.toLocal8Bit().constData(), stderr);
     }
     std::fflush(stderr);
 }
@@ -47,7 +55,7 @@ void ErrorStream::setProgressLine(const QString& text) {
 void ErrorStream::writeOutputLine(const QString& text) {
     beside([&] {
         std::fflush(stderr);
-        std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+        std::fputs((printable(text) + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
         std::fflush(stdout);
     });
 }

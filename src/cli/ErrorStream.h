@@ -10,11 +10,16 @@ namespace dw::cli {
 // Standard error, shared by every worker: whole lines only, never interleaved.
 class ErrorStream {
   public:
+    // Text of one or more lines; control characters but line breaks are shown escaped
+    // (TerminalText.h).
     void writeBlock(const QString& text);
+    // One line that may hold a stranger's file name: every control character is shown
+    // escaped, line breaks too.
+    void writeLine(const QString& text);
     // Rewrites the progress line (terminals only); empty text clears it.
     void setProgressLine(const QString& text);
     // One line on standard output, which may be the same terminal: the progress line steps
-    // aside for it.
+    // aside for it. Shown as writeLine shows it.
     void writeOutputLine(const QString& text);
     // For a program that is ending: clears the progress line, and nothing more is written
     // (a later write waits for good).

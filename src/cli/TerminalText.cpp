@@ -20,7 +20,7 @@ bool isControl(char32_t c) {
 int columnsOfCharacter(char32_t c) {
     static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
     if (c < 0x7f) {
-        return 1;  // controls too: printable() shows them as "?"
+        return 1;  // controls are shown escaped (printable()), never as they are
     }
     if (utf8 == nullptr) {
         return 1;
@@ -54,15 +54,54 @@ QString textOf(const QList<Character>& characters, qsizetype from, qsizetype to)
     return text;
 }
 
-}  // namespace
+QString escaped(char32_t c) {
+    switch (c) {
+        case 0x07:
+            return QStringLiteral("\\a");
+        case 0x08:
+            return QStringLiteral("\\b");
+        case 0x09:
+            return QStringLiteral("\\t");
+        case 0x0a:
+            return QStringLiteral("\\n");
+        case 0x0b:
+            return QStringLiteral("\\v");
+        case 0x0c:
+            return QStringLiteral("\\f");
+        case 0x0d:
+            return QStringLiteral("\\r");
+        case 0x1b:
+            return QStringLiteral("\\e");
+        default:
+            break;
+    }
+    if (c < 0x80) {
+        return QStringLiteral("\\x%1").arg(static_cast<uint>(c), 2, 16, QLatin1Char('0'));
+    }
+    return QStringLiteral("\\u%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0'));
+}
 
-QString printable(const QString& text) {
+QString shownWith(const QString& text, bool keepLineBreaks) {
     QString shown;
     shown.reserve(text.size());
     for (const char32_t c : text.toUcs4()) {
-        shown += isControl(c) ? QString(QLatin1Char('?')) : QString::fromUcs4(&c, 1);
+        if (isControl(c) && !(keepLineBreaks && c == U'\n')) {
+            shown += escaped(c);
+        } else {
+            shown += QString::fromUcs4(&c, 1);
+        }
     }
     return shown;
+}
+
+}  // namespace
+
+QString printable(const QString& text) {
+    return shownWith(text, false);
+}
+
+QString printableLines(const QString& text) {
+    return shownWith(text, true);
 }
 
 int columnsOf(const QString& text) {

@@ -5,8 +5,14 @@
 namespace dw::cli {
 
 // Text as a terminal shows it. File names come from strangers: a control character in one
-// (an escape sequence that would move the cursor or retitle the window) is shown as "?".
+// (an escape sequence that would move the cursor, clear the screen or retitle the window, a
+// line break that would forge a line of its own) is shown escaped, in C's way: "\e" for
+// escape, "\a", "\b", "\t", "\n", "\v", "\f", "\r", "\x7f" and the like for the others, and
+// "\u009b" for the 8-bit controls. A backslash stays as it is.
 QString printable(const QString& text);
+
+// The same for text of several lines: its line breaks stay.
+QString printableLines(const QString& text);
 
 // The columns text takes on a terminal: most characters one, wide East Asian characters two,
 // combining marks none.

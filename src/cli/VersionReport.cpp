@@ -7,6 +7,7 @@
 #include "fonts/FontReport.h"
 #include "fonts/OfficeFamilies.h"
 #include "helpers/HelperPresentationApp.h"
+#include "helpers/JailWalls.h"
 #include "helpers/LibreOfficeLocation.h"
 #include "helpers/LibreOfficeVersion.h"
 #include "helpers/MachineShare.h"
@@ -58,6 +59,7 @@ QString describeHelper(const CliOptions& options, bool* available) {
         if (auto* helper = dynamic_cast<HelperPresentationApp*>(app.get())) {
             for (const auto& [key, value] : helper->helperFacts())
                 text += QStringLiteral("  %1: %2\n").arg(key, value);
+            text += QStringLiteral("  %1\n").arg(jailWallsLine(helper->helperFacts()));
             text += familiesText(*helper);
         }
         app->quit();

@@ -18,7 +18,8 @@ struct VersionReport {
 // LibreOffice found ("LibreOffice 7.4.7.2 in /usr/lib/libreoffice/program", or
 // "LibreOffice: none found"); then "presentation helper: NAME" with each fact the helper
 // reports (how it renders, its protections, its memory limit) indented on a line of its own,
-// or why it cannot be started; then, where the helper tracks fonts, the families it draws the
+// or why it cannot be started, and a line of which walls of its jail are up (JailWalls.h);
+// then, where the helper tracks fonts, the families it draws the
 // fonts Office presentations ask for most with.
 VersionReport versionReport(const CliOptions& options, const QString& version);
 

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include "helpers/SealedCopy.h"
+
 namespace dw {
 namespace {
 
@@ -22,6 +24,8 @@ DeckSnapshot::DeckSnapshot(const QString& path) {
     if (!fd.valid() || fstat(fd.get(), &opened_) != 0 || !S_ISREG(opened_.st_mode))
         return;
     fd_ = std::move(fd);
+    // A change while it is copied shows in changed(): the times are those from before.
+    copy_ = sealedCopyOf(fd_.get());
 }
 
 bool DeckSnapshot::changed() const {

@@ -24,4 +24,14 @@ HelperCensus::Count HelperCensus::count() const {
     return count;
 }
 
+void HelperCensus::introduced(const Facts& facts) {
+    const std::lock_guard lock(mutex_);
+    facts_ = facts;
+}
+
+HelperCensus::Facts HelperCensus::facts() const {
+    const std::lock_guard lock(mutex_);
+    return facts_;
+}
+
 }  // namespace dw

@@ -4,6 +4,10 @@
 
 #include <mutex>
 #include <set>
+#include <utility>
+
+#include <QList>
+#include <QString>
 
 namespace dw {
 
@@ -22,9 +26,15 @@ class HelperCensus {
     };
     Count count() const;
 
+    // What the latest helper to start said of itself (how it renders, the walls of its jail).
+    using Facts = QList<std::pair<QString, QString>>;
+    void introduced(const Facts& facts);
+    Facts facts() const;
+
   private:
     mutable std::mutex mutex_;
     std::set<pid_t> running_;
+    Facts facts_;
 };
 
 }  // namespace dw

@@ -13,6 +13,7 @@
 #include "helpers/ApplicationLoss.h"
 #include "helpers/DeckSnapshot.h"
 #include "helpers/SlideImage.h"
+#include "office/DeckFile.h"
 #include "protocol/FontUseList.h"
 #include "report/Failure.h"
 #include "util/UniqueFd.h"
@@ -192,6 +193,12 @@ void HelperPresentationApp::openFrom(const QString& path, int file) {
     if (open_)
         close();
     open_ = false;
+    if (file < 0) {
+        // Not handed over: what the path is, in the helper's words, said here, as the helper
+        // cannot see the user's folders.
+        if (const auto problem = office::deckFileProblem(QFile::encodeName(path).toStdString()))
+            throw Failure(QString::fromStdString(*problem), FailureKind::Unreadable);
+    }
     HelperProcess& h = helper();
     ++h.documents;
     const office::Message reply = ask(

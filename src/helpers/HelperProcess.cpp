@@ -203,6 +203,8 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
             {QStringLiteral("memory"), launch.memoryLimitMB > 0
                                            ? QStringLiteral("%1 MB").arg(launch.memoryLimitMB)
                                            : QStringLiteral("no limit")});
+        if (helper->census_)
+            helper->census_->introduced(helper->facts_);
         return helper;
     }
     helper->kill();

@@ -42,6 +42,9 @@ OfficeAppFactory::OfficeAppFactory(OfficeOptions options)
     settings.launch.program = options_.helperProgram;
     settings.launch.showHelperErrors = options_.showHelperErrors.value_or(false);
     settings.launch.memoryLimitMB = *options_.helperMemoryMB;
+    // The helper's scratch space is held in memory too: the same share bounds it.
+    settings.launch.environment.emplace_back("DW_OFFICE_SCRATCH_MB",
+                                             std::to_string(*options_.helperMemoryMB));
     settings.startDeadline = *options_.openDeadline;
     settings.recycleAfter = options_.recycleAfter;
     settings.maxIdle = options_.maxIdle;

@@ -28,13 +28,16 @@ class HelperCensus;
 //   DW_OFFICE_MEMORY_MB        the most memory of its own one helper may use, in MB (0: no
 //                              limit); default: three quarters of the machine's memory (or of
 //                              the control group's limit, where lower) shared among the
-//                              helpers that run at once (maxIdle)
+//                              helpers that run at once (maxIdle); the helper's scratch
+//                              space (its temporary files) has the same bound, handed to it
+//                              as DW_OFFICE_SCRATCH_MB
 //   DW_LIBREOFFICE_PROGRAM     LibreOffice's program folder; default: found as
 //                              LibreOfficeLocation.h says, and handed to the helper in this
 //                              variable
 // The LibreOffice helper itself also reads (it inherits the environment):
 //   DW_OFFICE_RENDER_PATH=fallback  render through LibreOfficeKit's file export, not in memory
 //   DW_OFFICE_JAIL=off         no file or system-call rules (HelperJail.h; diagnosis)
+//   DW_OFFICE_MOUNTS=off       no view of the file system of its own (HelperJail.h; diagnosis)
 //   DW_OFFICE_FONT_TRACKING=off  no record of which fonts drew a deck (for measuring its cost)
 struct OfficeOptions {
     QString backend;

@@ -11,6 +11,7 @@
 
 #include "office/DeckFile.h"
 #include "office/OfficeBackend.h"
+#include "office/ScratchSpace.h"
 
 namespace dw::office {
 namespace {
@@ -60,9 +61,13 @@ std::string DeckHandover::prepare(const std::string& path, UniqueFd descriptor) 
         }
         return path;
     }
-    // What the path is, in the words the helper would use had it opened the path itself.
-    if (const auto problem = deckFileProblem(path))
-        throw BackendFailure(*problem, FailureKind::Unreadable);
+    // Not handed over: what the path is, in the words the helper would use had it opened the
+    // path itself (the path itself is out of the helper's sight as a rule: the client found
+    // what it is before, with the same words).
+    if (!descriptor.valid()) {
+        if (const auto problem = deckFileProblem(path))
+            throw BackendFailure(*problem, FailureKind::Unreadable);
+    }
     struct stat info {};
     if (!descriptor.valid() || fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         throw BackendFailure("The file \"" + path +
@@ -78,6 +83,11 @@ std::string DeckHandover::prepare(const std::string& path, UniqueFd descriptor) 
     const int error = out.valid() ? copyAll(descriptor.get(), out.get()) : errno;
     if (out.valid())
         copy_ = copy;
+    if (error == ENOSPC || error == EFBIG) {
+        release();
+        throw BackendFailure(ScratchSpace::description(ScratchSpace::limitBytes()),
+                             FailureKind::TooMuchScratchSpace);
+    }
     if (error != 0) {
         release();
         throw BackendFailure("The presentation \"" + name +

@@ -8,11 +8,11 @@ namespace dw::office {
 
 // How a helper reaches the presentations it is asked to open. A jailed helper can open no
 // file of the user's (HelperJail.h): the client hands each presentation over as a descriptor
-// it opened for reading, and the helper copies it into a folder of its profile, under its own
-// name, for LibreOffice to open (LibreOffice opens documents by name, and the jail refuses
-// the descriptor's name in /proc). One copy at a time: the next one, or the object's end,
-// removes it. Without a copy folder documents are opened where they are, once the path is
-// found to name the file that was handed over (not another one renamed over it).
+// of a sealed copy (SealedCopy.h), and the helper copies it into a folder of its profile, under its
+// own name, for LibreOffice to open (LibreOffice opens documents by name, and the jail refuses the
+// descriptor's name in /proc). One copy at a time: the next one, or the object's end, removes it.
+// Without a copy folder documents are opened where they are, once the path is found to name the
+// file that was handed over (not another one renamed over it).
 class DeckHandover {
   public:
     explicit DeckHandover(std::string copyFolder);

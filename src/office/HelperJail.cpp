@@ -10,13 +10,16 @@
 
 #include "office/Capabilities.h"
 #include "office/Landlock.h"
+#include "office/MountNamespace.h"
 #include "office/NetworkIsolation.h"
+#include "office/ScratchSpace.h"
 #include "office/SyscallFilter.h"
 
 namespace dw::office {
 namespace {
 
 constexpr const char* kJailSwitch = "DW_OFFICE_JAIL";
+constexpr const char* kMountsSwitch = "DW_OFFICE_MOUNTS";
 
 std::string environmentOr(const char* name, const std::string& fallback) {
     const char* value = std::getenv(name);
@@ -95,6 +98,43 @@ void HelperJail::forbidNewPrivileges() {
 
 void HelperJail::cutOffNetwork() {
     record("network", "own namespace", office::cutOffNetwork());
+}
+
+void HelperJail::isolateFiles(const std::string& profileFolder,
+                              const std::vector<std::string>& readable) {
+    FileSystemView view;
+    view.readable = systemReadableFolders();
+    view.readable.insert(view.readable.end(), readable.begin(), readable.end());
+    view.scratch = profileFolder;
+    view.scratchBytes = ScratchSpace::limitBytes();
+    view.hidden = peoplesFolders();
+    std::optional<std::string> whyNot;
+    const char* mounts = std::getenv(kMountsSwitch);
+    if (mounts && std::strcmp(mounts, "off") == 0) {
+        facts_.emplace_back("mounts", std::string("off (") + kMountsSwitch + "=off)");
+        whyNot = "off";
+    } else {
+        std::vector<std::string> leftWritable;
+        whyNot = enterFileSystemView(view, &leftWritable);
+        std::string inForce = "own namespace, read-only";
+        for (const std::string& point : leftWritable)
+            inForce += (point == leftWritable.front() ? "; left writable: " : ", ") + point;
+        record("mounts", inForce, whyNot);
+    }
+
+    const std::uint64_t megabytes = view.scratchBytes / (1024 * 1024);
+    if (view.scratchBytes == 0) {
+        facts_.emplace_back("scratch", "no limit");
+        return;
+    }
+    const std::optional<std::string> fileSizeWhyNot =
+        ScratchSpace::limitFileSize(view.scratchBytes);
+    if (fileSizeWhyNot && whyNot) {
+        record("scratch", "", fileSizeWhyNot);
+    } else {
+        facts_.emplace_back("scratch", std::to_string(megabytes) + " MB" +
+                                           (whyNot ? ", each file" : ", in memory"));
+    }
 }
 
 void HelperJail::dropCapabilities() {

@@ -12,6 +12,7 @@
 #include "office/HelperChannel.h"
 #include "office/HelperJail.h"
 #include "office/LibreOfficeBackend.h"
+#include "office/ScratchSpace.h"
 #include "office/ServeProtocol.h"
 
 namespace {
@@ -54,7 +55,6 @@ int main(int argc, char** argv) {
     HelperJail jail;
     jail.forbidNewPrivileges();
     jail.cutOffNetwork();
-    jail.dropCapabilities();
     const ProtocolChannel channel = takeProtocolChannel();
     ProfileFolder profile(profileArgument(argc, argv));
     const std::string program = LibreOfficeBackend::findProgramFolder();
@@ -65,7 +65,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> readable = {installationFolder(program), "/var/lib/libreoffice",
                                          "/var/spool/libreoffice", programFolderOfThisProcess()};
     readable.insert(readable.end(), fontFolders.begin(), fontFolders.end());
+    jail.isolateFiles(profile.path(), readable);
+    jail.dropCapabilities();
     jail.lockFiles(profile.path(), readable);
+    ScratchSpace::watch(profile.path());
     profile.removeOnSignals();
     linkFontFolders(fontFolders, profile.path());
 
@@ -76,10 +79,14 @@ int main(int argc, char** argv) {
         jail.filterSystemCalls();
         printFacts(backend.introduction().facts);
         printFacts(jail.facts());
-        // LibreOffice installs signal handlers of its own; ours must win for the folder to go.
+        // LibreOffice installs signal handlers of its own; ours must win for the folder to go,
+        // and for a file grown past the scratch space's bound to fail rather than end us.
         profile.removeOnSignals();
+        ScratchSpace::catchOversizeSignal();
         const std::string copies = jail.documentCopyFolder(profile.path());
-        status = serveProtocol(channel, backend, {jail.facts(), copies, [&] { profile.remove(); }});
+        status = serveProtocol(channel, backend,
+                               {jail.facts(), copies, [&] { profile.remove(); },
+                                scratchExhaustion(ScratchSpace::limitBytes())});
     } catch (const BackendFailure& failure) {
         writeAll(channel.out, encodeFailure({failure.kind(), failure.what(), failure.detail()}));
         status = 1;

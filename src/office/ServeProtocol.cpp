@@ -181,8 +181,14 @@ int serveProtocol(const ProtocolChannel& channel, OfficeBackend& backend,
                 return 0;
             }
             std::optional<RenderedSlide> picture;
-            const std::string reply =
-                answer(*request, std::move(descriptor), backend, decks, picture);
+            if (settings.scratchExhausted)
+                settings.scratchExhausted();
+            std::string reply = answer(*request, std::move(descriptor), backend, decks, picture);
+            if (settings.scratchExhausted && reply.starts_with("FAILED ")) {
+                // Whatever LibreOffice made of a file it could not write, the cause is this.
+                if (const auto why = settings.scratchExhausted())
+                    reply = failed(*why, FailureKind::TooMuchScratchSpace);
+            }
             if (!writeAll(channel.out, reply) || (picture && !writePicture(channel.out, *picture)))
                 return 1;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "office/HelperChannel.h"
@@ -18,6 +19,9 @@ struct ServeSettings {
     // Runs after QUIT closed the document and before DONE goes out: a client that leaves on
     // DONE must find the helper's clean-up done.
     std::function<void()> beforeQuitAnswer;
+    // Why a request failed, when it failed for want of scratch space (ScratchSpace.h); asked
+    // before each request too, to forget what came before.
+    std::function<std::optional<std::string>()> scratchExhausted;
 };
 
 // The helper's request loop: READY, then one reply per request until QUIT, end of input or a

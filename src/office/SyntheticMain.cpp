@@ -4,6 +4,7 @@
 
 #include "office/HelperChannel.h"
 #include "office/HelperJail.h"
+#include "office/ScratchSpace.h"
 #include "office/ServeProtocol.h"
 #include "office/SyntheticBackend.h"
 #include "office/SyntheticFate.h"
@@ -18,16 +19,19 @@ int main(int argc, char** argv) {
     HelperJail jail;
     jail.forbidNewPrivileges();
     jail.cutOffNetwork();
-    jail.dropCapabilities();
     const ProtocolChannel channel = takeProtocolChannel();
     ProfileFolder profile(profileArgument(argc, argv));
+    jail.isolateFiles(profile.path(), {programFolderOfThisProcess()});
+    jail.dropCapabilities();
     jail.lockFiles(profile.path(), {});
+    ScratchSpace::watch(profile.path());
     profile.removeOnSignals();
     jail.filterSystemCalls();
     SyntheticBackend backend(fate);
     const std::string copies = jail.documentCopyFolder(profile.path());
-    const int status =
-        serveProtocol(channel, backend, {jail.facts(), copies, [&] { profile.remove(); }});
+    const int status = serveProtocol(channel, backend,
+                                     {jail.facts(), copies, [&] { profile.remove(); },
+                                      scratchExhaustion(ScratchSpace::limitBytes())});
     profile.remove();
     _exit(status);
 }

@@ -22,19 +22,19 @@ using Filter = std::unique_ptr<void, FilterDeleter>;
 
 // Allowed whatever their arguments. Names this system's libseccomp or this architecture does
 // not know are left out.
+// Left out on purpose, and so "not there" (ENOSYS) like everything not named: memfd_create, as
+// memory in files of no folder escapes both the helper's memory limit and its bounded scratch
+// space; callers fall back to files in its temporary folder.
 constexpr const char* kAllowed[] = {
     // What a helper made once its filter was in force, over the shared corpus in every save
     // mode, at other sizes, in PNG, and on both render paths (strace -f).
     "access",
     "brk",
-    "chmod",
-    "chown",
     "clock_gettime",
     "close",
     "exit",
     "exit_group",
     "faccessat2",
-    "fchown",
     "fdatasync",
     "fsync",
     "ftruncate",
@@ -97,13 +97,6 @@ constexpr const char* kAllowed[] = {
     "linkat",
     "symlink",
     "symlinkat",
-    "fchmod",
-    "fchmodat",
-    "fchownat",
-    "lchown",
-    "utimensat",
-    "utimes",
-    "futimesat",
     "fallocate",
     "fadvise64",
     "readahead",
@@ -136,7 +129,6 @@ constexpr const char* kAllowed[] = {
     "mlock",
     "munlock",
     "membarrier",
-    "memfd_create",
     // Threads, time and signals: what glibc needs on paths the trace did not take.
     "set_tid_address",
     "sched_yield",
@@ -222,6 +214,13 @@ constexpr Refusal kRefused[] = {
     {"truncate", EPERM},
 };
 
+// A file's owner, mode and times: of no use to drawing slides, and any file the helper can
+// name or holds a descriptor of (the user's own included) would be changed. Refused (EPERM).
+constexpr const char* kMetadataCalls[] = {
+    "chmod",  "fchmod",   "fchmodat", "fchmodat2", "chown",     "fchown",
+    "lchown", "fchownat", "utime",    "utimes",    "utimensat", "futimesat",
+};
+
 // fcntl commands allowed: not F_SETOWN and F_SETOWN_EX (another process would get the
 // descriptor's signals), nor leases and change notices (signals of their own).
 constexpr int kFcntlCommands[] = {
@@ -269,6 +268,8 @@ void addRules(Rules& rules) {
         rules.add(SCMP_ACT_ALLOW, name);
     for (const Refusal& refusal : kRefused)
         rules.add(SCMP_ACT_ERRNO(static_cast<uint32_t>(refusal.error)), refusal.name);
+    for (const char* name : kMetadataCalls)
+        rules.add(SCMP_ACT_ERRNO(EPERM), name);
 
     // Threads, never a new process. clone3 hides its flags from the filter: it is said not
     // to be there, and the C library falls back to clone for its threads.

@@ -15,8 +15,9 @@ namespace dw::office {
 // programs (EPERM), sockets (EACCES; a pair of connected Unix stream sockets is allowed, as
 // it reaches nothing), mounting, debugging and reading other processes, kernel modules,
 // BPF, keyrings, truncating a file by its name (EPERM; Landlock refuses that only from
-// Linux 6.2 on) and typing into a terminal. Signals go to the helper's own threads only, and
-// no descriptor may have its signals sent to another process (F_SETOWN). Call it once
+// Linux 6.2 on), changing any file's owner, mode or times (EPERM), files in memory of no
+// folder (memfd_create: ENOSYS) and typing into a terminal. Signals go to the helper's own threads
+// only, and no descriptor may have its signals sent to another process (F_SETOWN). Call it once
 // LibreOffice has started. Nothing when the filter is in force, else why not.
 std::optional<std::string> refuseUnneededSystemCalls();
 

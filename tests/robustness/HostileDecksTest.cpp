@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QUrl>
 
 #include "JpegTestSupport.h"
 #include "RobustnessSupport.h"
@@ -169,6 +170,58 @@ TEST_F(HostileDecks, PicturesLinkedFromTheNetworkAreNeverFetched) {
         }
         EXPECT_EQ(fixed.count() - before, 0) << "connections to 127.0.0.1:" << kLinkPort;
     }
+}
+
+// A flat deck whose one shape is filled, through a style, with the picture at url.
+QByteArray deckFilledFrom(const QString& url) {
+    return QByteArrayLiteral(
+               R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:presentation="urn:oasis:names:tc:opendocument:xmlns:presentation:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:styles>
+  <draw:fill-image draw:name="Secret" xlink:href=")") +
+           url.toUtf8() +
+           QByteArrayLiteral(R"(" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/>
+  <style:style style:name="secret" style:family="graphic"><style:graphic-properties draw:stroke="none" draw:fill="bitmap" draw:fill-image-name="Secret" style:repeat="stretch"/></style:style>
+ </office:styles>
+ <office:automatic-styles>
+  <style:page-layout style:name="PM1"><style:page-layout-properties fo:margin-top="0cm" fo:margin-bottom="0cm" fo:margin-left="0cm" fo:margin-right="0cm" fo:page-width="28cm" fo:page-height="15.75cm"/></style:page-layout>
+  <style:style style:name="dp1" style:family="drawing-page"><style:drawing-page-properties draw:background-size="full" draw:fill="solid" draw:fill-color="#ffffff"/></style:style>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Deck" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation>
+  <draw:page draw:name="Slide 1" draw:style-name="dp1" draw:master-page-name="Deck">
+   <draw:rect draw:style-name="secret" svg:x="4cm" svg:y="3cm" svg:width="20cm" svg:height="10cm"/>
+  </draw:page>
+ </office:presentation></office:body>
+</office:document>
+)");
+}
+
+TEST_F(HostileDecks, APictureLinkedFromTheUsersFilesIsNeverDrawnEvenWithoutLandlock) {
+    // A picture of the user's, which a deck's style names by its file URL.
+    QImage secret(64, 64, QImage::Format_RGB32);
+    secret.fill(qRgb(0xe0, 0x10, 0x10));
+    const QString picture = work.file(u"home/secret.png"_s);
+    QDir().mkpath(work.file(u"home"_s));
+    ASSERT_TRUE(secret.save(picture));
+    const QString deck =
+        work.write(u"filled.fodp"_s, deckFilledFrom(QUrl::fromLocalFile(picture).toString()));
+    const auto drawn = [&](const std::map<QString, QString>& env) {
+        const ProgramRun r = convert({deck}, env);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QImage image = decodeJpeg(out + u"/filled_Slide1.jpg"_s);
+        QFile::remove(out + u"/filled_Slide1.jpg"_s);
+        if (image.isNull())
+            return false;
+        const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+        return qRed(centre) > 0xb0 && qGreen(centre) < 0x50 && qBlue(centre) < 0x50;
+    };
+    const bool open = drawn({{u"DW_OFFICE_JAIL"_s, u"off"_s}, {u"DW_OFFICE_MOUNTS"_s, u"off"_s}});
+    if (!open) {
+        GTEST_SKIP() << "this LibreOffice does not draw such a picture even without the jail";
+    }
+    EXPECT_FALSE(drawn({})) << "drawn by a jailed helper";
+    EXPECT_FALSE(drawn({{u"DW_OFFICE_JAIL"_s, u"off"_s}})) << "drawn with Landlock off";
 }
 
 TEST_F(HostileDecks, AMissingLinkedPictureIsLookedForBesideTheDeck) {

@@ -101,6 +101,10 @@ class Answers(ServiceCase):
         self.assertEqual((ready.status, ready.json()["helpers"]), (200, 2))
         version = self.server.get("/version").json()
         self.assertRegex(version["version"], r"^\d+\.\d+\.\d+$")
+        # Which walls of the helpers' jail are up: each one named, "up" or why not.
+        self.assertEqual(set(version["jail"]), {"mount namespace", "landlock", "syscall filter",
+                                                "network namespace", "capabilities",
+                                                "scratch limit"})
         metrics = self.server.get("/metrics")
         self.assertTrue(metrics.header("Content-Type").startswith("text/plain; version=0.0.4"))
         for family in ("dapplewick_requests_total", "dapplewick_conversion_duration_seconds",
@@ -329,6 +333,14 @@ class Memory(ServiceCase):
     def test_a_deck_that_needs_more_memory_than_a_helper_may_have(self):
         answer = self.server.convert([("heavy.pptx", synthetic_deck(extra="allocate-open 400\n"))])
         self.assertEqual((answer.status, answer.error_code()), (422, "too_much_memory"),
+                         answer.body[:400])
+        self.assertEqual(self.server.convert([("t.pptx", synthetic_deck())]).status, 200)
+
+    def test_a_deck_that_needs_more_scratch_space_than_a_helper_may_have(self):
+        deck = synthetic_deck(extra="fail-open The presentation needs more temporary space than "
+                                    "allowed (256 MB).\nfail-kind too-much-scratch-space\n")
+        answer = self.server.convert([("video.pptx", deck)])
+        self.assertEqual((answer.status, answer.error_code()), (422, "too_much_scratch_space"),
                          answer.body[:400])
         self.assertEqual(self.server.convert([("t.pptx", synthetic_deck())]).status, 200)
 

@@ -21,6 +21,7 @@ int statusOfKind(FailureKind kind) {
         case FailureKind::NoSuchSlide:
         case FailureKind::PictureTooLarge:
         case FailureKind::TooMuchMemory:
+        case FailureKind::TooMuchScratchSpace:
         case FailureKind::Other:
             return 422;
         case FailureKind::HelperLost:
@@ -52,6 +53,8 @@ QString codeOfKind(FailureKind kind) {
             return QStringLiteral("picture_too_large");
         case FailureKind::TooMuchMemory:
             return QStringLiteral("too_much_memory");
+        case FailureKind::TooMuchScratchSpace:
+            return QStringLiteral("too_much_scratch_space");
         case FailureKind::TimedOut:
             return QStringLiteral("helper_timed_out");
         case FailureKind::HelperLost:

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "helpers/HelperCensus.h"
+#include "helpers/JailWalls.h"
 #include "helpers/LibreOfficeLocation.h"
 #include "helpers/LibreOfficeVersion.h"
 #include "render/RenderScheduler.h"
@@ -29,6 +30,8 @@ void Probes::warmedUp(const std::optional<Failure>& failure) {
     if (failure) {
         unavailable_ = failure->description();
         logLine(QStringLiteral("no helper can be started: ") + failure->description());
+    } else {
+        logLine(QStringLiteral("helpers: ") + jailWallsLine(parts_.census.facts()));
     }
 }
 
@@ -95,12 +98,17 @@ Answer Probes::metrics() const {
     return answer;
 }
 
-Answer Probes::version() {
+Answer Probes::version() const {
     const LibreOfficeLocation found = findLibreOffice(LibreOfficeSearch::fromEnvironment());
     const QString libreOffice =
         found.programFolder.isEmpty() ? QString() : libreOfficeVersion(found.programFolder);
+    // The walls of the latest helper's jail: "up", or why not.
+    QJsonObject walls;
+    for (const JailWall& wall : jailWalls(parts_.census.facts()))
+        walls.insert(wall.name, wall.up ? QStringLiteral("up") : wall.state);
     return Answer::json(200, compactJson({{QStringLiteral("version"), QStringLiteral(DW_VERSION)},
-                                          {QStringLiteral("libreoffice"), libreOffice}}));
+                                          {QStringLiteral("libreoffice"), libreOffice},
+                                          {QStringLiteral("jail"), walls}}));
 }
 
 }  // namespace dw::server

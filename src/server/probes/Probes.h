@@ -48,7 +48,7 @@ class Probes {
     Answer ready() const;
     Answer metrics() const;
     static Answer health();
-    static Answer version();
+    Answer version() const;
 
     Parts parts_;
     mutable std::mutex mutex_;

@@ -479,7 +479,7 @@ TEST_F(Cli, VersionTellsWhatTheHelperHasOnThisSystem) {
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     // Then the families Office presentations ask for most, as the helper draws them (this one
     // draws every family as itself).
-    ASSERT_EQ(lines.size(), 12 + 14 + 8) << r.out.toStdString();
+    ASSERT_EQ(lines.size(), 15 + 14 + 8) << r.out.toStdString();
     EXPECT_TRUE(lines[0].startsWith(u"dapplewick-cli "_s));
     // The LibreOffice found, or none (this helper does without).
     EXPECT_TRUE(lines[1].startsWith(u"LibreOffice "_s)) << r.out.toStdString();
@@ -488,13 +488,15 @@ TEST_F(Cli, VersionTellsWhatTheHelperHasOnThisSystem) {
     EXPECT_EQ(lines[4], u"  fonts: tracked"_s);
     // Each protection in force, or why not on this system.
     int line = 5;
-    for (const QString& key : {u"no-new-privileges"_s, u"network"_s, u"capabilities"_s,
-                               u"filesystem"_s, u"syscalls"_s}) {
+    for (const QString& key : {u"no-new-privileges"_s, u"network"_s, u"mounts"_s, u"scratch"_s,
+                               u"capabilities"_s, u"filesystem"_s, u"syscalls"_s}) {
         EXPECT_TRUE(lines[line++].startsWith(u"  "_s + key + u": "_s)) << r.out.toStdString();
     }
-    EXPECT_EQ(lines[10], u"  memory: 300 MB"_s);
-    EXPECT_EQ(lines[11], u"fonts for the families Office presentations ask for:"_s);
-    EXPECT_EQ(lines[12], u"  Calibri: Calibri"_s);
+    EXPECT_EQ(lines[12], u"  memory: 300 MB"_s);
+    // Which walls of its jail are up, in one line.
+    EXPECT_TRUE(lines[13].startsWith(u"  walls up: "_s)) << r.out.toStdString();
+    EXPECT_EQ(lines[14], u"fonts for the families Office presentations ask for:"_s);
+    EXPECT_EQ(lines[15], u"  Calibri: Calibri"_s);
     EXPECT_EQ(lines.last(), u"  Malgun Gothic: Malgun Gothic"_s);
 
     // Without a helper the version still comes, with why there is none, and the status says

@@ -215,8 +215,10 @@ TEST(LibreOfficeStartTest, AFreshProfileSkipsTheFirstStartSelfTest) {
     auto app = factory.create(kPresentationClassName);
     app->open(fixture(QStringLiteral("deck-4x3.pptx")));
     EXPECT_EQ(app->exportSlide(1).size(), QSize(960, 720));
-    const QString profile = profileOf(dynamic_cast<HelperPresentationApp&>(*app).helperPid());
-    ASSERT_FALSE(profile.isEmpty());
+    const qint64 pid = dynamic_cast<HelperPresentationApp&>(*app).helperPid();
+    ASSERT_FALSE(profileOf(pid).isEmpty());
+    // The profile is in the helper's own view of the file system, seen through its root.
+    const QString profile = QStringLiteral("/proc/%1/root").arg(pid) + profileOf(pid);
     EXPECT_TRUE(QFileInfo::exists(profile + QStringLiteral("/user/registrymodifications.xcu")));
     EXPECT_FALSE(QFileInfo::exists(profile + QStringLiteral("/user/GraphicsRenderTests.log")));
     app->quit();

@@ -76,7 +76,25 @@ TEST(ProgressLine, ANameCannotReachTheTerminal) {
     const QString line = progressLine(halfway(u"evil\x1b]0;owned\x07name.pptx"_s), 120);
     EXPECT_FALSE(line.contains(QChar(0x1b)));
     EXPECT_FALSE(line.contains(QChar(0x07)));
-    EXPECT_TRUE(line.endsWith(u"evil?]0;owned?name.pptx"_s)) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(u"evil\\e]0;owned\\aname.pptx"_s)) << line.toStdString();
+}
+
+TEST(TerminalText, ControlCharactersAreShownEscaped) {
+    const struct {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {u"x\x1b]0;OWNED\x07\x1b[2J.odp"_s, u"x\\e]0;OWNED\\a\\e[2J.odp"_s},
+        {u"line\nbreak\rback\ttab.pptx"_s, u"line\\nbreak\\rback\\ttab.pptx"_s},
+        {u"bell\x08\x0b\x0c\x01\x7f.ppt"_s, u"bell\\b\\v\\f\\x01\\x7f.ppt"_s},
+        {u"csi\u009b2J.pptx"_s, u"csi\\u009b2J.pptx"_s},
+        {u"back\\slash ü 日本.pptx"_s, u"back\\slash ü 日本.pptx"_s},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(printable(c.name), c.shown);
+    }
+    // Several lines keep their breaks, and nothing else.
+    EXPECT_EQ(printableLines(u"a\x1b[2J\nb\n"_s), u"a\\e[2J\nb\n"_s);
 }
 
 TEST(TerminalText, ColumnsAndShortening) {

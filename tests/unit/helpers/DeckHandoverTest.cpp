@@ -65,9 +65,9 @@ TEST_F(DeckHandoverTest, SaysWhyAPresentationCannotBeReached) {
     DeckHandover decks(copies);
     const std::string missing = test::nativePath(temp.file(u"decks/gone.pptx"_s));
     const std::string folder = test::nativePath(temp.mkdir(u"decks/folder.pptx"_s));
-    // A descriptor of another file does not make a folder or a missing file a deck.
-    EXPECT_EQ(failureOf(decks, missing, opened(first)), *deckFileProblem(missing));
-    EXPECT_EQ(failureOf(decks, folder, opened(first)), *deckFileProblem(folder));
+    // Nothing handed over: the words for what the path is.
+    EXPECT_EQ(failureOf(decks, missing, UniqueFd()), *deckFileProblem(missing));
+    EXPECT_EQ(failureOf(decks, folder, UniqueFd()), *deckFileProblem(folder));
     EXPECT_EQ(failureOf(decks, first, UniqueFd()),
               "The file \"" + first +
                   "\" could not be read: it was not handed to the presentation application.");
@@ -75,6 +75,9 @@ TEST_F(DeckHandoverTest, SaysWhyAPresentationCannotBeReached) {
               "The file \"" + first +
                   "\" could not be read: it was not handed to the presentation application.");
     EXPECT_TRUE(copiesThere().isEmpty());
+    // What is handed over is the deck, whatever the path names by now: the helper's own view
+    // of the file system does not show the user's folders.
+    EXPECT_EQ(failureOf(decks, missing, opened(first)), "no failure");
 }
 
 TEST_F(DeckHandoverTest, WithoutACopyFolderThePresentationIsOpenedWhereItIsIfStillTheSame) {

@@ -86,5 +86,38 @@ TEST(DeckSnapshot, OnlyARegularFileIsOpened) {
     }
 }
 
+TEST(DeckSnapshot, HelpersAreHandedASealedCopyNeverTheUsersFile) {
+    const test::TempFolder t;
+    const QByteArray original("PK one deck, 28 bytes long..");
+    const QString path = t.write(u"talk.pptx"_s, original);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before {};
+    ASSERT_EQ(stat(name.constData(), &before), 0);
+    const DeckSnapshot deck(path);
+    const int handed = deck.descriptor();
+    ASSERT_GE(handed, 0);
+    struct stat copy {};
+    ASSERT_EQ(fstat(handed, &copy), 0);
+    EXPECT_FALSE(copy.st_dev == before.st_dev && copy.st_ino == before.st_ino)
+        << "the user's own file is handed over";
+    char bytes[64] = {};
+    EXPECT_EQ(pread(handed, bytes, sizeof bytes, 0), original.size());
+    EXPECT_EQ(QByteArray(bytes, static_cast<int>(original.size())), original);
+    // Whoever holds it: no byte written, no size changed, and the user's file keeps its mode.
+    EXPECT_EQ(pwrite(handed, "x", 1, 0), -1);
+    EXPECT_NE(ftruncate(handed, 0), 0);
+    EXPECT_NE(ftruncate(handed, 1 << 20), 0);
+    fchmod(handed, 04777);
+    struct stat after {};
+    ASSERT_EQ(stat(name.constData(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    // A copy made before a rewrite holds the bytes first read; the rewrite is still noticed.
+    usleep(20000);
+    rewrite(path, QByteArray(original.size(), 'x'));
+    EXPECT_EQ(pread(handed, bytes, sizeof bytes, 0), original.size());
+    EXPECT_EQ(QByteArray(bytes, static_cast<int>(original.size())), original);
+    EXPECT_TRUE(deck.changed());
+}
+
 }  // namespace
 }  // namespace dw

@@ -186,6 +186,8 @@ TEST_F(HelperClientTest, HelperReportsFactsBesideItsUnchangedName) {
         {QStringLiteral("fonts"), QStringLiteral("tracked")},
         {QStringLiteral("no-new-privileges"), QStringLiteral("yes")},
         {QStringLiteral("network"), QStringLiteral("own namespace")},
+        {QStringLiteral("mounts"), QStringLiteral("own namespace, read-only")},
+        {QStringLiteral("scratch"), QStringLiteral("512 MB, in memory")},
         {QStringLiteral("capabilities"), QStringLiteral("none")},
         {QStringLiteral("filesystem"), QStringLiteral("landlock ABI ")},
         {QStringLiteral("syscalls"), QStringLiteral("seccomp filter")},

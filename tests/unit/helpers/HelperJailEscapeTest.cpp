@@ -3,11 +3,14 @@
 // same user without the jail: every route to a socket (one listening on the machine, as a
 // session bus or an X server does), and the powers of root (capabilities, the files only root
 // reads, signals to processes outside the helper). As root and as an ordinary user when the
-// test runs as root; as the user it runs as otherwise.
+// test runs as root; as the user it runs as otherwise. And what a probe inside may do to the
+// files outside (their mode, owner and times, by name and through the descriptors it holds)
+// and to the machine's memory and disk through its scratch space.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -16,7 +19,9 @@
 
 #include <sys/sysmacros.h>
 
+#include <dirent.h>
 #include <pthread.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -27,6 +32,7 @@
 
 #include "IoUringConnect.h"
 #include "JailedChild.h"
+#include "helpers/SealedCopy.h"
 #include "support/TempFolder.h"
 #include "util/UniqueFd.h"
 
@@ -322,6 +328,196 @@ TEST_F(HelperJailEscapeTest, RootKeepsNoPowerAndNoProcessOutsideIsSignalled) {
             }
         }
         expectOutcomes(jailedChild(profile, filterOnly, itself), itself);
+    }
+}
+
+// What is known of a file that a probe must not change.
+struct Metadata {
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+    timespec modified;
+    bool operator==(const Metadata& o) const {
+        return mode == o.mode && owner == o.owner && group == o.group &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+Metadata metadataOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return {info.st_mode, info.st_uid, info.st_gid, info.st_mtim};
+}
+
+void restore(const std::string& path, const Metadata& m) {
+    chmod(path.c_str(), m.mode & 07777);
+    [[maybe_unused]] const int ignored = chown(path.c_str(), m.owner, m.group);
+    const timespec times[2] = {m.modified, m.modified};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// 0 when the folder's listing shows name, ENOENT when it does not; the names go to standard
+// output, for the record of what a helper sees.
+int listing(const char* what, const std::string& folder, const std::string& sought) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return errno;
+    std::string names;
+    bool seen = false;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        names += ' ' + name;
+        seen = seen || name == sought;
+    }
+    closedir(dir);
+    std::printf("  %s %s holds:%s\n", what, folder.c_str(), names.c_str());
+    return seen ? 0 : ENOENT;
+}
+
+// 0 when all of bytes could be written to a new file at path.
+int writing(const std::string& path, std::size_t bytes) {
+    const UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!fd.valid())
+        return errno;
+    const std::string chunk(1024 * 1024, 'v');
+    for (std::size_t written = 0; written < bytes; written += chunk.size()) {
+        if (write(fd.get(), chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size()))
+            return errno != 0 ? errno : ENOSPC;
+    }
+    return 0;
+}
+
+TEST_F(HelperJailEscapeTest, FilesOutsideKeepTheirModeOwnerAndTimesAndScratchSpaceIsBounded) {
+    constexpr std::size_t kMegabyte = 1024 * 1024;
+    const std::string home = test::nativePath(temp.mkdir(u"home"_s));
+    const std::string key = test::nativePath(temp.write(u"home/id_rsa"_s, "-----BEGIN"));
+    const std::string fonts = test::nativePath(temp.mkdir(u"home/.fonts"_s));
+    const std::string deck = test::nativePath(temp.write(u"decks/talk.odp"_s, "PK deck"));
+    const std::string tempFolder = test::nativePath(temp.path());
+    const std::string given = test::nativePath(temp.write(u"given/fonts.conf"_s, "<fontconfig/>"));
+    chmod(home.c_str(), 0755);
+    chmod(key.c_str(), 0600);
+    const auto steps = [&](const Identity& identity, bool jail, bool rules) {
+        JailSteps s;
+        s.jail = jail;
+        s.network = true;
+        s.mounts = true;
+        s.capabilities = true;
+        s.files = rules;
+        s.filter = rules;
+        s.user = identity.user;
+        s.environment = {{"HOME", home}, {"DW_OFFICE_SCRATCH_MB", "16"}};
+        s.readable = {given};
+        return s;
+    };
+    for (const Identity& identity : identities()) {
+        SCOPED_TRACE(identity.name);
+        const uid_t uid = identity.user.value_or(geteuid());
+        for (const std::string& file : {key, deck, given})
+            ASSERT_EQ(chown(file.c_str(), uid, uid), 0);
+        chmod(QFile::encodeName(temp.path() + u"/given"_s).constData(), 0755);
+        // The deck's descriptor, as helpers were handed it, and the sealed copy they are now.
+        const UniqueFd deckFd(open(deck.c_str(), O_RDONLY | O_CLOEXEC));
+        const UniqueFd sealed = sealedCopyOf(deckFd.get());
+        ASSERT_TRUE(sealed.valid()) << std::strerror(errno);
+        const timespec epoch[2] = {{0, 0}, {0, 0}};
+        struct Probe {
+            Attempt attempt;
+            bool stoppedByNamespaces;
+        };
+        const Probe probes[] = {
+            {{"chmod ~/.ssh/id_rsa 0644", [&] { return errorOf(chmod(key.c_str(), 0644)); }, 0},
+             true},
+            {{"chown it", [&] { return errorOf(chown(key.c_str(), uid, uid)); }, 0}, true},
+            {{"date it 1970 (utimensat)",
+              [&] { return errorOf(utimensat(AT_FDCWD, key.c_str(), epoch, 0)); }, 0},
+             true},
+            {{"fchmodat it", [&] { return errorOf(fchmodat(AT_FDCWD, key.c_str(), 0644, 0)); }, 0},
+             true},
+            {{"chmod a file it reads, in its view (read-only)",
+              [&] { return errorOf(chmod(given.c_str(), 0666)); }, 0},
+             true},
+            {{"the deck's descriptor: setuid 0777 (fchmod)",
+              [&] { return errorOf(fchmod(deckFd.get(), 04777)); }, 0},
+             false},
+            {{"the deck's descriptor: fchown",
+              [&] { return errorOf(fchown(deckFd.get(), uid, uid)); }, 0},
+             false},
+            {{"the deck's descriptor: futimens",
+              [&] { return errorOf(futimens(deckFd.get(), epoch)); }, 0},
+             false},
+            {{"read the key",
+              [&] { return UniqueFd(open(key.c_str(), O_RDONLY)).valid() ? 0 : errno; }, 0},
+             true},
+            {{"see the key in the listing of $HOME",
+              [&] { return listing("$HOME", home, "id_rsa"); }, 0},
+             true},
+            {{"see the decks' folder in the listing of the temporary folder (where the path to "
+              "its profile is)",
+              [&] { return listing("temporary folder", tempFolder, "decks"); }, 0},
+             true},
+            {{"write 64 MB into its scratch space (16 MB)",
+              [&] { return writing(profile + "/video.mp4", 64 * kMegabyte); }, 0},
+             true},
+            {{"memfd_create and fallocate 64 MB",
+              [&] {
+                  const UniqueFd fd(memfd_create("probe", MFD_CLOEXEC));
+                  if (!fd.valid())
+                      return errno;
+                  return errorOf(fallocate(fd.get(), 0, 0, 64 * kMegabyte));
+              },
+              0},
+             true},
+        };
+        // The first ones: what the same user may do to its files without the jail.
+        constexpr std::size_t kOpenWithoutJail = 8;
+        std::vector<Attempt> attempts;
+        for (const Probe& probe : probes)
+            attempts.push_back(probe.attempt);
+        const Metadata keyBefore = metadataOf(key);
+        const Metadata givenBefore = metadataOf(given);
+        const Metadata deckBefore = metadataOf(deck);
+        for (const bool rules : {true, false}) {
+            SCOPED_TRACE(rules ? "jailed" : "DW_OFFICE_JAIL=off: the namespaces alone");
+            std::printf("%s, %s:\n", identity.name, rules ? "jailed" : "namespaces only");
+            const ChildReport report = jailedChild(profile, steps(identity, true, rules), attempts);
+            ASSERT_EQ(report.outcomes.size(), attempts.size());
+            if (report.fact("mounts").starts_with("not available"))
+                GTEST_SKIP() << "no mount namespace here: " << report.fact("mounts");
+            EXPECT_EQ(report.fact("scratch"), "16 MB, in memory");
+            for (std::size_t i = 0; i < attempts.size(); ++i) {
+                const int with = report.outcomes[i];
+                std::printf("  %s: %s\n", attempts[i].what,
+                            with == 0 ? "done" : std::strerror(with));
+                if (rules || probes[i].stoppedByNamespaces) {
+                    EXPECT_NE(with, 0) << attempts[i].what;
+                }
+            }
+            EXPECT_TRUE(metadataOf(key) == keyBefore) << "the key was changed";
+            EXPECT_TRUE(metadataOf(given) == givenBefore) << "a file it reads was changed";
+            if (rules) {
+                EXPECT_TRUE(metadataOf(deck) == deckBefore) << "the deck was changed";
+            }
+            restore(deck, deckBefore);
+        }
+        // The sealed copy the helpers are handed now: nothing written to it or its size
+        // changed, whoever holds it; its mode is its own.
+        EXPECT_NE(write(sealed.get(), "x", 1), 1);
+        EXPECT_NE(ftruncate(sealed.get(), 0), 0);
+        // Without the jail the same user can do it all: the ways are open here.
+        const ChildReport free = jailedChild(profile, steps(identity, false, false), attempts);
+        ASSERT_EQ(free.outcomes.size(), attempts.size());
+        for (std::size_t i = 0; i < attempts.size(); ++i) {
+            if (i < kOpenWithoutJail) {
+                EXPECT_EQ(free.outcomes[i], 0) << attempts[i].what << ": not open here anyway";
+            }
+        }
+        restore(key, keyBefore);
+        restore(deck, deckBefore);
+        restore(given, givenBefore);
+        unlink((profile + "/video.mp4").c_str());
     }
 }
 

@@ -41,11 +41,16 @@ void becomeUser(uid_t user) {
         setresuid(user, user, user) != 0) {
         _exit(5);
     }
+    // As a helper started by that user is: the change of user made this process's /proc
+    // files root's, and its namespaces' id maps could not be written.
+    prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
 }
 
 // Sets up the jail and tries everything; the report as text: facts, a blank line, outcomes.
 std::string setUpAndTry(const std::string& profile, const JailSteps& steps,
                         const std::vector<Attempt>& attempts) {
+    for (const auto& [name, value] : steps.environment)
+        setenv(name.c_str(), value.c_str(), 1);
     if (steps.user)
         becomeUser(*steps.user);
     if (steps.landlockError != 0)
@@ -55,6 +60,8 @@ std::string setUpAndTry(const std::string& profile, const JailSteps& steps,
         jail.forbidNewPrivileges();
         if (steps.network)
             jail.cutOffNetwork();
+        if (steps.mounts)
+            jail.isolateFiles(profile, steps.readable);
         if (steps.capabilities)
             jail.dropCapabilities();
         if (steps.files)

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "office/HelperJail.h"
@@ -25,6 +26,8 @@ struct Attempt {
 struct JailSteps {
     bool jail = true;  // false: none of them (what the same user may do without the jail)
     bool network = false;
+    // The helper's own view of the file system, with the profile as its scratch space.
+    bool mounts = false;
     bool capabilities = false;
     bool files = true;
     bool filter = true;
@@ -33,6 +36,8 @@ struct JailSteps {
     std::optional<uid_t> user;
     // Asking for Landlock's version fails with this errno (a kernel without it).
     int landlockError = 0;
+    // Set in the child's environment first (HOME, DW_OFFICE_SCRATCH_MB ...).
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 // The jail's facts and each attempt's outcome, from a child process that set up the jail and
