@@ -8,12 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "render/RenderChoice.h"
 #include "render/RenderJob.h"
 
 namespace dw {
 
 class PresentationApp;
 class PresentationAppFactory;
+struct OpenedDeck;
 
 struct RenderSchedulerOptions {
     int helpers = 0;  // 0: one per core
@@ -98,32 +100,43 @@ class RenderScheduler {
 
   private:
     struct Worker;
-    struct Task;
+    using Lock = std::unique_lock<std::mutex>;
 
+    RenderState state() const;
+
+    // A helper's life (RenderHelperLife.cpp): what it is assigned, one step at a time.
     void work(Worker& worker);
-    Task pick(Worker& worker);
-    void leave(Worker& worker, std::unique_lock<std::mutex>& lock);
+    void warm(Worker& worker, Lock& lock);
+    void open(Worker& worker, const std::shared_ptr<RenderJob>& job, bool join, Lock& lock);
+    // The application the worker opens a presentation with: its warm one, or none (the one
+    // it had is handed back).
+    std::unique_ptr<PresentationApp> appToOpenWith(Worker& worker, Lock& lock);
+    // What opening job (or failing to) leaves: the job learns it, the worker keeps the
+    // application or hands it back.
+    void settleOpen(Worker& worker, const std::shared_ptr<RenderJob>& job, bool join,
+                    std::unique_ptr<PresentationApp> app, OpenedDeck& opened, Lock& lock);
+    void render(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
+                Lock& lock);
+    // Claims slot (and the one after it, asked for ahead); the slide asked for ahead, or 0.
+    qint32 claimToRender(Worker& worker, RenderJob& job, std::size_t slot);
+    void claim(RenderJob& job, std::size_t slot);
+    void leave(Worker& worker, Lock& lock);
     // Asks app (unlocked; none: nothing is asked) which fonts drew job's slides, adds the
     // answer and counts the report in.
-    void reportFonts(RenderJob& job, PresentationApp* app, std::unique_lock<std::mutex>& lock);
-    void warm(Worker& worker, std::unique_lock<std::mutex>& lock);
-    void open(Worker& worker, const std::shared_ptr<RenderJob>& job, bool join,
-              std::unique_lock<std::mutex>& lock);
-    void render(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
-                std::unique_lock<std::mutex>& lock);
-    void giveUpAfterLoss(RenderJob& job, std::size_t at, const Failure& why);
-    void claim(RenderJob& job, std::size_t slot);
-    void reopenAfterLoss(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
-                         std::unique_lock<std::mutex>& lock);
-    // The presentation is lost from slot at on: that slot carries why, nothing after it comes.
-    void giveUp(RenderJob& job, std::size_t at, const Failure& why);
-
-    bool budgetAllows(const RenderJob& job) const;
-    bool worthJoining(const RenderJob& job) const;
-    qint64 estimateBytes(const RenderJob& job, std::size_t slot) const;
-    void dropHeld(RenderJob& job);
+    void reportFonts(RenderJob& job, PresentationApp* app, Lock& lock);
     void setInFlight(Worker& worker, PresentationApp* app,
                      std::shared_ptr<RenderJob> job = nullptr);
+
+    // Recovery after a lost helper (RenderRecovery.cpp).
+    void reopenAfterLoss(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
+                         Lock& lock);
+    // The presentation is lost from slot at on: that slot carries why, nothing after it comes.
+    void giveUp(RenderJob& job, std::size_t at, const Failure& why);
+    void giveUpAfterLoss(RenderJob& job, std::size_t at, const Failure& why);
+    // Slot at failed in a way every later slide would (too much memory, too large a picture).
+    void giveUpTheRest(RenderJob& job, std::size_t at, const Failure& why);
+
+    void dropHeld(RenderJob& job);
 
     PresentationAppFactory& apps_;
     const qint64 budget_;
