@@ -39,10 +39,11 @@ class HelperPool {
     HelperPool& operator=(const HelperPool&) = delete;
 
     // A usable helper: a warm one, or a new one, started a second time when the first was lost
-    // as it started (ApplicationLost). Throws Failure when none can be started.
-    std::unique_ptr<HelperProcess> take();
+    // as it started (ApplicationLost). Throws Failure when none can be started, or when abort
+    // ends the start (HelperProcess::start).
+    std::unique_ptr<HelperProcess> take(const StartAbort* abort = nullptr);
     void giveBack(std::unique_ptr<HelperProcess> helper);
-    // Ends every helper waiting in the pool now.
+    // Ends every helper waiting in the pool now, all together.
     void endIdle();
 
     const HelperPoolSettings& settings() const { return settings_; }
@@ -56,6 +57,8 @@ class HelperPool {
         Clock::time_point since;
     };
     void endIdleHelpers();
+    // The helpers of these entries, ended together (outside the lock).
+    static void endTogether(std::vector<Idle> ending);
     // One round of the pool's thread, under the lock: ends the helpers that waited too long
     // or were found stopped, and starts one when fewer than keepWarm run. When to look again.
     Clock::time_point tend(std::unique_lock<std::mutex>& lock);

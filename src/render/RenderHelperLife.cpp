@@ -138,18 +138,36 @@ void RenderScheduler::work(Worker& worker) {
     leave(worker, lock);
 }
 
-void RenderScheduler::warm(Worker& worker, std::unique_lock<std::mutex>& lock) {
+std::unique_ptr<PresentationApp> RenderScheduler::startApp(Worker& worker,
+                                                           const std::shared_ptr<RenderJob>& job,
+                                                           std::optional<Failure>& failure,
+                                                           Lock& lock) {
+    // A cancel or the scheduler's end aborts the start through the worker, so that nobody
+    // waits for a helper that is no longer wanted.
+    StartAbort abort;
     worker.starting = true;
+    worker.startAbort = &abort;
+    worker.startFor = job;
+    if ((job && job->finished) || stopping_) {
+        abort.abort();
+    }
     lock.unlock();
     std::unique_ptr<PresentationApp> app;
-    std::optional<Failure> failure;
     try {
-        app = apps_.create(kPresentationClassName);
+        app = apps_.createAbortable(kPresentationClassName, abort);
     } catch (...) {
-        failure = caughtFailure(std::current_exception());  // the presentations report it too
+        failure = caughtFailure(std::current_exception());
     }
     lock.lock();
     worker.starting = false;
+    worker.startAbort = nullptr;
+    worker.startFor.reset();
+    return app;
+}
+
+void RenderScheduler::warm(Worker& worker, std::unique_lock<std::mutex>& lock) {
+    std::optional<Failure> failure;  // the presentations report it too
+    std::unique_ptr<PresentationApp> app = startApp(worker, nullptr, failure, lock);
     worker.warmingFailed = !app;
     worker.app = std::move(app);
     ++warmDone_;
@@ -258,19 +276,15 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
     std::unique_ptr<PresentationApp> app = appToOpenWith(worker, lock);
     OpenedDeck opened;
     opened.deck = job->deck;
+    if (!app) {
+        app = startApp(worker, job, opened.createFailure, lock);
+    }
     lock.unlock();
 
     // The first helper opens the file for every helper of the presentation; one that joins
     // reads what the first one read, and does not join a file that has changed since.
     if (!opened.deck) {
         opened.deck = std::make_shared<DeckSnapshot>(job->path);
-    }
-    if (!app) {
-        try {
-            app = apps_.create(kPresentationClassName);
-        } catch (...) {
-            opened.createFailure = caughtFailure(std::current_exception());
-        }
     }
     if (app) {
         lock.lock();

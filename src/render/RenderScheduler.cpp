@@ -1,9 +1,11 @@
 #include "render/RenderScheduler.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "helpers/MachineShare.h"
 #include "helpers/PresentationApp.h"
+#include "helpers/StartAbort.h"
 #include "render/SchedulerWorker.h"
 
 namespace dw {
@@ -37,6 +39,7 @@ RenderScheduler::~RenderScheduler() {
         for (const auto& job : jobs_) {
             job->finished = true;
         }
+        abortStarts([](const Worker&) { return true; });
     }
     changed_.notify_all();
     for (auto& worker : workers_) {
@@ -46,15 +49,53 @@ RenderScheduler::~RenderScheduler() {
 
 std::optional<Failure> RenderScheduler::warmUp(int count) {
     std::unique_lock lock(mutex_);
-    count = std::clamp(count, 1, static_cast<int>(workers_.size()));
+    // Those without a helper start one; one whose start failed before tries again.
+    int idle = 0;
+    for (const auto& worker : workers_) {
+        worker->warmingFailed = false;
+        idle += !worker->app && !worker->job && !worker->starting ? 1 : 0;
+    }
+    count = std::min(std::max(count, 1), idle);
     const int target = warmDone_ + count;
-    warmWanted_ += count;
+    const int startedBefore = warmStarted_;
+    warmWanted_ = count;
+    warmFailure_.reset();
+    warmAbandoned_ = false;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return warmDone_ >= target; });
-    if (warmStarted_ > 0) {
+    // A worker may open a presentation instead of starting a helper to keep warm: it has a
+    // helper then, and nobody is left to start one.
+    changed_.wait(lock, [&] {
+        return warmDone_ >= target || warmAbandoned_ || stopping_ ||
+               std::all_of(workers_.begin(), workers_.end(), [](const auto& worker) {
+                   return !worker->starting &&
+                          (worker->app || worker->job || worker->warmingFailed);
+               });
+    });
+    if (warmAbandoned_ || stopping_) {
+        return Failure(QStringLiteral("The conversion was stopped."), FailureKind::Stopped);
+    }
+    if (count == 0 || warmStarted_ > startedBefore || !warmFailure_) {
         return std::nullopt;
     }
     return warmFailure_;
+}
+
+void RenderScheduler::abandonWarmUp() {
+    {
+        const std::lock_guard lock(mutex_);
+        warmWanted_ = 0;
+        warmAbandoned_ = true;
+        abortStarts([](const Worker& worker) { return !worker.startFor; });
+    }
+    changed_.notify_all();
+}
+
+void RenderScheduler::abortStarts(const std::function<bool(const Worker&)>& which) {
+    for (const auto& worker : workers_) {
+        if (worker->startAbort && which(*worker)) {
+            worker->startAbort->abort();
+        }
+    }
 }
 
 std::shared_ptr<RenderJob> RenderScheduler::submit(const QString& path, const SlideChoice& choice) {
@@ -136,19 +177,26 @@ void RenderScheduler::setInFlight(Worker& worker, PresentationApp* app,
 
 void RenderScheduler::cancel(const std::vector<std::shared_ptr<RenderJob>>& jobs) {
     std::unique_lock lock(mutex_);
+    std::unordered_set<const RenderJob*> cancelled;
     for (const auto& job : jobs) {
         job->finished = true;
         dropHeld(*job);
-        jobs_.erase(std::remove(jobs_.begin(), jobs_.end(), job), jobs_.end());
+        cancelled.insert(job.get());
     }
+    std::erase_if(jobs_, [&](const auto& job) { return cancelled.contains(job.get()); });
     // A helper in the middle of a request for one of them is ended; its worker finds the
-    // presentation finished and hands what is left of the helper back.
+    // presentation finished and hands what is left of the helper back. A helper started for
+    // one of them is ended too, and so is one started to be warm once no work is left.
+    const bool workLeft = !jobs_.empty() || warmWanted_ > 0;
     for (const auto& worker : workers_) {
         if (worker->inFlight && worker->inFlightJob &&
-            std::find(jobs.begin(), jobs.end(), worker->inFlightJob) != jobs.end()) {
+            cancelled.contains(worker->inFlightJob.get())) {
             worker->inFlight->abort();
         }
     }
+    abortStarts([&](const Worker& worker) {
+        return worker.startFor ? cancelled.contains(worker.startFor.get()) : !workLeft;
+    });
     lock.unlock();
     changed_.notify_all();
 }

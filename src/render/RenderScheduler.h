@@ -55,9 +55,13 @@ class RenderScheduler {
     RenderScheduler& operator=(const RenderScheduler&) = delete;
 
     // Starts count helpers at once (each thread its own), waits for them, and hands them to
-    // the threads to keep warm for the presentations to come. Nothing when one started; the
-    // failure of the last when none could.
+    // the threads to keep warm for the presentations to come. Nothing when one started (or
+    // all threads have one already); the failure of the last when none could; a stopped
+    // failure once abandonWarmUp() was called.
     std::optional<Failure> warmUp(int count);
+    // Any thread: the warm-up asked for is not wanted any more; the helpers being started
+    // for it are ended and a waiting warmUp() returns.
+    void abandonWarmUp();
 
     // Queues a presentation behind those submitted before it.
     std::shared_ptr<RenderJob> submit(const QString& path, const SlideChoice& choice);
@@ -103,10 +107,16 @@ class RenderScheduler {
     using Lock = std::unique_lock<std::mutex>;
 
     RenderState state() const;
+    // Ends the starts of the workers that which picks (under the lock).
+    void abortStarts(const std::function<bool(const Worker&)>& which);
 
     // A helper's life (RenderHelperLife.cpp): what it is assigned, one step at a time.
     void work(Worker& worker);
     void warm(Worker& worker, Lock& lock);
+    // Starts an application for job (none: to be warm), abortably; none, with why, when
+    // none could be had.
+    std::unique_ptr<PresentationApp> startApp(Worker& worker, const std::shared_ptr<RenderJob>& job,
+                                              std::optional<Failure>& failure, Lock& lock);
     void open(Worker& worker, const std::shared_ptr<RenderJob>& job, bool join, Lock& lock);
     // The application the worker opens a presentation with: its warm one, or none (the one
     // it had is handed back).
@@ -147,6 +157,7 @@ class RenderScheduler {
     int warmDone_ = 0;
     int warmStarted_ = 0;
     std::optional<Failure> warmFailure_;
+    bool warmAbandoned_ = false;
     qint64 held_ = 0;
     qint64 peakHeld_ = 0;
     bool stopping_ = false;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "helpers/PresentationApp.h"
+#include "helpers/StartAbort.h"
 #include "render/RenderScheduler.h"
 
 namespace dw {
@@ -17,8 +18,12 @@ struct RenderScheduler::Worker {
     PresentationApp* inFlight = nullptr;
     std::shared_ptr<RenderJob> inFlightJob;  // the presentation it is for (none: handing back)
     bool starting = false;                   // a helper is being started for it
-    std::shared_ptr<RenderJob> job;          // the presentation its application has open
-    std::unique_ptr<PresentationApp> app;    // without a job: warm, with no presentation
+    // While a helper is started for it: what ends that start, and the presentation it is
+    // for (none: to be warm).
+    StartAbort* startAbort = nullptr;
+    std::shared_ptr<RenderJob> startFor;
+    std::shared_ptr<RenderJob> job;        // the presentation its application has open
+    std::unique_ptr<PresentationApp> app;  // without a job: warm, with no presentation
     // The slot of job claimed with the one rendered last and asked for ahead of it
     // (prepareSlide): this worker renders it next, whatever else there is to do.
     std::optional<std::size_t> ahead;
