@@ -1,5 +1,7 @@
 #include "render/RenderChoice.h"
 
+#include <algorithm>
+
 namespace dw {
 
 namespace {
@@ -45,6 +47,23 @@ bool budgetAllows(const RenderState& state, const RenderJob& job) {
     return head || state.held + estimateBytes(job, job.nextSlot()) <= state.budget;
 }
 
+namespace {
+
+// Slides job still has for its helpers (released ones included).
+int slidesLeft(const RenderJob& job) {
+    const std::size_t end = job.givenUpAt ? *job.givenUpAt : job.slots.size();
+    return static_cast<int>(end - std::min(end, job.nextUnclaimed) + job.released.size());
+}
+
+// How long the slides left take, at the time a slide took so far (a guess before any did).
+double secondsLeft(const RenderJob& job) {
+    const std::chrono::duration<double> perSlide =
+        job.rendered > 0 ? job.renderTime / job.rendered : kGuessedRenderTime;
+    return perSlide.count() * slidesLeft(job);
+}
+
+}  // namespace
+
 bool worthJoining(const RenderJob& job) {
     if (!job.hasUnclaimed() || job.joinRefused) {
         return false;
@@ -52,15 +71,36 @@ bool worthJoining(const RenderJob& job) {
     if (job.holders < 1) {
         return true;  // left with slides to render and nobody to render them
     }
-    const std::size_t end = job.givenUpAt ? *job.givenUpAt : job.slots.size();
-    const auto left = static_cast<int>(end - job.nextUnclaimed + job.released.size());
+    const int left = slidesLeft(job);
     if (left <= job.holders) {
         return false;
     }
-    const std::chrono::duration<double> perSlide =
-        job.rendered > 0 ? job.renderTime / job.rendered : kGuessedRenderTime;
-    // Another helper finishes sooner when the slides left take longer than opening it again.
-    return perSlide * left > job.openTime;
+    // With h helpers the rest takes work / h; one more, which first opens it again, brings
+    // that to about (open + work) / (h + 1). Opening again costs the machine as much as the
+    // import did, so a deck is shared only when that saves at least as much time.
+    const double h = job.holders;
+    const double open = job.openTime.count();
+    const double saved = (secondsLeft(job) - h * open) / (h * (h + 1));
+    return saved >= open;
+}
+
+std::shared_ptr<RenderJob> deckToShare(const RenderState& state, const RenderJob* current) {
+    std::shared_ptr<RenderJob> best;
+    double longest = 0;
+    for (const auto& job : state.jobs) {
+        if (job.get() == current || !worthJoining(*job) || !budgetAllows(state, *job)) {
+            continue;
+        }
+        if (job->holders < 1) {
+            return job;  // nobody renders it any more
+        }
+        const double perHelper = secondsLeft(*job) / job->holders;
+        if (!best || perHelper > longest) {
+            best = job;
+            longest = perHelper;
+        }
+    }
+    return best;
 }
 
 Assignment chooseNext(const RenderState& state, const HelperState& helper) {
@@ -82,10 +122,10 @@ Assignment chooseNext(const RenderState& state, const HelperState& helper) {
             return {Assignment::Kind::Open, job, 0};
         }
     }
-    for (const auto& job : state.jobs) {
-        if (job != current && worthJoining(*job) && budgetAllows(state, *job)) {
-            return {Assignment::Kind::Join, job, 0};
-        }
+    // Whole decks go to helpers while there are decks nobody opened; only a helper that would
+    // otherwise wait shares one.
+    if (std::shared_ptr<RenderJob> shared = deckToShare(state, current.get())) {
+        return {Assignment::Kind::Join, shared, 0};
     }
     // Nothing to do yet while there is work about (or a warm-up was asked for): start a
     // helper now, so that it is warm when a presentation is worth joining, not started then.

@@ -56,8 +56,15 @@ Assignment chooseNext(const RenderState& state, const HelperState& helper);
 // the budget allows; the slide the conversion waits for next always may.
 bool budgetAllows(const RenderState& state, const RenderJob& job);
 
-// Whether another helper should open job too, to render some of the slides left.
+// Whether another helper should open job too, to render some of the slides left: when nobody
+// renders it any more, or when the time that saves is at least the time opening it again
+// costs (an import is the dearest step, and a deck opened twice costs the machine twice).
 bool worthJoining(const RenderJob& job);
+
+// The deck a helper that would otherwise wait shares (none: none is worth it): one nobody
+// renders any more, else the one whose slides left keep each of its helpers longest (by their
+// time so far, or their number before any is timed). current: the helper's own, left out.
+std::shared_ptr<RenderJob> deckToShare(const RenderState& state, const RenderJob* current);
 
 // The bytes slot's picture is expected to take: its known size, the last picture rendered
 // before it, or a guess.
