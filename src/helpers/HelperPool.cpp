@@ -14,6 +14,7 @@ HelperPool::~HelperPool() {
         stopping_ = true;
         ending.swap(idle_);
     }
+    ending_.abort();  // the pool's thread may be starting a helper to keep warm
     changed_.notify_all();
     if (ender_.joinable())
         ender_.join();
@@ -95,7 +96,7 @@ void HelperPool::keepOneWarm(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     std::unique_ptr<HelperProcess> helper;
     try {
-        helper = HelperProcess::start(settings_.launch, settings_.startDeadline);
+        helper = HelperProcess::start(settings_.launch, settings_.startDeadline, &ending_);
     } catch (const Failure&) {
         // The next request says why; a start is tried again later.
     }

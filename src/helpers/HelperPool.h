@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "helpers/HelperProcess.h"
+#include "helpers/StartAbort.h"
 
 namespace dw {
 
@@ -71,6 +72,7 @@ class HelperPool {
     std::vector<Idle> idle_;  // the most recently given back last
     bool stopping_ = false;
     std::thread ender_;                  // started with the first helper given back
+    StartAbort ending_;                  // aborts the start of a helper to keep warm at the end
     Clock::time_point nextWarmStart_{};  // after a failed start, the next try
 };
 
