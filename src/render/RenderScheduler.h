@@ -32,20 +32,21 @@ struct RenderSchedulerOptions {
 //
 // Each helper is a thread with one presentation application of its own. Work is handed out
 // by slide: a helper keeps to the presentation it has open; when that has no slide left to
-// start it opens the next presentation nobody has opened, or, when there is none, joins a
-// presentation others are rendering if the slides left there outweigh the cost of opening it
-// again. A helper lost while it starts or opens a presentation (killed, stopped) gets one
-// fresh successor before the presentation fails. A helper claims two slides at a time, the
-// second asked for ahead (prepareSlide), so that it draws one while the picture of the one
-// before comes over. A helper that dies while rendering costs that slide; the helper's thread
-// opens the presentation again in a fresh helper (with the same one retry) and goes on; when
-// that fails and no other helper has it open, the rest of the presentation is given up from
-// the next slide on, in one report that says so. A slide that needs more memory than a helper
+// start it opens the next presentation nobody has opened, or, when there is none, joins the
+// presentation whose slides left keep its helpers longest, if that saves at least the time
+// of opening it again (RenderChoice.h). A helper lost while it starts or opens a presentation
+// (killed, stopped) gets one fresh successor before the presentation fails. A helper claims two
+// slides at a time, the second asked for ahead (prepareSlide), so that it draws one while the
+// picture of the one before comes over. A helper that dies while rendering costs that slide; the
+// helper's thread opens the presentation again in a fresh helper (with the same one retry) and goes
+// on; when that fails and no other helper has it open, the rest of the presentation is given up
+// from the next slide on, in one report that says so. A slide that needs more memory than a helper
 // may have gives the rest up at once. Pictures waiting to be taken stay within the memory
 // budget.
 //
 // The conversion side (submit, waitOpened, take, finish) may run on several threads, one for
-// each conversion; what one conversion submitted is cancelled without touching the others.
+// each conversion; what one conversion submitted is cancelled without touching the others. A
+// cancel never waits for a helper's start: the start is aborted (StartAbort.h).
 class RenderScheduler {
   public:
     RenderScheduler(PresentationAppFactory& apps, RenderSchedulerOptions options);
