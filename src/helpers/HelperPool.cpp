@@ -14,14 +14,21 @@ HelperPool::~HelperPool() {
         stopping_ = true;
         ending.swap(idle_);
     }
+    ending_.abort();  // the pool's thread may be starting a helper to keep warm
     changed_.notify_all();
     if (ender_.joinable())
         ender_.join();
-    // Each destructor sends QUIT and waits briefly; end them all first, then wait once each.
-    ending.clear();
+    endTogether(std::move(ending));
 }
 
-std::unique_ptr<HelperProcess> HelperPool::take() {
+void HelperPool::endTogether(std::vector<Idle> ending) {
+    std::vector<std::unique_ptr<HelperProcess>> helpers;
+    for (Idle& idle : ending)
+        helpers.push_back(std::move(idle.helper));
+    HelperProcess::endAll(std::move(helpers));
+}
+
+std::unique_ptr<HelperProcess> HelperPool::take(const StartAbort* abort) {
     while (true) {
         std::unique_ptr<HelperProcess> helper;
         {
@@ -35,11 +42,11 @@ std::unique_ptr<HelperProcess> HelperPool::take() {
             return helper;
     }
     try {
-        return HelperProcess::start(settings_.launch, settings_.startDeadline);
+        return HelperProcess::start(settings_.launch, settings_.startDeadline, abort);
     } catch (const ApplicationLost&) {
         // Killed or stopped as it started: bad luck more often than a helper that never
         // starts, so a fresh one gets its chance.
-        return HelperProcess::start(settings_.launch, settings_.startDeadline);
+        return HelperProcess::start(settings_.launch, settings_.startDeadline, abort);
     }
 }
 
@@ -65,8 +72,8 @@ void HelperPool::endIdle() {
         const std::lock_guard lock(mutex_);
         ending.swap(idle_);
     }
-    // Each destructor sends QUIT and waits briefly; outside the lock, so a take() goes on.
-    ending.clear();
+    // Outside the lock, so a take() goes on.
+    endTogether(std::move(ending));
 }
 
 namespace {
@@ -89,7 +96,7 @@ void HelperPool::keepOneWarm(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     std::unique_ptr<HelperProcess> helper;
     try {
-        helper = HelperProcess::start(settings_.launch, settings_.startDeadline);
+        helper = HelperProcess::start(settings_.launch, settings_.startDeadline, &ending_);
     } catch (const Failure&) {
         // The next request says why; a start is tried again later.
     }
@@ -122,7 +129,8 @@ HelperPool::Clock::time_point HelperPool::tend(std::unique_lock<std::mutex>& loc
     }
     if (!ending.empty()) {
         lock.unlock();
-        ending.clear();  // QUIT and a short wait (a stopped one is killed): not under the lock
+        // QUIT and one short wait (a stopped one is killed): not under the lock
+        HelperProcess::endAll(std::move(ending));
         lock.lock();
     }
     if (settings_.keepWarm > 0 && !stopping_ && running() < settings_.keepWarm &&

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "helpers/HelperProcess.h"
+#include "helpers/StartAbort.h"
 
 namespace dw {
 
@@ -39,10 +40,11 @@ class HelperPool {
     HelperPool& operator=(const HelperPool&) = delete;
 
     // A usable helper: a warm one, or a new one, started a second time when the first was lost
-    // as it started (ApplicationLost). Throws Failure when none can be started.
-    std::unique_ptr<HelperProcess> take();
+    // as it started (ApplicationLost). Throws Failure when none can be started, or when abort
+    // ends the start (HelperProcess::start).
+    std::unique_ptr<HelperProcess> take(const StartAbort* abort = nullptr);
     void giveBack(std::unique_ptr<HelperProcess> helper);
-    // Ends every helper waiting in the pool now.
+    // Ends every helper waiting in the pool now, all together.
     void endIdle();
 
     const HelperPoolSettings& settings() const { return settings_; }
@@ -56,6 +58,8 @@ class HelperPool {
         Clock::time_point since;
     };
     void endIdleHelpers();
+    // The helpers of these entries, ended together (outside the lock).
+    static void endTogether(std::vector<Idle> ending);
     // One round of the pool's thread, under the lock: ends the helpers that waited too long
     // or were found stopped, and starts one when fewer than keepWarm run. When to look again.
     Clock::time_point tend(std::unique_lock<std::mutex>& lock);
@@ -68,6 +72,7 @@ class HelperPool {
     std::vector<Idle> idle_;  // the most recently given back last
     bool stopping_ = false;
     std::thread ender_;                  // started with the first helper given back
+    StartAbort ending_;                  // aborts the start of a helper to keep warm at the end
     Clock::time_point nextWarmStart_{};  // after a failed start, the next try
 };
 

@@ -64,7 +64,7 @@ HelperProcess& HelperPresentationApp::helper() {
     if (!helper_ || helper_->dead()) {
         prepared_.clear();
         helper_.reset();
-        helper_ = pool_->take();
+        helper_ = pool_->take(&startAbort_);
         name_ = helper_->name();
     }
     return *helper_;
@@ -170,6 +170,7 @@ office::Message HelperPresentationApp::ask(const std::string& request,
 void HelperPresentationApp::abort() {
     const std::lock_guard lock(abortMutex_);
     aborted_ = true;
+    startAbort_.abort();
     // Without process descriptors (kernels before 5.3) the request runs to its end instead.
     if (busy_.valid())
         ::syscall(SYS_pidfd_send_signal, busy_.get(), SIGKILL, nullptr, 0);

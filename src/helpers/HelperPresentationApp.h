@@ -13,6 +13,7 @@
 
 #include "helpers/HelperPool.h"
 #include "helpers/PresentationApp.h"
+#include "helpers/StartAbort.h"
 #include "util/UniqueFd.h"
 
 namespace dw {
@@ -92,6 +93,8 @@ class HelperPresentationApp : public PresentationApp {
     std::mutex abortMutex_;
     UniqueFd busy_;
     bool aborted_ = false;
+    // Ends the start of a fresh helper (one that takes over from a lost one) on abort().
+    StartAbort startAbort_;
 };
 
 }  // namespace dw

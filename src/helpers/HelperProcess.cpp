@@ -23,6 +23,7 @@
 #include "helpers/LiveHelpers.h"
 #include "helpers/ProcessMemory.h"
 #include "helpers/SpawnThread.h"
+#include "helpers/StartAbort.h"
 #include "protocol/DescriptorPassing.h"
 #include "report/Failure.h"
 
@@ -38,12 +39,15 @@ constexpr int kSocketBuffer = 4 * 1024 * 1024;
 // Often enough that a helper filling memory as fast as it can gets little past its limit.
 constexpr milliseconds kMemoryCheckEvery{20};
 constexpr qint64 kMegabyte = 1024 * 1024;
-constexpr milliseconds kQuitGrace{3000};
 // How often a helper with a stall limit is looked at while a request waits on it.
 constexpr milliseconds kStallCheckEvery{100};
 
 QString garbled() {
     return QStringLiteral("The presentation application sent a reply that could not be read.");
+}
+
+[[noreturn]] void startStopped() {
+    throw Failure(QStringLiteral("The conversion was stopped."), FailureKind::Stopped);
 }
 
 // Makes the helper's profile folder, recorded among the live helpers; returns the record.
@@ -116,7 +120,11 @@ QString memoryDescription(qint64 limitMB) {
 }
 
 std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
-                                                    milliseconds deadline) {
+                                                    milliseconds deadline,
+                                                    const StartAbort* abort) {
+    if (abort && abort->aborted()) {
+        startStopped();
+    }
     std::unique_ptr<HelperProcess> helper(new HelperProcess);
     helper->chunk_.resize(1024 * 1024);
     helper->memoryLimitMB_ = launch.memoryLimitMB;
@@ -193,7 +201,14 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
         helper->census_->started(pid);
     }
 
+    // The wait for its hello also watches the abort, which ends the helper (receive()).
+    helper->abortFd_ = abort ? abort->descriptor() : -1;
+    if (abort && abort->aborted()) {
+        helper->kill();
+        startStopped();
+    }
     const office::Message ready = helper->request({}, deadline);
+    helper->abortFd_ = -1;
     if (ready.verb == "READY") {
         const office::HelperIntroduction introduction = office::decodeIntroduction(ready.payload);
         helper->name_ = QString::fromStdString(introduction.name);
@@ -322,8 +337,13 @@ office::Message HelperProcess::receive(milliseconds deadline) {
             wait = std::min(wait, kMemoryCheckEvery);
         if (stallLimit_ > milliseconds(0))
             wait = std::min(wait, kStallCheckEvery);
-        pollfd p{socket_, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(std::min<qint64>(wait.count(), INT_MAX)));
+        pollfd watched[2] = {{socket_, POLLIN, 0}, {abortFd_, POLLIN, 0}};
+        const int ready = poll(watched, abortFd_ >= 0 ? 2 : 1,
+                               static_cast<int>(std::min<qint64>(wait.count(), INT_MAX)));
+        if (ready > 0 && watched[1].revents != 0) {
+            kill();  // a start nobody waits for any more
+            startStopped();
+        }
         if (ready > 0) {
             // A picture goes straight into its own memory; until a header is in, no more than
             // a header is read, so that little of a picture has to be moved there after it.
@@ -393,33 +413,6 @@ void HelperProcess::kill() {
         socket_ = -1;
     }
     removeProfile();
-}
-
-void HelperProcess::end() {
-    // A stopped helper would never read its QUIT: it is killed at once.
-    if (pid_ > 0 && socket_ >= 0 && !processStopped(pid_)) {
-        // QUIT, then wait for the helper to close its end; kill it if it takes too long.
-        const std::string quit = office::encodeSimple("QUIT");
-        if (::send(socket_, quit.data(), quit.size(), MSG_NOSIGNAL) ==
-            static_cast<ssize_t>(quit.size())) {
-            const auto until = Clock::now() + kQuitGrace;
-            while (Clock::now() < until) {
-                pollfd p{socket_, POLLIN, 0};
-                const auto left = std::chrono::duration_cast<milliseconds>(until - Clock::now());
-                if (poll(&p, 1, static_cast<int>(std::max<qint64>(left.count(), 0))) <= 0)
-                    break;
-                if (recv(socket_, chunk_.data(), chunk_.size(), 0) <= 0)
-                    break;
-            }
-            shutdown(socket_, SHUT_RDWR);
-            for (int i = 0; i < 100 && pid_ > 0; ++i) {
-                reap(false);
-                if (pid_ > 0)
-                    usleep(10000);
-            }
-        }
-    }
-    kill();
 }
 
 void HelperProcess::reap(bool block) {

@@ -20,6 +20,7 @@
 namespace dw {
 
 class HelperCensus;
+class StartAbort;
 
 struct HelperLaunch {
     QString program;
@@ -53,9 +54,15 @@ class HelperProcess {
   public:
     // Starts the helper and waits for its READY. Throws Failure when it cannot start, says why
     // it cannot serve or does not answer in time; ApplicationLost when it dies or was stopped,
-    // ApplicationOutgrown when it needs more memory than allowed (ApplicationLoss.h).
+    // ApplicationOutgrown when it needs more memory than allowed (ApplicationLoss.h). With
+    // abort, a start aborted before or while it waits ends the helper and throws Failure
+    // (FailureKind::Stopped) at once.
     static std::unique_ptr<HelperProcess> start(const HelperLaunch& launch,
-                                                std::chrono::milliseconds deadline);
+                                                std::chrono::milliseconds deadline,
+                                                const StartAbort* abort = nullptr);
+    // Ends these helpers together: each is asked to quit (a stopped one is killed), all are
+    // waited for with one deadline, and those still running then are killed.
+    static void endAll(std::vector<std::unique_ptr<HelperProcess>> helpers);
     ~HelperProcess();
     HelperProcess(const HelperProcess&) = delete;
     HelperProcess& operator=(const HelperProcess&) = delete;
@@ -98,6 +105,13 @@ class HelperProcess {
   private:
     HelperProcess() = default;
     void end();
+    // endAll's steps, for helpers that may be this one alone.
+    static void endTogether(const std::vector<HelperProcess*>& helpers);
+    // QUIT sent, or the helper killed when it cannot read it (stopped, its socket gone).
+    void askToQuit();
+    // Reads and drops what it still sends (so that it never blocks writing instead of
+    // reading its QUIT), and reaps it if it has ended.
+    void drainAndReap();
     void reap(bool block);
     void removeProfile();
     void send(std::string_view bytes, int descriptor);
@@ -108,6 +122,7 @@ class HelperProcess {
     pid_t pid_ = -1;
     int socket_ = -1;
     int record_ = -1;  // among the live helpers (LiveHelpers.h)
+    int abortFd_ = -1;  // while it starts: readable once the start is aborted
     std::string profile_;
     qint64 memoryLimitMB_ = 0;
     std::chrono::milliseconds stallLimit_{0};

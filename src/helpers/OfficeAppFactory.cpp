@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "helpers/HelperPresentationApp.h"
+#include "helpers/StartAbort.h"
 #include "report/Failure.h"
 
 namespace dw {
@@ -70,6 +71,11 @@ OfficeAppFactory::OfficeAppFactory(OfficeOptions options)
 OfficeAppFactory::~OfficeAppFactory() = default;
 
 std::unique_ptr<PresentationApp> OfficeAppFactory::create(const QString& className) {
+    return createAbortable(className, StartAbort());
+}
+
+std::unique_ptr<PresentationApp> OfficeAppFactory::createAbortable(const QString& className,
+                                                                   const StartAbort& abort) {
     if (className.compare(kPresentationClassName, Qt::CaseInsensitive) != 0)
         noSuchClass(className);
     if (options_.backend != kLibreOfficeBackend && options_.backend != kSyntheticBackend) {
@@ -80,8 +86,8 @@ std::unique_ptr<PresentationApp> OfficeAppFactory::create(const QString& classNa
     if (!missing_.isEmpty()) {
         throw Failure(missing_, FailureKind::Unavailable, kErrCannotCreateObject);
     }
-    return std::make_unique<HelperPresentationApp>(pool_, pool_->take(), *options_.openDeadline,
-                                                   *options_.renderDeadline);
+    return std::make_unique<HelperPresentationApp>(
+        pool_, pool_->take(&abort), *options_.openDeadline, *options_.renderDeadline);
 }
 
 std::unique_ptr<PresentationApp> OfficeAppFactory::attach(const QString& className) {

@@ -18,6 +18,8 @@ class OfficeAppFactory : public PresentationAppFactory {
     ~OfficeAppFactory() override;
 
     std::unique_ptr<PresentationApp> create(const QString& className) override;
+    std::unique_ptr<PresentationApp> createAbortable(const QString& className,
+                                                     const StartAbort& abort) override;
     // Every helper has its own profile, so a LibreOffice the user runs is never ours to
     // attach to: always fails, unless the synthetic backend was told to pretend.
     std::unique_ptr<PresentationApp> attach(const QString& className) override;

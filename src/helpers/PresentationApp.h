@@ -12,6 +12,8 @@
 
 namespace dw {
 
+class StartAbort;
+
 // The presentation application as the conversion procedures use it: one object per
 // converted file. Every operation that fails throws Failure with a description a user
 // understands (the application's own words where it gives them).
@@ -91,6 +93,13 @@ class PresentationAppFactory {
 
     // A new application object; throws Failure when none can be had.
     virtual std::unique_ptr<PresentationApp> create(const QString& className) = 0;
+
+    // create(), whose wait for a helper being started ends when abort is aborted (it then
+    // throws Failure, FailureKind::Stopped). By default the same as create().
+    virtual std::unique_ptr<PresentationApp> createAbortable(const QString& className,
+                                                             const StartAbort& /*abort*/) {
+        return create(className);
+    }
 
     // The running instance; throws Failure when none runs. Starts nothing.
     virtual std::unique_ptr<PresentationApp> attach(const QString& className) = 0;

@@ -107,6 +107,9 @@ void ConversionJob::setOptions(const JobOptions& options) {
 void ConversionJob::requestStop() {
     if (!stopped_.exchange(true)) {
         plan_->cancel();
+        if (params_.startHelpersFirst) {
+            scheduler_.abandonWarmUp();
+        }
     }
 }
 
@@ -205,8 +208,8 @@ std::optional<FileResult> ConversionJob::decideBefore(std::size_t index,
 // every file fails with it. How many files are left to convert.
 int ConversionJob::startHelpers(int toConvert) {
     const std::optional<Failure> failure = scheduler_.warmUp(toConvert);
-    if (!failure) {
-        return toConvert;
+    if (!failure || stopped_) {
+        return toConvert;  // stopped: nothing is converted, and nothing more is said
     }
     startFailure_ = failure;
     Q_EMIT helpersUnavailable(failure->description());

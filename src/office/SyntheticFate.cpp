@@ -5,8 +5,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <thread>
 
 #include "office/DeckFile.h"
 #include "util/UniqueFd.h"
@@ -23,6 +27,11 @@ SyntheticFate parse(std::string_view line) {
         fate.when = SyntheticFate::When::AtStart;
     else if (when == "open")
         fate.when = SyntheticFate::When::AtFirstOpen;
+    if (how.starts_with("slow")) {
+        const std::string ms(how.substr(std::min<std::size_t>(how.size(), 5)));
+        fate.slowMs = ms.empty() ? 60000 : std::atoi(ms.c_str());
+        return fate;
+    }
     fate.signal = how == "stop" ? SIGSTOP : SIGKILL;
     return fate;
 }
@@ -30,7 +39,9 @@ SyntheticFate parse(std::string_view line) {
 }  // namespace
 
 void SyntheticFate::meet() const {
-    if (when != When::Never)
+    if (when != When::Never && slowMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(slowMs));
+    else if (when != When::Never)
         kill(getpid(), signal);
 }
 

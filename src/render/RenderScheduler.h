@@ -8,12 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "render/RenderChoice.h"
 #include "render/RenderJob.h"
 
 namespace dw {
 
 class PresentationApp;
 class PresentationAppFactory;
+struct OpenedDeck;
 
 struct RenderSchedulerOptions {
     int helpers = 0;  // 0: one per core
@@ -30,20 +32,21 @@ struct RenderSchedulerOptions {
 //
 // Each helper is a thread with one presentation application of its own. Work is handed out
 // by slide: a helper keeps to the presentation it has open; when that has no slide left to
-// start it opens the next presentation nobody has opened, or, when there is none, joins a
-// presentation others are rendering if the slides left there outweigh the cost of opening it
-// again. A helper lost while it starts or opens a presentation (killed, stopped) gets one
-// fresh successor before the presentation fails. A helper claims two slides at a time, the
-// second asked for ahead (prepareSlide), so that it draws one while the picture of the one
-// before comes over. A helper that dies while rendering costs that slide; the helper's thread
-// opens the presentation again in a fresh helper (with the same one retry) and goes on; when
-// that fails and no other helper has it open, the rest of the presentation is given up from
-// the next slide on, in one report that says so. A slide that needs more memory than a helper
+// start it opens the next presentation nobody has opened, or, when there is none, joins the
+// presentation whose slides left keep its helpers longest, if that saves at least the time
+// of opening it again (RenderChoice.h). A helper lost while it starts or opens a presentation
+// (killed, stopped) gets one fresh successor before the presentation fails. A helper claims two
+// slides at a time, the second asked for ahead (prepareSlide), so that it draws one while the
+// picture of the one before comes over. A helper that dies while rendering costs that slide; the
+// helper's thread opens the presentation again in a fresh helper (with the same one retry) and goes
+// on; when that fails and no other helper has it open, the rest of the presentation is given up
+// from the next slide on, in one report that says so. A slide that needs more memory than a helper
 // may have gives the rest up at once. Pictures waiting to be taken stay within the memory
 // budget.
 //
 // The conversion side (submit, waitOpened, take, finish) may run on several threads, one for
-// each conversion; what one conversion submitted is cancelled without touching the others.
+// each conversion; what one conversion submitted is cancelled without touching the others. A
+// cancel never waits for a helper's start: the start is aborted (StartAbort.h).
 class RenderScheduler {
   public:
     RenderScheduler(PresentationAppFactory& apps, RenderSchedulerOptions options);
@@ -53,9 +56,13 @@ class RenderScheduler {
     RenderScheduler& operator=(const RenderScheduler&) = delete;
 
     // Starts count helpers at once (each thread its own), waits for them, and hands them to
-    // the threads to keep warm for the presentations to come. Nothing when one started; the
-    // failure of the last when none could.
+    // the threads to keep warm for the presentations to come. Nothing when one started (or
+    // all threads have one already); the failure of the last when none could; a stopped
+    // failure once abandonWarmUp() was called.
     std::optional<Failure> warmUp(int count);
+    // Any thread: the warm-up asked for is not wanted any more; the helpers being started
+    // for it are ended and a waiting warmUp() returns.
+    void abandonWarmUp();
 
     // Queues a presentation behind those submitted before it.
     std::shared_ptr<RenderJob> submit(const QString& path, const SlideChoice& choice);
@@ -98,32 +105,49 @@ class RenderScheduler {
 
   private:
     struct Worker;
-    struct Task;
+    using Lock = std::unique_lock<std::mutex>;
 
+    RenderState state() const;
+    // Ends the starts of the workers that which picks (under the lock).
+    void abortStarts(const std::function<bool(const Worker&)>& which);
+
+    // A helper's life (RenderHelperLife.cpp): what it is assigned, one step at a time.
     void work(Worker& worker);
-    Task pick(Worker& worker);
-    void leave(Worker& worker, std::unique_lock<std::mutex>& lock);
+    void warm(Worker& worker, Lock& lock);
+    // Starts an application for job (none: to be warm), abortably; none, with why, when
+    // none could be had.
+    std::unique_ptr<PresentationApp> startApp(Worker& worker, const std::shared_ptr<RenderJob>& job,
+                                              std::optional<Failure>& failure, Lock& lock);
+    void open(Worker& worker, const std::shared_ptr<RenderJob>& job, bool join, Lock& lock);
+    // The application the worker opens a presentation with: its warm one, or none (the one
+    // it had is handed back).
+    std::unique_ptr<PresentationApp> appToOpenWith(Worker& worker, Lock& lock);
+    // What opening job (or failing to) leaves: the job learns it, the worker keeps the
+    // application or hands it back.
+    void settleOpen(Worker& worker, const std::shared_ptr<RenderJob>& job, bool join,
+                    std::unique_ptr<PresentationApp> app, OpenedDeck& opened, Lock& lock);
+    void render(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
+                Lock& lock);
+    // Claims slot (and the one after it, asked for ahead); the slide asked for ahead, or 0.
+    qint32 claimToRender(Worker& worker, RenderJob& job, std::size_t slot);
+    void claim(RenderJob& job, std::size_t slot);
+    void leave(Worker& worker, Lock& lock);
     // Asks app (unlocked; none: nothing is asked) which fonts drew job's slides, adds the
     // answer and counts the report in.
-    void reportFonts(RenderJob& job, PresentationApp* app, std::unique_lock<std::mutex>& lock);
-    void warm(Worker& worker, std::unique_lock<std::mutex>& lock);
-    void open(Worker& worker, const std::shared_ptr<RenderJob>& job, bool join,
-              std::unique_lock<std::mutex>& lock);
-    void render(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
-                std::unique_lock<std::mutex>& lock);
-    void giveUpAfterLoss(RenderJob& job, std::size_t at, const Failure& why);
-    void claim(RenderJob& job, std::size_t slot);
-    void reopenAfterLoss(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
-                         std::unique_lock<std::mutex>& lock);
-    // The presentation is lost from slot at on: that slot carries why, nothing after it comes.
-    void giveUp(RenderJob& job, std::size_t at, const Failure& why);
-
-    bool budgetAllows(const RenderJob& job) const;
-    bool worthJoining(const RenderJob& job) const;
-    qint64 estimateBytes(const RenderJob& job, std::size_t slot) const;
-    void dropHeld(RenderJob& job);
+    void reportFonts(RenderJob& job, PresentationApp* app, Lock& lock);
     void setInFlight(Worker& worker, PresentationApp* app,
                      std::shared_ptr<RenderJob> job = nullptr);
+
+    // Recovery after a lost helper (RenderRecovery.cpp).
+    void reopenAfterLoss(Worker& worker, const std::shared_ptr<RenderJob>& job, std::size_t slot,
+                         Lock& lock);
+    // The presentation is lost from slot at on: that slot carries why, nothing after it comes.
+    void giveUp(RenderJob& job, std::size_t at, const Failure& why);
+    void giveUpAfterLoss(RenderJob& job, std::size_t at, const Failure& why);
+    // Slot at failed in a way every later slide would (too much memory, too large a picture).
+    void giveUpTheRest(RenderJob& job, std::size_t at, const Failure& why);
+
+    void dropHeld(RenderJob& job);
 
     PresentationAppFactory& apps_;
     const qint64 budget_;
@@ -134,6 +158,7 @@ class RenderScheduler {
     int warmDone_ = 0;
     int warmStarted_ = 0;
     std::optional<Failure> warmFailure_;
+    bool warmAbandoned_ = false;
     qint64 held_ = 0;
     qint64 peakHeld_ = 0;
     bool stopping_ = false;

@@ -4,6 +4,7 @@
 // taken stay within the memory budget.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include <QDir>
@@ -146,6 +147,27 @@ TEST_F(Scheduling, PicturesWaitingStayWithinTheBudget) {
     EXPECT_GE(scheduler.peakHeldBytes(), 2 * slideBytes) << "the helpers never ran ahead";
     // The slide the consumer waits for may go one over.
     EXPECT_LE(scheduler.peakHeldBytes(), options.memoryBudget + slideBytes);
+}
+
+// A warm-up asked for again after one that failed, and after one that started every helper:
+// each answers (a failure while none can start, nothing once they can), none waits for good.
+TEST_F(Scheduling, AWarmUpAfterAFailedOneAnswers) {
+    RenderScheduler scheduler(apps, RenderSchedulerOptions{2});
+    const auto warmUp = [&] {
+        std::future<std::optional<Failure>> answer =
+            std::async(std::launch::async, [&] { return scheduler.warmUp(2); });
+        if (answer.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            std::fprintf(stderr, "warmUp() did not answer; giving up\n");
+            std::_Exit(1);
+        }
+        return answer.get();
+    };
+    apps.failCreate = true;
+    EXPECT_TRUE(warmUp().has_value());
+    EXPECT_TRUE(warmUp().has_value()) << "the second warm-up after a failed one";
+    apps.failCreate = false;
+    EXPECT_FALSE(warmUp().has_value()) << "helpers that can start again";
+    EXPECT_FALSE(warmUp().has_value()) << "helpers started already";
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+#include "render/RenderChoice.h"
+
+#include <algorithm>
+
+namespace dw {
+
+namespace {
+
+// Memory is full of pictures the conversion has not reached yet: help with the presentation
+// it waits for, or wait.
+Assignment whenBudgetIsFull(const RenderState& state, const std::shared_ptr<RenderJob>& current) {
+    const std::shared_ptr<RenderJob>& head = state.jobs.empty() ? current : state.jobs.front();
+    if (head != current && head->stage == RenderJob::Stage::Waiting) {
+        return {Assignment::Kind::Open, head, 0};
+    }
+    if (head != current && worthJoining(*head)) {
+        return {Assignment::Kind::Join, head, 0};
+    }
+    return {};
+}
+
+}  // namespace
+
+qint64 estimateBytes(const RenderJob& job, std::size_t slot) {
+    const qint32 n = job.slides[slot];
+    if (n >= 1 && static_cast<std::size_t>(n) <= job.sizes.size()) {
+        const QSize size = job.sizes[static_cast<std::size_t>(n - 1)];
+        if (!size.isEmpty()) {
+            return qint64{size.width()} * size.height() * 4;
+        }
+    }
+    for (std::size_t i = slot; i-- > 0;) {
+        if (job.slots[i].heldBytes > 0) {
+            return job.slots[i].heldBytes;
+        }
+    }
+    return kGuessedSlideBytes;
+}
+
+bool budgetAllows(const RenderState& state, const RenderJob& job) {
+    if (state.held == 0) {
+        return true;
+    }
+    // The slide the conversion waits for next always goes ahead.
+    const bool head =
+        !state.jobs.empty() && state.jobs.front().get() == &job && job.nextSlot() == job.nextTaken;
+    return head || state.held + estimateBytes(job, job.nextSlot()) <= state.budget;
+}
+
+namespace {
+
+// Slides job still has for its helpers (released ones included).
+int slidesLeft(const RenderJob& job) {
+    const std::size_t end = job.givenUpAt ? *job.givenUpAt : job.slots.size();
+    return static_cast<int>(end - std::min(end, job.nextUnclaimed) + job.released.size());
+}
+
+// How long the slides left take, at the time a slide took so far (a guess before any did).
+double secondsLeft(const RenderJob& job) {
+    const std::chrono::duration<double> perSlide =
+        job.rendered > 0 ? job.renderTime / job.rendered : kGuessedRenderTime;
+    return perSlide.count() * slidesLeft(job);
+}
+
+}  // namespace
+
+bool worthJoining(const RenderJob& job) {
+    if (!job.hasUnclaimed() || job.joinRefused) {
+        return false;
+    }
+    if (job.holders < 1) {
+        return true;  // left with slides to render and nobody to render them
+    }
+    const int left = slidesLeft(job);
+    if (left <= job.holders) {
+        return false;
+    }
+    // With h helpers the rest takes work / h; one more, which first opens it again, brings
+    // that to about (open + work) / (h + 1). Opening again costs the machine as much as the
+    // import did, so a deck is shared only when that saves at least as much time.
+    const double h = job.holders;
+    const double open = job.openTime.count();
+    const double saved = (secondsLeft(job) - h * open) / (h * (h + 1));
+    return saved >= open;
+}
+
+std::shared_ptr<RenderJob> deckToShare(const RenderState& state, const RenderJob* current) {
+    std::shared_ptr<RenderJob> best;
+    double longest = 0;
+    for (const auto& job : state.jobs) {
+        if (job.get() == current || !worthJoining(*job) || !budgetAllows(state, *job)) {
+            continue;
+        }
+        if (job->holders < 1) {
+            return job;  // nobody renders it any more
+        }
+        const double perHelper = secondsLeft(*job) / job->holders;
+        if (!best || perHelper > longest) {
+            best = job;
+            longest = perHelper;
+        }
+    }
+    return best;
+}
+
+Assignment chooseNext(const RenderState& state, const HelperState& helper) {
+    if (state.stopping) {
+        return {};
+    }
+    const std::shared_ptr<RenderJob>& current = helper.job;
+    if (current && helper.ahead) {
+        return {Assignment::Kind::Render, current, *helper.ahead};
+    }
+    if (current && current->hasUnclaimed()) {
+        if (budgetAllows(state, *current)) {
+            return {Assignment::Kind::Render, current, current->nextSlot()};
+        }
+        return whenBudgetIsFull(state, current);
+    }
+    for (const auto& job : state.jobs) {
+        if (job->stage == RenderJob::Stage::Waiting) {
+            return {Assignment::Kind::Open, job, 0};
+        }
+    }
+    // Whole decks go to helpers while there are decks nobody opened; only a helper that would
+    // otherwise wait shares one.
+    if (std::shared_ptr<RenderJob> shared = deckToShare(state, current.get())) {
+        return {Assignment::Kind::Join, shared, 0};
+    }
+    // Nothing to do yet while there is work about (or a warm-up was asked for): start a
+    // helper now, so that it is warm when a presentation is worth joining, not started then.
+    if (!helper.hasApp && !current && !helper.warmingFailed &&
+        (!state.jobs.empty() || state.warmWanted > 0)) {
+        return {Assignment::Kind::Warm, nullptr, 0};
+    }
+    return {};
+}
+
+}  // namespace dw
