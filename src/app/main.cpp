@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "helpers/JailWalls.h"
 #include "helpers/MachineShare.h"
 #include "helpers/OfficeAppFactory.h"
+#include "helpers/OfficeOptions.h"
 #include "helpers/ProgramEnd.h"
 #include "render/RenderScheduler.h"
 #include "settings/SettingKeys.h"
@@ -54,15 +56,9 @@ void onStartMessage(QtMsgType type, const QMessageLogContext&, const QString& me
     gStartMessages << message;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // Interrupted, the window leaves no helper, profile or half-written picture behind and
-    // ends with 128 + the signal's number.
-    dw::endProgramOnSignals();
-    dw::raiseDescriptorLimit();
-
-    // Told before any window is made: these need no display.
+// --help and --version, told before any window is made: these need no display. The exit
+// status when one was asked for.
+std::optional<int> toldWithoutWindow(int argc, char** argv) {
     const dw::WindowArguments told = dw::readWindowArguments(dw::argumentsOf(argc, argv));
     if (told.help) {
         std::fputs(dw::windowUsageText().toLocal8Bit().constData(), stdout);
@@ -72,10 +68,12 @@ int main(int argc, char** argv) {
         std::printf("dapplewick %s\n", DW_VERSION);
         return 0;
     }
+    return std::nullopt;
+}
 
-    const QtMessageHandler messages = qInstallMessageHandler(onStartMessage);
-    QApplication app(argc, argv);
-    qInstallMessageHandler(messages);
+// The names the settings and the desktop know the program by, once the application is made
+// (and what Qt said while it was made).
+void nameApplication() {
     for (const QString& message : std::as_const(gStartMessages)) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(message));
     }
@@ -83,24 +81,74 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Dapplewick"));
     // The desktop entry's name, so that the desktop shows the window with its entry and icon.
     QApplication::setDesktopFileName(QStringLiteral("org.dapplewick.Dapplewick"));
+}
 
-    const QString programFolder = dw::programFilesFolder(QCoreApplication::applicationDirPath());
-    dw::SettingsStore settings;
-    dw::QtDialogs dialogs(programFolder);
-    // One helper per core renders slides; each stays warm between runs.
-    const int helpers = dw::defaultHelperCount();
+// The helpers' options: warm between runs, with the font folders the settings name (one that
+// cannot serve is left out, and said so).
+dw::OfficeOptions windowOfficeOptions(const dw::SettingsStore& settings, int helpers,
+                                      std::shared_ptr<dw::HelperCensus> census) {
     dw::OfficeOptions office;
     office.maxIdle = helpers;
-    // The font folders the settings name; one that cannot serve is left out, and said so.
     QStringList fontProblems;
     office.fontFolders =
         dw::checkedFontFolders(settings.readSetting(dw::settingKey::kFontFolders), &fontProblems);
     for (const QString& problem : std::as_const(fontProblems)) {
         std::fprintf(stderr, "dapplewick: font folder %s\n", qUtf8Printable(problem));
     }
+    office.census = std::move(census);
+    return office;
+}
+
+// Whether a helper starts (the window's check at start); the first time one does, the log
+// says which walls of the helpers' jail are up.
+bool helpersStart(dw::PresentationAppFactory& apps, dw::Dialogs& dialogs,
+                  const dw::HelperCensus& census) {
+    const bool starts = dw::checkPresentationAppStarts(apps, dialogs);
+    static bool logged = false;
+    if (starts && !std::exchange(logged, true)) {
+        std::fprintf(stderr, "dapplewick: helpers: %s\n",
+                     qUtf8Printable(dw::jailWallsLine(census.facts())));
+    }
+    return starts;
+}
+
+// The window's start, with the files and folders the program was started with ("Open with"
+// in a file manager) in its list, until it is closed.
+int startAndShow(dw::MainWindow& window) {
+    if (!window.startUp()) {
+        return 1;
+    }
+    dw::addStartPaths(QStringList{QCoreApplication::applicationFilePath()} +
+                          dw::readWindowArguments(QCoreApplication::arguments()).paths,
+                      window.fileList().scans());
+    window.show();
+    return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Interrupted, the window leaves no helper, profile or half-written picture behind and
+    // ends with 128 + the signal's number.
+    dw::endProgramOnSignals();
+    dw::raiseDescriptorLimit();
+
+    if (const std::optional<int> told = toldWithoutWindow(argc, argv)) {
+        return *told;
+    }
+    const QtMessageHandler messages = qInstallMessageHandler(onStartMessage);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(messages);
+    nameApplication();
+
+    const QString programFolder = dw::programFilesFolder(QCoreApplication::applicationDirPath());
+    dw::SettingsStore settings;
+    dw::QtDialogs dialogs(programFolder);
+    // One helper per core renders slides; each stays warm between runs.
+    const int helpers = dw::defaultHelperCount();
     // What the helpers say of themselves as they start, for the log below.
     const auto census = std::make_shared<dw::HelperCensus>();
-    office.census = census;
+    const dw::OfficeOptions office = windowOfficeOptions(settings, helpers, census);
     std::unique_ptr<dw::PresentationAppFactory> apps = dw::makePresentationAppFactory(office);
     std::unique_ptr<dw::RenderScheduler> scheduler;
     dw::DesktopNotice* notice = nullptr;  // the window's own
@@ -110,16 +158,7 @@ int main(int argc, char** argv) {
         dialogs,
         programFolder,
         dw::getDesktopFolder,
-        [&] {
-            const bool starts = dw::checkPresentationAppStarts(*apps, dialogs);
-            // The log says once which walls of the helpers' jail are up.
-            static bool logged = false;
-            if (starts && !std::exchange(logged, true)) {
-                std::fprintf(stderr, "dapplewick: helpers: %s\n",
-                             qUtf8Printable(dw::jailWallsLine(census->facts())));
-            }
-            return starts;
-        },
+        [&] { return helpersStart(*apps, dialogs, *census); },
         [] {
             // Closing the window ends the program at once, also in the middle of a run: every
             // helper, idle or lent to the run, is ended and a picture being written removed.
@@ -144,13 +183,5 @@ int main(int argc, char** argv) {
     dw::SlidePreviews previews(*apps, QSize(240, 0));
     window.setPreviews(&previews);
 
-    if (!window.startUp()) {
-        return 1;
-    }
-    // Files and folders it is started with ("Open with" in a file manager) join the list.
-    dw::addStartPaths(QStringList{QCoreApplication::applicationFilePath()} +
-                          dw::readWindowArguments(QCoreApplication::arguments()).paths,
-                      window.fileList().scans());
-    window.show();
-    return QApplication::exec();
+    return startAndShow(window);
 }

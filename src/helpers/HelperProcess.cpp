@@ -85,13 +85,29 @@ std::vector<std::string> helperEnvironment(const HelperLaunch& launch) {
     return entries;
 }
 
-// RAII for the spawn attribute and file-action objects.
+// RAII for the spawn attribute and file-action objects: the child's standard input and
+// output are its end of the socket, its standard error ours or nothing, and its signals
+// clean, whatever the calling thread has blocked or ignored.
 struct SpawnSetup {
     posix_spawn_file_actions_t actions{};
     posix_spawnattr_t attributes{};
-    SpawnSetup() {
+    SpawnSetup(int childEnd, bool showErrors) {
         posix_spawn_file_actions_init(&actions);
         posix_spawnattr_init(&attributes);
+        posix_spawn_file_actions_adddup2(&actions, childEnd, 0);
+        posix_spawn_file_actions_adddup2(&actions, childEnd, 1);
+        if (!showErrors) {
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD})
+            sigaddset(&defaults, sig);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     }
     ~SpawnSetup() {
         posix_spawn_file_actions_destroy(&actions);
@@ -130,47 +146,40 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
     helper->memoryLimitMB_ = launch.memoryLimitMB;
     helper->stallLimit_ = launch.stallLimit;
     helper->record_ = makeProfileFolder(helper->profile_);
+    const int childEnd = helper->openSocket();
+    helper->spawn(launch, childEnd);
+    helper->awaitIntroduction(launch, deadline, abort);
+    return helper;
+}
 
+int HelperProcess::openSocket() {
     int pair[2] = {-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         throw Failure(QStringLiteral("The presentation application could not be started (%1).")
                           .arg(QString::fromLocal8Bit(std::strerror(errno))),
                       FailureKind::Unavailable);
     }
-    helper->socket_ = pair[0];
-    const int childEnd = pair[1];
     for (int fd : pair) {
         setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketBuffer, sizeof kSocketBuffer);
         setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kSocketBuffer, sizeof kSocketBuffer);
     }
+    socket_ = pair[0];
+    return pair[1];
+}
 
+// The helper's program on the other end of the socket (its standard input and output), with
+// a clean signal state and our environment under the launch's.
+void HelperProcess::spawn(const HelperLaunch& launch, int childEnd) {
     const QByteArray program = QFile::encodeName(launch.program);
     QList<QByteArray> args{program};
     for (const QString& a : launch.arguments)
         args.append(a.toUtf8());
     args.append(QByteArrayLiteral("--profile"));
-    args.append(QFile::encodeName(QString::fromStdString(helper->profile_)));
+    args.append(QFile::encodeName(QString::fromStdString(profile_)));
     std::vector<char*> argv;
     for (QByteArray& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-
-    SpawnSetup setup;
-    posix_spawn_file_actions_adddup2(&setup.actions, childEnd, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, childEnd, 1);
-    if (!launch.showHelperErrors) {
-        posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    // A clean signal state, whatever the calling thread has blocked or ignored.
-    sigset_t none;
-    sigemptyset(&none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGCHLD})
-        sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&setup.attributes, &none);
-    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<std::string> environment = helperEnvironment(launch);
     std::vector<char*> envp;
@@ -178,8 +187,9 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    const SpawnSetup setup(childEnd, launch.showHelperErrors);
     int spawned = 0;
-    const pid_t pid = spawnHelper(helper->record_, [&] {
+    const pid_t pid = spawnHelper(record_, [&] {
         return onSpawnThread([&] {
             pid_t child = -1;
             spawned = posix_spawn(&child, program.constData(), &setup.actions, &setup.attributes,
@@ -189,40 +199,43 @@ std::unique_ptr<HelperProcess> HelperProcess::start(const HelperLaunch& launch,
     });
     close(childEnd);
     if (spawned != 0) {
-        helper->removeProfile();
+        removeProfile();
         throw Failure(QStringLiteral("The presentation application could not be started: "
                                      "\"%1\" (%2).")
                           .arg(launch.program, QString::fromLocal8Bit(std::strerror(spawned))),
                       FailureKind::Unavailable);
     }
-    helper->pid_ = pid;
-    helper->census_ = launch.census;
-    if (helper->census_) {
-        helper->census_->started(pid);
+    pid_ = pid;
+    census_ = launch.census;
+    if (census_) {
+        census_->started(pid);
     }
+}
 
-    // The wait for its hello also watches the abort, which ends the helper (receive()).
-    helper->abortFd_ = abort ? abort->descriptor() : -1;
+// Its hello (READY with its name and facts), or why it could not start. The wait also
+// watches the abort, which ends the helper (receive()).
+void HelperProcess::awaitIntroduction(const HelperLaunch& launch, milliseconds deadline,
+                                      const StartAbort* abort) {
+    abortFd_ = abort ? abort->descriptor() : -1;
     if (abort && abort->aborted()) {
-        helper->kill();
+        kill();
         startStopped();
     }
-    const office::Message ready = helper->request({}, deadline);
-    helper->abortFd_ = -1;
+    const office::Message ready = request({}, deadline);
+    abortFd_ = -1;
     if (ready.verb == "READY") {
         const office::HelperIntroduction introduction = office::decodeIntroduction(ready.payload);
-        helper->name_ = QString::fromStdString(introduction.name);
+        name_ = QString::fromStdString(introduction.name);
         for (const auto& [key, value] : introduction.facts)
-            helper->facts_.append({QString::fromStdString(key), QString::fromStdString(value)});
-        helper->facts_.append(
-            {QStringLiteral("memory"), launch.memoryLimitMB > 0
-                                           ? QStringLiteral("%1 MB").arg(launch.memoryLimitMB)
-                                           : QStringLiteral("no limit")});
-        if (helper->census_)
-            helper->census_->introduced(helper->facts_);
-        return helper;
+            facts_.append({QString::fromStdString(key), QString::fromStdString(value)});
+        facts_.append({QStringLiteral("memory"),
+                       launch.memoryLimitMB > 0 ? QStringLiteral("%1 MB").arg(launch.memoryLimitMB)
+                                                : QStringLiteral("no limit")});
+        if (census_)
+            census_->introduced(facts_);
+        return;
     }
-    helper->kill();
+    kill();
     if (ready.verb == "FAILED") {
         // Whatever kept it from starting, no helper can serve.
         const office::FailureReply failure = office::decodeFailure(ready);
@@ -324,13 +337,7 @@ office::Message HelperProcess::receive(milliseconds deadline) {
         }
         const auto now = Clock::now();
         if (now >= end) {
-            // Stopped, the helper was lost to whoever stopped it; running, it is stuck on what
-            // it was asked, and a fresh one would only be stuck again.
-            const bool stopped = processStopped(pid_);
-            kill();
-            if (stopped)
-                throw ApplicationLost(deadlineDescription(deadline), FailureKind::TimedOut);
-            throw Failure(deadlineDescription(deadline), FailureKind::TimedOut);
+            missedDeadline(deadline);
         }
         auto wait = std::chrono::duration_cast<milliseconds>(end - now) + milliseconds(1);
         if (memoryLimitMB_ > 0)
@@ -345,31 +352,7 @@ office::Message HelperProcess::receive(milliseconds deadline) {
             startStopped();
         }
         if (ready > 0) {
-            // A picture goes straight into its own memory; until a header is in, no more than
-            // a header is read, so that little of a picture has to be moved there after it.
-            std::span<char> space;
-            try {
-                space = decoder_.payloadSpace();
-            } catch (const std::bad_alloc&) {
-                kill();  // the rest of the picture is still on its way
-                throw Failure(QStringLiteral("Not enough memory for the slide picture."),
-                              FailureKind::TooMuchMemory);
-            }
-            const bool inPlace = !space.empty();
-            const std::size_t most =
-                decoder_.pending() == 0 ? office::kMaxHeaderBytes : chunk_.size();
-            const ssize_t n = inPlace ? recv(socket_, space.data(), space.size(), 0)
-                                      : recv(socket_, chunk_.data(), most, 0);
-            if (n > 0) {
-                if (inPlace) {
-                    decoder_.payloadFilled(static_cast<std::size_t>(n));
-                } else {
-                    decoder_.feed(std::string_view(chunk_.data(), static_cast<std::size_t>(n)));
-                }
-            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-                kill();
-                throw ApplicationLost(stoppedDescription());
-            }
+            readAvailable();
         } else if (ready < 0 && errno != EINTR) {
             kill();
             throw ApplicationLost(stoppedDescription());
@@ -382,6 +365,43 @@ office::Message HelperProcess::receive(milliseconds deadline) {
             checkStall(stoppedSince);
             lastStallCheck = Clock::now();
         }
+    }
+}
+
+void HelperProcess::missedDeadline(milliseconds deadline) {
+    // Stopped, the helper was lost to whoever stopped it; running, it is stuck on what it was
+    // asked, and a fresh one would only be stuck again.
+    const bool stopped = processStopped(pid_);
+    kill();
+    if (stopped)
+        throw ApplicationLost(deadlineDescription(deadline), FailureKind::TimedOut);
+    throw Failure(deadlineDescription(deadline), FailureKind::TimedOut);
+}
+
+void HelperProcess::readAvailable() {
+    // A picture goes straight into its own memory; until a header is in, no more than
+    // a header is read, so that little of a picture has to be moved there after it.
+    std::span<char> space;
+    try {
+        space = decoder_.payloadSpace();
+    } catch (const std::bad_alloc&) {
+        kill();  // the rest of the picture is still on its way
+        throw Failure(QStringLiteral("Not enough memory for the slide picture."),
+                      FailureKind::TooMuchMemory);
+    }
+    const bool inPlace = !space.empty();
+    const std::size_t most = decoder_.pending() == 0 ? office::kMaxHeaderBytes : chunk_.size();
+    const ssize_t n = inPlace ? recv(socket_, space.data(), space.size(), 0)
+                              : recv(socket_, chunk_.data(), most, 0);
+    if (n > 0) {
+        if (inPlace) {
+            decoder_.payloadFilled(static_cast<std::size_t>(n));
+        } else {
+            decoder_.feed(std::string_view(chunk_.data(), static_cast<std::size_t>(n)));
+        }
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        kill();
+        throw ApplicationLost(stoppedDescription());
     }
 }
 

@@ -104,7 +104,15 @@ class HelperProcess {
 
   private:
     HelperProcess() = default;
+    // start()'s steps: the socket (our end kept, the child's returned), the process, its hello.
+    int openSocket();
+    void spawn(const HelperLaunch& launch, int childEnd);
+    void awaitIntroduction(const HelperLaunch& launch, std::chrono::milliseconds deadline,
+                           const StartAbort* abort);
     void end();
+    // receive()'s steps.
+    [[noreturn]] void missedDeadline(std::chrono::milliseconds deadline);
+    void readAvailable();
     // endAll's steps, for helpers that may be this one alone.
     static void endTogether(const std::vector<HelperProcess*>& helpers);
     // QUIT sent, or the helper killed when it cannot read it (stopped, its socket gone).
@@ -121,7 +129,7 @@ class HelperProcess {
 
     pid_t pid_ = -1;
     int socket_ = -1;
-    int record_ = -1;  // among the live helpers (LiveHelpers.h)
+    int record_ = -1;   // among the live helpers (LiveHelpers.h)
     int abortFd_ = -1;  // while it starts: readable once the start is aborted
     std::string profile_;
     qint64 memoryLimitMB_ = 0;

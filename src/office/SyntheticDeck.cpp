@@ -81,6 +81,148 @@ SyntheticSlide SyntheticDeck::slide(std::int64_t n) const {
     return s;
 }
 
+namespace {
+
+using Words = std::vector<std::string>;
+// A directive's error, empty when it was taken; none when its word is not one of the group's.
+using Taken = std::optional<std::string>;
+
+// "slide N ...": one slide's size, colour, hiddenness or fonts.
+std::string slideSetting(SyntheticDeck& deck, const Words& w, const std::string& line) {
+    const auto n = number(w[1], 1, 100000);
+    if (!n)
+        return "bad slide number";
+    if (w[2] == "size" && w.size() == 5) {
+        const auto x = number(w[3], 1, kMaxSide);
+        const auto y = number(w[4], 1, kMaxSide);
+        if (!x || !y)
+            return "bad size";
+        deck.slideWidth[*n] = *x;
+        deck.slideHeight[*n] = *y;
+    } else if (w[2] == "colour" && w.size() == 4) {
+        const auto c = colour(w[3]);
+        if (!c)
+            return "bad colour";
+        deck.slideRgb[*n] = *c;
+    } else if (w[2] == "hidden" && w.size() == 3) {
+        deck.hidden.insert(*n);
+    } else if (w[2] == "font") {
+        const auto mapping = fontMapping(rest(line, 3));
+        if (!mapping)
+            return "bad font mapping";
+        deck.slideFonts[*n].push_back(*mapping);
+    } else {
+        return "unknown slide setting";
+    }
+    return {};
+}
+
+// What the deck looks like: its slides, their sizes and colours, the fonts its text asks for.
+Taken lookDirective(SyntheticDeck& deck, const Words& w, const std::string& line) {
+    const std::string& key = w[0];
+    if (key == "slides" && w.size() == 2) {
+        const auto n = number(w[1], 0, 100000);
+        if (!n)
+            return "bad slide count";
+        deck.slides = *n;
+    } else if (key == "size" && w.size() == 3) {
+        const auto x = number(w[1], 1, kMaxSide);
+        const auto y = number(w[2], 1, kMaxSide);
+        if (!x || !y)
+            return "bad size";
+        deck.width = *x;
+        deck.height = *y;
+    } else if (key == "colour" && w.size() == 2) {
+        deck.rgb = colour(w[1]);
+        if (!deck.rgb)
+            return "bad colour";
+    } else if (key == "slide" && w.size() >= 3) {
+        return slideSetting(deck, w, line);
+    } else if (key == "font") {
+        const auto mapping = fontMapping(rest(line, 1));
+        if (!mapping)
+            return "bad font mapping";
+        deck.fonts.push_back(*mapping);
+    } else if (key == "fonts-untracked" && w.size() == 1) {
+        deck.fontsUntracked = true;
+    } else {
+        return std::nullopt;
+    }
+    return std::string();
+}
+
+// How the deck fails: refused, crashed, hung, slow or greedy, at its open or at a slide.
+Taken failureDirective(SyntheticDeck& deck, const Words& w, const std::string& line) {
+    const std::string& key = w[0];
+    if (key == "fail-open") {
+        deck.failOpen = rest(line, 1);
+    } else if (key == "fail-export" && w.size() >= 2) {
+        const auto n = number(w[1], 1, 100000);
+        if (!n)
+            return "bad slide number";
+        deck.failExport[*n] = rest(line, 2);
+    } else if (key == "fail-kind" && w.size() == 2) {
+        const auto kind = failureKindNamed(w[1]);
+        if (!kind)
+            return "unknown kind of failure";
+        deck.failureKind = *kind;
+    } else if (key == "fail-detail") {
+        deck.failureDetail = rest(line, 1);
+    } else if (key == "crash-open" && w.size() == 1) {
+        deck.crashOpen = true;
+    } else if (key == "hang-open" && w.size() == 1) {
+        deck.hangOpen = true;
+    } else if ((key == "crash-export" || key == "hang-export") && w.size() == 2) {
+        const auto n = number(w[1], 1, 100000);
+        if (!n)
+            return "bad slide number";
+        (key == "crash-export" ? deck.crashExport : deck.hangExport) = *n;
+    } else {
+        return std::nullopt;
+    }
+    return std::string();
+}
+
+// How much time and memory the deck takes.
+Taken costDirective(SyntheticDeck& deck, const Words& w) {
+    const std::string& key = w[0];
+    if ((key == "delay-open" || key == "delay-export") && w.size() == 2) {
+        const auto ms = number(w[1], 0, 3600000);
+        if (!ms)
+            return "bad delay";
+        (key == "delay-open" ? deck.delayOpenMs : deck.delayExportMs) = *ms;
+    } else if (key == "allocate-open" && w.size() == 2) {
+        const auto mb = number(w[1], 1, kMaxAllocationMb);
+        if (!mb)
+            return "bad amount of memory";
+        deck.allocateOpenMb = *mb;
+    } else if (key == "allocate-export" && w.size() == 3) {
+        const auto n = number(w[1], 1, 100000);
+        const auto mb = number(w[2], 1, kMaxAllocationMb);
+        if (!n || !mb)
+            return n ? "bad amount of memory" : "bad slide number";
+        deck.allocateExportMb[*n] = *mb;
+    } else {
+        return std::nullopt;
+    }
+    return std::string();
+}
+
+// A line's words; none for a blank line or a comment.
+Words wordsOf(const std::string& line) {
+    if (const auto first = line.find_first_not_of(' ');
+        first != std::string::npos && line[first] == '#') {
+        return {};
+    }
+    std::istringstream words(line);
+    Words w;
+    for (std::string word; words >> word;)
+        w.push_back(word);
+    return w;
+}
+
+}  // namespace
+
 SyntheticDeckParse parseSyntheticDeck(const std::string& text) {
     SyntheticDeckParse result;
     std::istringstream in(text);
@@ -100,108 +242,18 @@ SyntheticDeckParse parseSyntheticDeck(const std::string& text) {
                 return bad("not a synthetic deck");
             continue;
         }
-        if (const auto first = line.find_first_not_of(' ');
-            first != std::string::npos && line[first] == '#') {
-            continue;
-        }
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;)
-            w.push_back(word);
+        const Words w = wordsOf(line);
         if (w.empty())
             continue;
-        const std::string& key = w[0];
-        if (key == "slides" && w.size() == 2) {
-            const auto n = number(w[1], 0, 100000);
-            if (!n)
-                return bad("bad slide count");
-            deck.slides = *n;
-        } else if (key == "size" && w.size() == 3) {
-            const auto x = number(w[1], 1, kMaxSide);
-            const auto y = number(w[2], 1, kMaxSide);
-            if (!x || !y)
-                return bad("bad size");
-            deck.width = *x;
-            deck.height = *y;
-        } else if (key == "colour" && w.size() == 2) {
-            deck.rgb = colour(w[1]);
-            if (!deck.rgb)
-                return bad("bad colour");
-        } else if (key == "slide" && w.size() >= 3) {
-            const auto n = number(w[1], 1, 100000);
-            if (!n)
-                return bad("bad slide number");
-            if (w[2] == "size" && w.size() == 5) {
-                const auto x = number(w[3], 1, kMaxSide);
-                const auto y = number(w[4], 1, kMaxSide);
-                if (!x || !y)
-                    return bad("bad size");
-                deck.slideWidth[*n] = *x;
-                deck.slideHeight[*n] = *y;
-            } else if (w[2] == "colour" && w.size() == 4) {
-                const auto c = colour(w[3]);
-                if (!c)
-                    return bad("bad colour");
-                deck.slideRgb[*n] = *c;
-            } else if (w[2] == "hidden" && w.size() == 3) {
-                deck.hidden.insert(*n);
-            } else if (w[2] == "font") {
-                const auto mapping = fontMapping(rest(line, 3));
-                if (!mapping)
-                    return bad("bad font mapping");
-                deck.slideFonts[*n].push_back(*mapping);
-            } else {
-                return bad("unknown slide setting");
-            }
-        } else if (key == "font") {
-            const auto mapping = fontMapping(rest(line, 1));
-            if (!mapping)
-                return bad("bad font mapping");
-            deck.fonts.push_back(*mapping);
-        } else if (key == "fonts-untracked" && w.size() == 1) {
-            deck.fontsUntracked = true;
-        } else if (key == "fail-open") {
-            deck.failOpen = rest(line, 1);
-        } else if (key == "fail-export" && w.size() >= 2) {
-            const auto n = number(w[1], 1, 100000);
-            if (!n)
-                return bad("bad slide number");
-            deck.failExport[*n] = rest(line, 2);
-        } else if (key == "fail-kind" && w.size() == 2) {
-            const auto kind = failureKindNamed(w[1]);
-            if (!kind)
-                return bad("unknown kind of failure");
-            deck.failureKind = *kind;
-        } else if (key == "fail-detail") {
-            deck.failureDetail = rest(line, 1);
-        } else if (key == "crash-open" && w.size() == 1) {
-            deck.crashOpen = true;
-        } else if (key == "hang-open" && w.size() == 1) {
-            deck.hangOpen = true;
-        } else if ((key == "crash-export" || key == "hang-export") && w.size() == 2) {
-            const auto n = number(w[1], 1, 100000);
-            if (!n)
-                return bad("bad slide number");
-            (key == "crash-export" ? deck.crashExport : deck.hangExport) = *n;
-        } else if ((key == "delay-open" || key == "delay-export") && w.size() == 2) {
-            const auto ms = number(w[1], 0, 3600000);
-            if (!ms)
-                return bad("bad delay");
-            (key == "delay-open" ? deck.delayOpenMs : deck.delayExportMs) = *ms;
-        } else if (key == "allocate-open" && w.size() == 2) {
-            const auto mb = number(w[1], 1, kMaxAllocationMb);
-            if (!mb)
-                return bad("bad amount of memory");
-            deck.allocateOpenMb = *mb;
-        } else if (key == "allocate-export" && w.size() == 3) {
-            const auto n = number(w[1], 1, 100000);
-            const auto mb = number(w[2], 1, kMaxAllocationMb);
-            if (!n || !mb)
-                return bad(n ? "bad amount of memory" : "bad slide number");
-            deck.allocateExportMb[*n] = *mb;
-        } else {
-            return bad("unknown directive \"" + key + "\"");
-        }
+        Taken taken = lookDirective(deck, w, line);
+        if (!taken)
+            taken = failureDirective(deck, w, line);
+        if (!taken)
+            taken = costDirective(deck, w);
+        if (!taken)
+            return bad("unknown directive \"" + w[0] + "\"");
+        if (!taken->empty())
+            return bad(*taken);
     }
     if (lineNumber == 0)
         return bad("not a synthetic deck");

@@ -117,92 +117,97 @@ struct HeaderResult {
     std::size_t payloadBytes = 0;
 };
 
-HeaderResult decodeHeader(std::string_view buffer, std::size_t maxPayload) {
-    const std::size_t lineEnd = buffer.find('\n');
-    if (lineEnd == std::string_view::npos) {
-        if (buffer.size() >= kMaxHeaderBytes)
-            return {malformed("header line too long")};
-        for (char c : buffer) {
-            if (c < 0x20 || c > 0x7e)
-                return {malformed("header holds a control or non-ASCII byte")};
-        }
-        return {};
-    }
-    if (lineEnd + 1 > kMaxHeaderBytes)
-        return {malformed("header line too long")};
-    const std::string_view header = buffer.substr(0, lineEnd);
-    for (char c : header) {
-        if (c < 0x20 || c > 0x7e)
-            return {malformed("header holds a control or non-ASCII byte")};
-    }
+bool printable(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
 
-    // Split on single spaces; empty fields (double, leading or trailing spaces) are errors.
+// The header's fields, split on single spaces; none when a field is empty (double, leading
+// or trailing spaces).
+std::optional<std::vector<std::string_view>> headerFields(std::string_view header) {
     std::vector<std::string_view> fields;
     std::size_t from = 0;
     while (true) {
         const std::size_t space = header.find(' ', from);
         const std::string_view field = header.substr(from, space - from);
         if (field.empty())
-            return {malformed("empty field in header")};
+            return std::nullopt;
         fields.push_back(field);
         if (space == std::string_view::npos)
-            break;
+            return fields;
         from = space + 1;
     }
+}
 
-    const VerbShape* shape = findVerb(fields.front());
+// What is wrong with a picture's size, format and payload length, if anything.
+const char* imageProblem(const std::vector<std::int64_t>& numbers, std::size_t payloadBytes) {
+    const std::int64_t width = numbers[0];
+    const std::int64_t height = numbers[1];
+    const std::int64_t format = numbers[2];
+    if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide)
+        return "image size out of range";
+    const auto bytes = static_cast<std::int64_t>(payloadBytes);
+    if (format == static_cast<std::int64_t>(ImageFormat::Bgra))
+        return bytes == width * height * 4 ? nullptr
+                                           : "pixel payload does not match the image size";
+    if (format == static_cast<std::int64_t>(ImageFormat::BgrRows))
+        return bytes == bgrRowBytes(width) * height ? nullptr
+                                                    : "pixel payload does not match the image size";
+    return format == static_cast<std::int64_t>(ImageFormat::Png) ? nullptr : "unknown image format";
+}
+
+// What is wrong with a payload's length for its verb, if anything.
+const char* payloadProblem(const VerbShape& shape, const Message& message, std::size_t payloadBytes,
+                           std::size_t maxPayload) {
+    if (shape.payload == Payload::Text && payloadBytes > kMaxTextPayload)
+        return "text payload too large";
+    if (payloadBytes > maxPayload)
+        return "payload too large";
+    if (shape.verb == "FAILED" && message.numbers.size() == 2 &&
+        static_cast<std::size_t>(message.numbers[1]) > payloadBytes)
+        return "failure detail longer than the payload";
+    if (shape.payload == Payload::Image)
+        return imageProblem(message.numbers, payloadBytes);
+    return nullptr;
+}
+
+HeaderResult decodeHeader(std::string_view buffer, std::size_t maxPayload) {
+    const std::size_t lineEnd = buffer.find('\n');
+    const std::string_view header = buffer.substr(0, lineEnd);
+    if (header.size() >= kMaxHeaderBytes)
+        return {malformed("header line too long")};
+    if (!printable(header))
+        return {malformed("header holds a control or non-ASCII byte")};
+    if (lineEnd == std::string_view::npos)
+        return {};
+    const auto fields = headerFields(header);
+    if (!fields)
+        return {malformed("empty field in header")};
+
+    const VerbShape* shape = findVerb(fields->front());
     if (!shape)
         return {malformed("unknown verb")};
     const std::size_t payloadFields = shape->payload != Payload::None ? 1 : 0;
-    if (fields.size() != 1 + shape->numbers + payloadFields &&
-        fields.size() != 1 + shape->fewestNumbers + payloadFields)
+    if (fields->size() != 1 + shape->numbers + payloadFields &&
+        fields->size() != 1 + shape->fewestNumbers + payloadFields)
         return {malformed("wrong number of arguments")};
-    const std::size_t numbers = fields.size() - 1 - payloadFields;
+    const std::size_t numbers = fields->size() - 1 - payloadFields;
 
     DecodeResult result;
     result.message.verb = std::string(shape->verb);
     for (std::size_t i = 0; i < numbers; ++i) {
-        const auto n = parseNumber(fields[1 + i]);
+        const auto n = parseNumber((*fields)[1 + i]);
         if (!n)
             return {malformed("argument is not a plain decimal number")};
         result.message.numbers.push_back(*n);
     }
-
     std::size_t payloadBytes = 0;
     if (shape->payload != Payload::None) {
-        const auto n = parseNumber(fields.back());
+        const auto n = parseNumber(fields->back());
         if (!n)
             return {malformed("payload length is not a plain decimal number")};
         payloadBytes = static_cast<std::size_t>(*n);
-        if (shape->payload == Payload::Text && payloadBytes > kMaxTextPayload) {
-            return {malformed("text payload too large")};
-        }
-        if (payloadBytes > maxPayload)
-            return {malformed("payload too large")};
-        if (shape->verb == "FAILED" && numbers == 2 &&
-            static_cast<std::size_t>(result.message.numbers[1]) > payloadBytes) {
-            return {malformed("failure detail longer than the payload")};
-        }
-        if (shape->payload == Payload::Image) {
-            const std::int64_t width = result.message.numbers[0];
-            const std::int64_t height = result.message.numbers[1];
-            const std::int64_t format = result.message.numbers[2];
-            if (width < 1 || height < 1 || width > kMaxImageSide || height > kMaxImageSide) {
-                return {malformed("image size out of range")};
-            }
-            const auto bytes = static_cast<std::int64_t>(payloadBytes);
-            if (format == static_cast<std::int64_t>(ImageFormat::Bgra)) {
-                if (bytes != width * height * 4) {
-                    return {malformed("pixel payload does not match the image size")};
-                }
-            } else if (format == static_cast<std::int64_t>(ImageFormat::BgrRows)) {
-                if (bytes != bgrRowBytes(width) * height) {
-                    return {malformed("pixel payload does not match the image size")};
-                }
-            } else if (format != static_cast<std::int64_t>(ImageFormat::Png)) {
-                return {malformed("unknown image format")};
-            }
-        }
+        if (const char* problem = payloadProblem(*shape, result.message, payloadBytes, maxPayload))
+            return {malformed(problem)};
     }
     result.consumed = lineEnd + 1;
     result.status = DecodeResult::Status::Complete;

@@ -3,6 +3,8 @@
 # sets them): every deck converted, the program's descriptors and memory bounded whatever the
 # number of decks, and no helper folder left behind.
 #   many-decks.sh CLI DECKS DESCRIPTOR_LIMIT MAX_DESCRIPTORS MAX_RESIDENT_MB
+# A MAX_RESIDENT_MB of 0 leaves memory unchecked (under a sanitizer, whose own bookkeeping
+# grows with every allocation freed).
 # Skipped (77) when DW_MANY_DECKS_LARGE is not set and DECKS is over 10,000.
 set -euo pipefail
 cli=$1 decks=$2 limit=$3 max_fds=$4 max_mb=$5
@@ -54,6 +56,9 @@ if [ "$status" != 0 ] || [ "$pictures" != "$decks" ]; then
   failed=1
 fi
 [ "$peak_fds" -le "$max_fds" ] || { echo "more than $max_fds descriptors"; failed=1; }
-[ $((peak_kb / 1024)) -le "$max_mb" ] || { echo "more than $max_mb MB resident"; failed=1; }
+if [ "$max_mb" -gt 0 ] && [ $((peak_kb / 1024)) -gt "$max_mb" ]; then
+  echo "more than $max_mb MB resident"
+  failed=1
+fi
 [ "$left" = 0 ] || { echo "helper folders left behind"; failed=1; }
 exit $failed
