@@ -74,67 +74,83 @@ bool writePicture(int fd, const RenderedSlide& picture) {
     return true;
 }
 
+std::string openDeck(const Message& request, UniqueFd descriptor, OfficeBackend& backend,
+                     DeckHandover& decks) {
+    if (backend.isOpen())
+        backend.close();
+    try {
+        backend.open(decks.prepare(request.payload, std::move(descriptor)), request.payload);
+    } catch (...) {
+        // A deck that did not open leaves no copy behind until the next one comes.
+        decks.release();
+        throw;
+    }
+    return encodeSimple("DONE");
+}
+
+// A request about one slide of the open deck: its size, or its picture (left in picture,
+// the reply being only its header).
+std::string answerForSlide(const Message& request, OfficeBackend& backend,
+                           std::optional<RenderedSlide>& picture) {
+    const std::int64_t slide = request.numbers.at(0);
+    const std::int64_t count = backend.count();
+    if (slide < 1 || slide > count) {
+        return failed(slideOutOfRange(slide, count), FailureKind::NoSuchSlide);
+    }
+    if (request.verb == "SIZE") {
+        const SlideExtent extent = backend.extent(slide);
+        return encodeSimple("EXTENT", {extent.width, extent.height});
+    }
+    if (request.verb == "RENDER" || request.verb == "RENDERAT") {
+        SlideExtent size = backend.extent(slide);
+        if (request.verb == "RENDERAT") {
+            size = requestedPictureSize(backend.proportions(slide), size, request.numbers.at(1),
+                                        request.numbers.at(2));
+        }
+        if (const auto problem = pictureSizeProblem(slide, size))
+            return encodeWithText("TOOLARGE", *problem);
+        picture = backend.render(slide, size);
+        return encodeImageHeader(picture->width, picture->height, picture->format,
+                                 picture->payloadBytes());
+    }
+    return failed("The request \"" + request.verb + "\" is not understood.");
+}
+
 // One request, with the descriptor that came with it; the reply's bytes, but for a picture
 // only its header: the picture itself is left in picture.
+std::string answerRequest(const Message& request, UniqueFd descriptor, OfficeBackend& backend,
+                          DeckHandover& decks, std::optional<RenderedSlide>& picture) {
+    if (request.verb == "OPEN")
+        return openDeck(request, std::move(descriptor), backend, decks);
+    if (request.verb == "CLOSE") {
+        if (!backend.isOpen())
+            return noPresentation();
+        backend.close();
+        decks.release();
+        return encodeSimple("DONE");
+    }
+    if (request.verb == "FONTPROBE") {
+        const auto families = decodeFamilyList(request.payload);
+        if (!families)
+            return failed("The families to probe are not readable.");
+        return fontUseReply(backend.probeFonts(*families));
+    }
+    if (!backend.isOpen())
+        return noPresentation();
+    if (request.verb == "FONTS")
+        return fontUseReply(backend.fontUse());
+    if (request.verb == "COUNT")
+        return encodeSimple("SLIDES", {backend.count()});
+    if (request.verb == "HIDDEN")
+        return encodeWithText("HIDDENSLIDES", encodeSlideList(backend.hiddenSlides()));
+    return answerForSlide(request, backend, picture);
+}
+
+// answerRequest, with whatever it throws turned into a failure reply in words a user reads.
 std::string answer(const Message& request, UniqueFd descriptor, OfficeBackend& backend,
                    DeckHandover& decks, std::optional<RenderedSlide>& picture) {
     try {
-        if (request.verb == "OPEN") {
-            if (backend.isOpen())
-                backend.close();
-            try {
-                backend.open(decks.prepare(request.payload, std::move(descriptor)),
-                             request.payload);
-            } catch (...) {
-                // A deck that did not open leaves no copy behind until the next one comes.
-                decks.release();
-                throw;
-            }
-            return encodeSimple("DONE");
-        }
-        if (request.verb == "CLOSE") {
-            if (!backend.isOpen())
-                return noPresentation();
-            backend.close();
-            decks.release();
-            return encodeSimple("DONE");
-        }
-        if (request.verb == "FONTPROBE") {
-            const auto families = decodeFamilyList(request.payload);
-            if (!families)
-                return failed("The families to probe are not readable.");
-            return fontUseReply(backend.probeFonts(*families));
-        }
-        if (!backend.isOpen())
-            return noPresentation();
-        if (request.verb == "FONTS")
-            return fontUseReply(backend.fontUse());
-        if (request.verb == "COUNT")
-            return encodeSimple("SLIDES", {backend.count()});
-        if (request.verb == "HIDDEN")
-            return encodeWithText("HIDDENSLIDES", encodeSlideList(backend.hiddenSlides()));
-        const std::int64_t slide = request.numbers.at(0);
-        const std::int64_t count = backend.count();
-        if (slide < 1 || slide > count) {
-            return failed(slideOutOfRange(slide, count), FailureKind::NoSuchSlide);
-        }
-        if (request.verb == "SIZE") {
-            const SlideExtent extent = backend.extent(slide);
-            return encodeSimple("EXTENT", {extent.width, extent.height});
-        }
-        if (request.verb == "RENDER" || request.verb == "RENDERAT") {
-            SlideExtent size = backend.extent(slide);
-            if (request.verb == "RENDERAT") {
-                size = requestedPictureSize(backend.proportions(slide), size, request.numbers.at(1),
-                                            request.numbers.at(2));
-            }
-            if (const auto problem = pictureSizeProblem(slide, size))
-                return encodeWithText("TOOLARGE", *problem);
-            picture = backend.render(slide, size);
-            return encodeImageHeader(picture->width, picture->height, picture->format,
-                                     picture->payloadBytes());
-        }
-        return failed("The request \"" + request.verb + "\" is not understood.");
+        return answerRequest(request, std::move(descriptor), backend, decks, picture);
     } catch (const BackendFailure& failure) {
         return failed(failure.what(), failure.kind(), failure.detail());
     } catch (const std::bad_alloc&) {
