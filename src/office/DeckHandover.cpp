@@ -45,20 +45,7 @@ void DeckHandover::release() {
 std::string DeckHandover::prepare(const std::string& path, UniqueFd descriptor) {
     release();
     if (folder_.empty()) {
-        // Opened where it is: the path must still name the file the client handed over, or
-        // this helper would read another deck than the helpers before it.
-        struct stat handed {};
-        struct stat named {};
-        if (descriptor.valid() && fstat(descriptor.get(), &handed) == 0) {
-            if (const auto problem = deckFileProblem(path))
-                throw BackendFailure(*problem, FailureKind::Unreadable);
-            if (stat(path.c_str(), &named) != 0 || named.st_dev != handed.st_dev ||
-                named.st_ino != handed.st_ino) {
-                throw BackendFailure(
-                    "The file \"" + path + "\" was replaced while it was being converted.",
-                    FailureKind::Unreadable);
-            }
-        }
+        checkStillNamed(path, descriptor);
         return path;
     }
     // Not handed over: what the path is, in the words the helper would use had it opened the
@@ -75,12 +62,44 @@ std::string DeckHandover::prepare(const std::string& path, UniqueFd descriptor) 
                                  "application.",
                              FailureKind::Unreadable);
     }
+    copyIn(path, descriptor.get());
+    // Written to while it was copied: the copy may hold half of each version.
+    struct stat after {};
+    if (fstat(descriptor.get(), &after) != 0 || after.st_size != info.st_size ||
+        after.st_mtim.tv_sec != info.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != info.st_mtim.tv_nsec) {
+        release();
+        throw BackendFailure("The file \"" + path + "\" changed while it was being read.",
+                             FailureKind::Unreadable);
+    }
+    return copy_;
+}
+
+// Opened where it is: the path must still name the file the client handed over, or this
+// helper would read another deck than the helpers before it.
+void DeckHandover::checkStillNamed(const std::string& path, const UniqueFd& descriptor) {
+    struct stat handed {};
+    struct stat named {};
+    if (!descriptor.valid() || fstat(descriptor.get(), &handed) != 0)
+        return;
+    if (const auto problem = deckFileProblem(path))
+        throw BackendFailure(*problem, FailureKind::Unreadable);
+    if (stat(path.c_str(), &named) != 0 || named.st_dev != handed.st_dev ||
+        named.st_ino != handed.st_ino) {
+        throw BackendFailure("The file \"" + path + "\" was replaced while it was being converted.",
+                             FailureKind::Unreadable);
+    }
+}
+
+// The handed-over deck copied into the helper's folder, under its own name; a copy that
+// runs out of scratch space says so.
+void DeckHandover::copyIn(const std::string& path, int descriptor) {
     const std::string name = std::filesystem::path(path).filename().string();
     mkdir(folder_.c_str(), 0700);
     const std::string copy = folder_ + '/' + name;
     const UniqueFd out(
         open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    const int error = out.valid() ? copyAll(descriptor.get(), out.get()) : errno;
+    const int error = out.valid() ? copyAll(descriptor, out.get()) : errno;
     if (out.valid())
         copy_ = copy;
     if (error == ENOSPC || error == EFBIG) {
@@ -94,16 +113,6 @@ std::string DeckHandover::prepare(const std::string& path, UniqueFd descriptor) 
                              "\" could not be copied for the presentation application (" +
                              std::strerror(error) + ").");
     }
-    // Written to while it was copied: the copy may hold half of each version.
-    struct stat after {};
-    if (fstat(descriptor.get(), &after) != 0 || after.st_size != info.st_size ||
-        after.st_mtim.tv_sec != info.st_mtim.tv_sec ||
-        after.st_mtim.tv_nsec != info.st_mtim.tv_nsec) {
-        release();
-        throw BackendFailure("The file \"" + path + "\" changed while it was being read.",
-                             FailureKind::Unreadable);
-    }
-    return copy_;
 }
 
 }  // namespace dw::office

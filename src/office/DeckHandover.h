@@ -28,6 +28,9 @@ class DeckHandover {
     void release();
 
   private:
+    void checkStillNamed(const std::string& path, const UniqueFd& descriptor);
+    void copyIn(const std::string& path, int descriptor);
+
     std::string folder_;
     std::string copy_;
 };

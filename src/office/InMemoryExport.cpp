@@ -70,38 +70,8 @@ class InMemoryExport : public RenderPath {
     void open(const std::string& url, const std::string& baseUrl) override {
         close();
         const rtl::Reference<LoadInteraction> interaction(new LoadInteraction);
-        // Hidden: a frame and a view but no window, so the slides are laid out as in
-        // LibreOfficeKit's view. Read-only, macros never run, links never updated.
-        const css::beans::PropertyValue descriptor[] = {
-            property("Hidden", css::uno::Any(true)), property("ReadOnly", css::uno::Any(true)),
-            property("MacroExecutionMode",
-                     css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
-            property("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
-            property("InteractionHandler",
-                     css::uno::Any(Reference<css::task::XInteractionHandler>(interaction.get())))};
-        css::uno::Sequence<css::beans::PropertyValue> arguments(descriptor, 5);
-        Reference<css::lang::XComponent> document;
         std::string error;
-        try {
-            rtl::OUString loadUrl = ouString(url);
-            if (!baseUrl.empty()) {
-                // The bytes come from our copy, but the deck is loaded under the user's own
-                // name: every importer resolves relative links against the loaded URL, so a
-                // missing linked picture is named where the user would look for it, not in
-                // our private folder. The jail keeps the helper from reading anything there.
-                const Reference<css::ucb::XSimpleFileAccess3> files =
-                    css::ucb::SimpleFileAccess::create(context_);
-                arguments.realloc(7);
-                arguments.getArray()[5] =
-                    property("InputStream", css::uno::Any(files->openFileRead(loadUrl)));
-                arguments.getArray()[6] =
-                    property("DocumentBaseURL", css::uno::Any(ouString(baseUrl)));
-                loadUrl = ouString(baseUrl);
-            }
-            document = loader_->loadComponentFromURL(loadUrl, "_blank", 0, arguments);
-        } catch (const css::uno::Exception& e) {
-            error = utf8(e.Message);
-        }
+        Reference<css::lang::XComponent> document = load(url, baseUrl, *interaction, error);
         if (interaction->passwordAsked()) {
             if (document.is())
                 closeDocument(document);
@@ -176,6 +146,42 @@ class InMemoryExport : public RenderPath {
     }
 
   private:
+    // The deck loaded hidden (a frame and a view but no window, so the slides are laid out
+    // as in LibreOfficeKit's view), read-only, macros never run, links never updated; none
+    // when it could not be, with LibreOffice's words in error.
+    Reference<css::lang::XComponent> load(const std::string& url, const std::string& baseUrl,
+                                          LoadInteraction& interaction, std::string& error) {
+        const css::beans::PropertyValue descriptor[] = {
+            property("Hidden", css::uno::Any(true)), property("ReadOnly", css::uno::Any(true)),
+            property("MacroExecutionMode",
+                     css::uno::Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+            property("UpdateDocMode", css::uno::Any(css::document::UpdateDocMode::NO_UPDATE)),
+            property("InteractionHandler",
+                     css::uno::Any(Reference<css::task::XInteractionHandler>(&interaction)))};
+        css::uno::Sequence<css::beans::PropertyValue> arguments(descriptor, 5);
+        try {
+            rtl::OUString loadUrl = ouString(url);
+            if (!baseUrl.empty()) {
+                // The bytes come from our copy, but the deck is loaded under the user's own
+                // name: every importer resolves relative links against the loaded URL, so a
+                // missing linked picture is named where the user would look for it, not in
+                // our private folder. The jail keeps the helper from reading anything there.
+                const Reference<css::ucb::XSimpleFileAccess3> files =
+                    css::ucb::SimpleFileAccess::create(context_);
+                arguments.realloc(7);
+                arguments.getArray()[5] =
+                    property("InputStream", css::uno::Any(files->openFileRead(loadUrl)));
+                arguments.getArray()[6] =
+                    property("DocumentBaseURL", css::uno::Any(ouString(baseUrl)));
+                loadUrl = ouString(baseUrl);
+            }
+            return loader_->loadComponentFromURL(loadUrl, "_blank", 0, arguments);
+        } catch (const css::uno::Exception& e) {
+            error = utf8(e.Message);
+        }
+        return {};
+    }
+
     const Reference<css::drawing::XDrawPage>& page(std::int64_t slide) const {
         if (slide < 1 || slide > static_cast<std::int64_t>(pages_.size()))
             throw BackendFailure("Slide " + std::to_string(slide) + " could not be reached.");
