@@ -46,7 +46,7 @@ OfficeAppFactory::OfficeAppFactory(OfficeOptions options)
     // The helper's scratch space is held in memory too: the same share bounds it.
     settings.launch.environment.emplace_back("DW_OFFICE_SCRATCH_MB",
                                              std::to_string(*options_.helperMemoryMB));
-    settings.startDeadline = *options_.openDeadline;
+    settings.startDeadline = options_.startDeadline.value_or(*options_.openDeadline);
     settings.recycleAfter = options_.recycleAfter;
     settings.maxIdle = options_.maxIdle;
     settings.idleFor = options_.idleFor;

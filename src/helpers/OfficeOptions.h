@@ -47,6 +47,8 @@ struct OfficeOptions {
     std::optional<LibreOfficeSearch> libreOfficeSearch;
     std::optional<std::chrono::milliseconds> openDeadline;
     std::optional<std::chrono::milliseconds> renderDeadline;
+    // How long a helper has to start; the open's deadline when unset.
+    std::optional<std::chrono::milliseconds> startDeadline;
     int recycleAfter = 25;
     // Warm helpers kept between documents: as many as run at once.
     int maxIdle = 1;

@@ -318,6 +318,8 @@ TEST_F(HelperClientTest, KillsAHelperThatMissesItsDeadlineAndStartsAFreshOne) {
     OfficeOptions options;
     options.openDeadline = 400ms;
     options.renderDeadline = 300ms;
+    // A start on a loaded machine may take longer than the open's deadline under test.
+    options.startDeadline = 30s;
     auto f = factory(options);
     const QString hangOpen = deck(QStringLiteral("hang.pptx"), "hang-open\n");
     const QString hangExport = deck(QStringLiteral("hang2.pptx"), "slides 2\nhang-export 2\n");
