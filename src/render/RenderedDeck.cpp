@@ -148,7 +148,11 @@ void RenderPlan::plan(const QString& path, const SlideChoice& choice) {
 }
 
 void RenderPlan::submitAhead() {
-    const std::size_t ahead = static_cast<std::size_t>(std::max(1, scheduler_.helpers())) + 2;
+    // Enough ahead that a helper finding nothing left of the decks it was given takes a whole
+    // deck of its own instead of sharing one (a second import); few enough that the decks
+    // open at once, each with its file and its rendered slides, stay a handful.
+    const auto helpers = static_cast<std::size_t>(std::max(1, scheduler_.helpers()));
+    const std::size_t ahead = 4 * helpers + 4;
     for (std::size_t i = next_; i < planned_.size() && i < next_ + ahead; ++i) {
         if (!planned_[i].job) {
             planned_[i].job = submit(planned_[i].path, planned_[i].choice);

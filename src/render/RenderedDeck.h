@@ -96,8 +96,8 @@ class RenderPlan {
 
     std::shared_ptr<RenderJob> submit(const QString& path, const SlideChoice& choice);
     // Hands the scheduler the planned presentations up to a few ahead of the one converted:
-    // each one open holds its file and its rendered slides, so a run of any length holds
-    // about as many as it has helpers.
+    // each one open holds its file and its rendered slides, so a run of any length holds a
+    // few for each helper, whatever its length.
     void submitAhead();
 
     RenderScheduler& scheduler_;

@@ -26,7 +26,7 @@ PY
 (
   ulimit -n "$limit"
   # The watchdog: a run that hangs fails instead of waiting for ctest.
-  TMPDIR="$work/tmp" DW_OFFICE_BACKEND=synthetic timeout 900 "$cli" -o "$work/out" "$work/in" \
+  TMPDIR="$work/tmp" DW_OFFICE_BACKEND=synthetic timeout 900 "$cli" -j 2 -o "$work/out" "$work/in" \
     > "$work/err" 2>&1 &
   echo $! > "$work/pid"
   status=0
