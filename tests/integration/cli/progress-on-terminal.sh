@@ -8,9 +8,13 @@ set -euo pipefail
 cli=$(realpath "$1")
 command -v tmux >/dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 work=$(mktemp -d)
-socket=dw-progress-$$
+# A tmux server of its own for each width: a server whose last session ends exits, and a client
+# that reaches it meanwhile fails with "server exited unexpectedly".
+socket_prefix=dw-progress-$$
 cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
+  for width in 100 40 24; do
+    tmux -L "$socket_prefix-$width" kill-server 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,6 +36,7 @@ fail() {
 }
 
 for width in 100 40 24; do
+  socket=$socket_prefix-$width
   out=$work/out-$width
   tmux -L "$socket" new-session -d -x "$width" -y 15 -s "w$width" \
     "'$cli' -j 1 -o '$out' '$work/decks'; echo EXIT=\$?; sleep 600"
@@ -61,7 +66,7 @@ for width in 100 40 24; do
     fail "$width columns: the progress line left this behind: $screen"
   fi
   [ "$(find "$out" -name '*.jpg' | wc -l)" -eq 15 ] || fail "$width columns: not 15 pictures"
-  tmux -L "$socket" kill-session -t "w$width"
+  tmux -L "$socket" kill-server
 done
 
 if [ "$failures" -gt 0 ]; then
