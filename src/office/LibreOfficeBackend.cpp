@@ -21,19 +21,21 @@
 namespace dw::office {
 namespace {
 
-// Settings written into the fresh profile before LibreOffice starts: macros never run,
-// pictures linked from the network are not fetched, links in embedded spreadsheets and text
-// are never updated, nothing is checked online, and no deck is locked: a lock file left beside
-// a deck by a helper that was killed would tell the user's own LibreOffice that someone else
-// has it open. And the profile has already met this version of LibreOffice: at the first start
-// of a new version in a profile LibreOffice runs a graphics self-test, which in a fresh profile
-// would be every helper's start (about half a second of CPU); versions are compared as
-// major * 10 + minor.
+// Settings written into the fresh profile before LibreOffice starts: macros never run, and a
+// deck's VBA code is not even read in (no picture shows it, and reading it costs time at each
+// open of a deck that has some), pictures linked from the network are not fetched, links in
+// embedded spreadsheets and text are never updated, nothing is checked online, and no deck is
+// locked: a lock file left beside a deck by a helper that was killed would tell the user's own
+// LibreOffice that someone else has it open. And the profile has already met this version of
+// LibreOffice: at the first start of a new version in a profile LibreOffice runs a graphics
+// self-test, which in a fresh profile would be every helper's start (about half a second of CPU);
+// versions are compared as major * 10 + minor.
 constexpr const char* kProfileSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
 <oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
 <item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="MacroSecurityLevel" oor:op="fuse"><value>3</value></prop></item>
 <item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="DisableMacrosExecution" oor:op="fuse"><value>true</value></prop></item>
 <item oor:path="/org.openoffice.Office.Common/Security/Scripting"><prop oor:name="BlockUntrustedRefererLinks" oor:op="fuse"><value>true</value></prop></item>
+<item oor:path="/org.openoffice.Office.Impress/Filter/Import/VBA"><prop oor:name="Load" oor:op="fuse"><value>false</value></prop></item>
 <item oor:path="/org.openoffice.Office.Calc/Content/Update"><prop oor:name="Link" oor:op="fuse"><value>0</value></prop></item>
 <item oor:path="/org.openoffice.Office.Writer/Content/Update"><prop oor:name="Link" oor:op="fuse"><value>0</value></prop></item>
 <item oor:path="/org.openoffice.Office.Common/Misc"><prop oor:name="UseOpenCL" oor:op="fuse"><value>false</value></prop></item>
