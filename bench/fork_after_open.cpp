@@ -57,6 +57,7 @@ struct KitClassLater {
                       int (*)(void*, signed char*, int));
     void (*stopURP)(LibreOfficeKit*, void*);
     int (*joinThreads)(LibreOfficeKit*);
+    void (*startThreads)(LibreOfficeKit*);
     void (*setForkedChild)(LibreOfficeKit*, bool);
 };
 
@@ -155,8 +156,8 @@ std::size_t pictureHash(const RenderedSlide& slide) {
 void renderSlides(LibreOfficeBackend& office, std::int64_t from, std::int64_t to,
                   std::ofstream& out) {
     for (std::int64_t n = from; n <= to; ++n)
-        out << n << ' ' << std::hex << pictureHash(office.render(n, office.extent(n)))
-            << std::dec << '\n';
+        out << n << ' ' << std::hex << pictureHash(office.render(n, office.extent(n))) << std::dec
+            << '\n';
     out.flush();
 }
 
@@ -177,8 +178,8 @@ void reportFacilities(LibreOfficeKit* kit) {
     // its code (objdump) when the member order is in doubt.
     Dl_info where{};
     for (std::size_t i = sizeof(LibreOfficeKitClass); i < kit->pClass->nSize; i += sizeof(void*)) {
-        void* member = *reinterpret_cast<void* const*>(
-            reinterpret_cast<const char*>(kit->pClass) + i);
+        void* member =
+            *reinterpret_cast<void* const*>(reinterpret_cast<const char*>(kit->pClass) + i);
         if (dladdr(member, &where) && where.dli_fbase)
             std::fprintf(stderr, "  member at %zu: %s+0x%zx\n", i, where.dli_fname,
                          static_cast<std::size_t>(static_cast<char*>(member) -
@@ -198,7 +199,6 @@ struct Session {
 };
 
 int probe() {
-    Session session;
     LibreOfficeKit* kit = kitOfThisProcess();
     reportFacilities(kit);
     if (kitHas(kit, &KitClassLater::joinThreads)) {
@@ -209,16 +209,16 @@ int probe() {
     return 0;
 }
 
-int single(const std::string& out, const std::string& deck, std::int64_t from, std::int64_t to) {
+int single(LibreOfficeBackend& office, const std::string& out, const std::string& deck,
+           std::int64_t from, std::int64_t to) {
     const auto start = std::chrono::steady_clock::now();
-    Session session;
-    session.office.open(deck, deck);
+    office.open(deck, deck);
     std::fprintf(stderr, "opened in %.2f s (%s); threads %s\n", secondsSince(start),
                  cpuOf(RUSAGE_SELF).c_str(), threadList().c_str());
-    const std::int64_t count = session.office.count();
+    const std::int64_t count = office.count();
     std::ofstream hashes(out);
-    renderSlides(session.office, std::max<std::int64_t>(from, 1),
-                 to > 0 ? std::min(to, count) : count, hashes);
+    renderSlides(office, std::max<std::int64_t>(from, 1), to > 0 ? std::min(to, count) : count,
+                 hashes);
     std::fprintf(stderr, "single: wall %.2f s, %s\n", secondsSince(start),
                  cpuOf(RUSAGE_SELF).c_str());
     return 0;
@@ -243,8 +243,8 @@ void tellForked(LibreOfficeKit* kit, bool child) {
 
 // The child's half: rendered, its figures told, and gone without the office's shutdown (as
 // the helper goes). A child that hangs is ended by its alarm, so the parent's wait ends too.
-[[noreturn]] void childHalf(LibreOfficeBackend& office, LibreOfficeKit* kit,
-                            const std::string& out, std::int64_t from, std::int64_t to) {
+[[noreturn]] void childHalf(LibreOfficeBackend& office, LibreOfficeKit* kit, const std::string& out,
+                            std::int64_t from, std::int64_t to) {
     alarm(600);
     const auto start = std::chrono::steady_clock::now();
     std::fprintf(stderr, "child: after fork %s\n", memoryFigures().c_str());
@@ -273,14 +273,13 @@ int waitForChild(pid_t child) {
     return WEXITSTATUS(status);
 }
 
-int forked(const std::string& out, const std::string& deck, bool join) {
+int forked(LibreOfficeBackend& office, const std::string& out, const std::string& deck, bool join) {
     const auto start = std::chrono::steady_clock::now();
-    Session session;
     LibreOfficeKit* kit = kitOfThisProcess();
-    session.office.open(deck, deck);
+    office.open(deck, deck);
     std::ofstream hashes(out);
-    renderSlides(session.office, 1, 1, hashes);
-    const std::int64_t count = session.office.count();
+    renderSlides(office, 1, 1, hashes);
+    const std::int64_t count = office.count();
     std::fprintf(stderr, "parent: opened and slide 1 in %.2f s (%s)\n", secondsSince(start),
                  cpuOf(RUSAGE_SELF).c_str());
     std::fprintf(stderr, "parent: threads before joining %s\n", threadList().c_str());
@@ -294,10 +293,10 @@ int forked(const std::string& out, const std::string& deck, bool join) {
     const auto forking = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0)
-        childHalf(session.office, kit, out, half + 1, count);
+        childHalf(office, kit, out, half + 1, count);
     std::fprintf(stderr, "parent: fork() took %.4f s\n", secondsSince(forking));
     tellForked(kit, false);
-    renderSlides(session.office, 2, half, hashes);
+    renderSlides(office, 2, half, hashes);
     std::fprintf(stderr, "parent: slides 2..%lld done at %.2f s, %s\n",
                  static_cast<long long>(half), secondsSince(start), cpuOf(RUSAGE_SELF).c_str());
     const int status = waitForChild(child);
@@ -314,25 +313,79 @@ int usage() {
     return 2;
 }
 
+// In unipoll mode the office's main loop runs on the caller's thread, in runLoop, and the
+// office is only whole once that loop runs (its application object is made there): the job
+// runs from the loop's first poll, and the process ends when it is done.
+struct LoopJob {
+    std::function<int()> job;
+    bool started = false;
+};
+
+int pollOnce(void* data, int /*timeoutMicroseconds*/) {
+    auto* loop = static_cast<LoopJob*>(data);
+    if (!loop->started) {
+        loop->started = true;
+        int status = 1;
+        try {
+            status = loop->job();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
+    return 0;
+}
+
+void wakeNobody(void* /*data*/) {}
+
+int runJob(const std::function<int()>& job) {
+    const char* options = std::getenv("SAL_LOK_OPTIONS");
+    if (!options || std::string_view(options).find("unipoll") == std::string_view::npos)
+        return job();
+    LibreOfficeKit* kit = kitOfThisProcess();
+    LoopJob loop{job};
+    kit->pClass->runLoop(kit, pollOnce, wakeNobody, &loop);
+    std::fprintf(stderr, "the office's loop ended before the job ran\n");
+    return 1;
+}
+
+std::function<int()> jobOf(int argc, char** argv, LibreOfficeBackend& office) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "probe" && argc == 2)
+        return probe;
+    if (mode == "single" && (argc == 4 || argc == 6)) {
+        const std::int64_t from = argc == 6 ? std::stoll(argv[4]) : 1;
+        const std::int64_t to = argc == 6 ? std::stoll(argv[5]) : 0;
+        return [=, &office] {
+            return single(office, argv[2], std::filesystem::absolute(argv[3]), from, to);
+        };
+    }
+    if (mode == "fork" && (argc == 4 || argc == 5)) {
+        const bool join = argc == 4 || std::string(argv[4]) != "--no-join";
+        return [=, &office] {
+            return forked(office, argv[2], std::filesystem::absolute(argv[3]), join);
+        };
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const std::string mode = argc > 1 ? argv[1] : "";
     int status = 2;
     try {
-        if (mode == "probe") {
-            status = probe();
-        } else if (mode == "single" && (argc == 4 || argc == 6)) {
-            status = single(argv[2], std::filesystem::absolute(argv[3]),
-                            argc == 6 ? std::stoll(argv[4]) : 1,
-                            argc == 6 ? std::stoll(argv[5]) : 0);
-        } else if (mode == "fork" && (argc == 4 || argc == 5)) {
-            status = forked(argv[2], std::filesystem::absolute(argv[3]),
-                            argc == 4 || std::string(argv[4]) != "--no-join");
-        } else {
-            status = usage();
-        }
+        Session session;
+        const std::function<int()> job = jobOf(argc, argv, session.office);
+        // The profile goes with the job, also where the office's loop ends the process (a
+        // forked child leaves it to its parent, which outlives it).
+        status = job ? runJob([&] {
+            const int done = job();
+            session.profile.remove();
+            return done;
+        })
+                     : usage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         status = 1;
