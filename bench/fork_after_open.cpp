@@ -17,11 +17,14 @@
 // memory, the fork's cost) go to stderr. The LibreOffice used is DW_LIBREOFFICE_PROGRAM's, as
 // for the helper.
 #include <dlfcn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -245,7 +248,8 @@ void tellForked(LibreOfficeKit* kit, bool child) {
 // the helper goes). A child that hangs is ended by its alarm, so the parent's wait ends too.
 [[noreturn]] void childHalf(LibreOfficeBackend& office, LibreOfficeKit* kit, const std::string& out,
                             std::int64_t from, std::int64_t to) {
-    alarm(600);
+    alarm(300);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the bench
     const auto start = std::chrono::steady_clock::now();
     std::fprintf(stderr, "child: after fork %s\n", memoryFigures().c_str());
     tellForked(kit, true);
