@@ -11,6 +11,9 @@
 //   dw_fork_after_open fork OUT DECK [--no-join]  open, render slide 1, fork; the parent
 //                                                 renders the first half of the rest, the
 //                                                 child the second
+//   dw_fork_after_open repeat DECK TIMES          fork TIMES times at varied moments, each
+//                                                 child drawing a slide the parent drew;
+//                                                 counts children hung, crashed or different
 //
 // Each rendered slide gives a line "N HASH" in OUT (the child's in OUT.child): a hash of the
 // picture's rows top-down, so that runs compare by `sort | diff`. Figures (threads, CPU,
@@ -239,6 +242,20 @@ bool joinOfficeThreads(LibreOfficeKit* kit) {
     return joined != 0;
 }
 
+int threadCount() {
+    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+    return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+// Threads that end on their own (7.4's configuration writer ends once it has written the
+// profile) are waited for, up to limit seconds; how long it took.
+double waitForThreadsToEnd(double limit) {
+    const auto start = std::chrono::steady_clock::now();
+    while (threadCount() > 1 && secondsSince(start) < limit)
+        usleep(20 * 1000);
+    return secondsSince(start);
+}
+
 void tellForked(LibreOfficeKit* kit, bool child) {
     if (kitHas(kit, &KitClassLater::setForkedChild))
         later(kit).setForkedChild(kit, child);
@@ -289,6 +306,8 @@ int forked(LibreOfficeBackend& office, const std::string& out, const std::string
     std::fprintf(stderr, "parent: threads before joining %s\n", threadList().c_str());
     if (join)
         joinOfficeThreads(kit);
+    const double waited = waitForThreadsToEnd(10);
+    std::fprintf(stderr, "parent: waited %.2f s for threads to end\n", waited);
     std::fprintf(stderr, "parent: threads at the fork %s\n", threadList().c_str());
     std::fprintf(stderr, "parent: at the fork %s\n", memoryFigures().c_str());
     const std::int64_t half = 1 + (count - 1) / 2;
@@ -309,11 +328,74 @@ int forked(LibreOfficeBackend& office, const std::string& out, const std::string
     return status;
 }
 
+// One fork of the repeated test: the child draws slide again (and its neighbour) and says
+// whether its picture is the parent's; hung, crashed or different children are counted.
+struct ForkTally {
+    int same = 0;
+    int different = 0;
+    int hung = 0;
+    int crashed = 0;
+    int unsteady = 0;  // slides the parent itself drew differently twice: no fork for them
+};
+
+void forkOnce(LibreOfficeBackend& office, LibreOfficeKit* kit, std::int64_t slide,
+              std::int64_t count, ForkTally& tally) {
+    const std::size_t expected = pictureHash(office.render(slide, office.extent(slide)));
+    if (pictureHash(office.render(slide, office.extent(slide))) != expected) {
+        ++tally.unsteady;
+        return;
+    }
+    usleep(static_cast<useconds_t>(slide * 7919 % 200) * 1000);  // forks at varied moments
+    if (kitHas(kit, &KitClassLater::joinThreads))
+        later(kit).joinThreads(kit);
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(20);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        tellForked(kit, true);
+        const std::size_t drawn = pictureHash(office.render(slide, office.extent(slide)));
+        const std::int64_t next = slide % count + 1;
+        office.render(next, office.extent(next));
+        std::_Exit(drawn == expected ? 0 : 3);
+    }
+    tellForked(kit, false);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        ++tally.hung;
+    else if (WIFSIGNALED(status))
+        ++tally.crashed;
+    else if (WEXITSTATUS(status) != 0 && ++tally.different)
+        std::fprintf(stderr, "slide %lld: the child drew it differently\n",
+                     static_cast<long long>(slide));
+    else
+        ++tally.same;
+}
+
+int repeated(LibreOfficeBackend& office, const std::string& deck, int times) {
+    LibreOfficeKit* kit = kitOfThisProcess();
+    office.open(deck, deck);
+    const std::int64_t count = office.count();
+    ForkTally tally;
+    for (int i = 0; i < times; ++i) {
+        forkOnce(office, kit, 1 + (i * 7) % count, count, tally);
+        if (i == 0)
+            std::fprintf(stderr, "threads at a fork: %s\n", threadList().c_str());
+    }
+    std::fprintf(stderr,
+                 "%d slides, %d drawn differently twice by one process; of the others' forks: "
+                 "%d same, %d different, %d hung, %d crashed\n",
+                 times, tally.unsteady, tally.same, tally.different, tally.hung, tally.crashed);
+    return tally.same + tally.unsteady == times ? 0 : 1;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: dw_fork_after_open probe\n"
                  "       dw_fork_after_open single OUT DECK [FROM TO]\n"
-                 "       dw_fork_after_open fork OUT DECK [--no-join]\n");
+                 "       dw_fork_after_open fork OUT DECK [--no-join]\n"
+                 "       dw_fork_after_open repeat DECK TIMES\n");
     return 2;
 }
 
@@ -370,6 +452,10 @@ std::function<int()> jobOf(int argc, char** argv, LibreOfficeBackend& office) {
         return [=, &office] {
             return forked(office, argv[2], std::filesystem::absolute(argv[3]), join);
         };
+    }
+    if (mode == "repeat" && argc == 4) {
+        const int times = std::stoi(argv[3]);
+        return [=, &office] { return repeated(office, std::filesystem::absolute(argv[2]), times); };
     }
     return nullptr;
 }
