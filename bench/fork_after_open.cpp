@@ -242,16 +242,12 @@ bool joinOfficeThreads(LibreOfficeKit* kit) {
     return joined != 0;
 }
 
-int threadCount() {
-    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
-    return static_cast<int>(std::distance(begin(tasks), end(tasks)));
-}
-
-// Threads that end on their own (7.4's configuration writer ends once it has written the
-// profile) are waited for, up to limit seconds; how long it took.
-double waitForThreadsToEnd(double limit) {
+// The configuration writer ends on its own once it has written the profile (7.4 has no
+// joinThreads to end it): it is waited for, up to limit seconds; how long it took. Other
+// threads never end by themselves and are not waited for.
+double waitForConfigurationWriter(double limit) {
     const auto start = std::chrono::steady_clock::now();
-    while (threadCount() > 1 && secondsSince(start) < limit)
+    while (threadList().find("configmgrWriter") != std::string::npos && secondsSince(start) < limit)
         usleep(20 * 1000);
     return secondsSince(start);
 }
@@ -306,8 +302,8 @@ int forked(LibreOfficeBackend& office, const std::string& out, const std::string
     std::fprintf(stderr, "parent: threads before joining %s\n", threadList().c_str());
     if (join)
         joinOfficeThreads(kit);
-    const double waited = waitForThreadsToEnd(10);
-    std::fprintf(stderr, "parent: waited %.2f s for threads to end\n", waited);
+    const double waited = waitForConfigurationWriter(10);
+    std::fprintf(stderr, "parent: waited %.2f s for the configuration writer\n", waited);
     std::fprintf(stderr, "parent: threads at the fork %s\n", threadList().c_str());
     std::fprintf(stderr, "parent: at the fork %s\n", memoryFigures().c_str());
     const std::int64_t half = 1 + (count - 1) / 2;
