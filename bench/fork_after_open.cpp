@@ -39,6 +39,7 @@
 #include <string_view>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QTemporaryDir>
 
 #define LOK_USE_UNSTABLE_API
@@ -159,6 +160,23 @@ std::size_t pictureHash(const RenderedSlide& slide) {
     return sum;
 }
 
+// The picture as PNG in DW_FORK_PICTURES (when set), for looking at what a child drew
+// differently.
+void savePicture(const RenderedSlide& slide, const std::string& name) {
+    const char* folder = std::getenv("DW_FORK_PICTURES");
+    if (!folder || slide.rowCount == 0)
+        return;
+    const char* lowest =
+        slide.rowStep < 0
+            ? slide.firstRow + static_cast<std::ptrdiff_t>(slide.rowCount - 1) * slide.rowStep
+            : slide.firstRow;
+    const QImage rows(reinterpret_cast<const uchar*>(lowest), static_cast<int>(slide.width),
+                      static_cast<int>(slide.height), static_cast<qsizetype>(slide.rowBytes),
+                      QImage::Format_BGR888);
+    (slide.rowStep < 0 ? rows.mirrored(false, true) : rows)
+        .save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QString::fromStdString(name));
+}
+
 void renderSlides(LibreOfficeBackend& office, std::int64_t from, std::int64_t to,
                   std::ofstream& out) {
     for (std::int64_t n = from; n <= to; ++n)
@@ -257,12 +275,21 @@ void tellForked(LibreOfficeKit* kit, bool child) {
         later(kit).setForkedChild(kit, child);
 }
 
+// A hung child ends at its alarm, and no child outlives the bench. LibreOffice's signal
+// handler would turn a crash, or that alarm, into exit status 255: the parent is to see each
+// as what it is.
+void watchChild(unsigned seconds) {
+    for (const int signal : {SIGALRM, SIGSEGV, SIGBUS, SIGABRT, SIGILL, SIGFPE})
+        std::signal(signal, SIG_DFL);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    alarm(seconds);
+}
+
 // The child's half: rendered, its figures told, and gone without the office's shutdown (as
-// the helper goes). A child that hangs is ended by its alarm, so the parent's wait ends too.
+// the helper goes).
 [[noreturn]] void childHalf(LibreOfficeBackend& office, LibreOfficeKit* kit, const std::string& out,
                             std::int64_t from, std::int64_t to) {
-    alarm(300);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the bench
+    watchChild(300);
     const auto start = std::chrono::steady_clock::now();
     std::fprintf(stderr, "child: after fork %s\n", memoryFigures().c_str());
     tellForked(kit, true);
@@ -346,10 +373,17 @@ void forkOnce(LibreOfficeBackend& office, LibreOfficeKit* kit, std::int64_t slid
         later(kit).joinThreads(kit);
     const pid_t child = fork();
     if (child == 0) {
-        alarm(20);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        watchChild(20);
         tellForked(kit, true);
-        const std::size_t drawn = pictureHash(office.render(slide, office.extent(slide)));
+        const RenderedSlide picture = office.render(slide, office.extent(slide));
+        const std::size_t drawn = pictureHash(picture);
+        if (drawn != expected) {
+            std::fprintf(stderr, "child: slide %lld at %lld x %lld, format %d, %zu rows\n",
+                         static_cast<long long>(slide), static_cast<long long>(picture.width),
+                         static_cast<long long>(picture.height), static_cast<int>(picture.format),
+                         picture.rowCount);
+            savePicture(picture, "child-" + std::to_string(slide) + ".png");
+        }
         const std::int64_t next = slide % count + 1;
         office.render(next, office.extent(next));
         std::_Exit(drawn == expected ? 0 : 3);
@@ -360,12 +394,18 @@ void forkOnce(LibreOfficeBackend& office, LibreOfficeKit* kit, std::int64_t slid
     }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
         ++tally.hung;
-    else if (WIFSIGNALED(status))
-        ++tally.crashed;
-    else if (WEXITSTATUS(status) != 0 && ++tally.different)
+    else if (WIFSIGNALED(status) && ++tally.crashed)
+        std::fprintf(stderr, "slide %lld: the child died of %s\n", static_cast<long long>(slide),
+                     strsignal(WTERMSIG(status)));
+    else if (WEXITSTATUS(status) != 3 && WEXITSTATUS(status) != 0 && ++tally.crashed)
+        std::fprintf(stderr, "slide %lld: the child ended with status %d\n",
+                     static_cast<long long>(slide), WEXITSTATUS(status));
+    else if (WEXITSTATUS(status) != 0 && ++tally.different) {
         std::fprintf(stderr, "slide %lld: the child drew it differently\n",
                      static_cast<long long>(slide));
-    else
+        savePicture(office.render(slide, office.extent(slide)),
+                    "parent-" + std::to_string(slide) + ".png");
+    } else
         ++tally.same;
 }
 
