@@ -54,9 +54,9 @@ using dw::office::LibreOfficeBackend;
 using dw::office::RenderedSlide;
 
 // LibreOfficeKit's class as newer offices have it: the members of the system's header (7.4)
-// and those added after them, in their order (25.2's, read from its library's code: the
-// member after joinThreads calls nothing of the thread pool, the next one sets the forked
-// child). Only what nSize says is there may be called.
+// and those added after them, in their order. 25.2's order was read from its library's code:
+// the member at joinThreads' place calls the thread pool's joinThreadsIfIdle, the one two
+// places on comphelper's setForkedChild. Only what nSize says is there may be called.
 struct KitClassLater {
     LibreOfficeKitClass known;
     void (*dumpState)(LibreOfficeKit*, const char*, char**);
