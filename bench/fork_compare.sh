@@ -15,7 +15,7 @@ bin=${3:-$here/build}/bin/dw_fork_after_open
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 now() { date +%s.%N; }
-cpu() { awk '/^TIME/ { s += $3 + $5 } END { printf "%.2f", s }' "$@"; }
+cpu() { awk '/^TIME/ { s += $3 + $4 } END { printf "%.2f", s }' "$@"; }
 timed() { local out=$1; shift; /usr/bin/time -f "TIME %e %U %S" -o "$out" "$@" 2>>"$work/log"; }
 
 count=$(unzip -p "$deck" content.xml 2>/dev/null | grep -o '<draw:page ' | wc -l || true)
