@@ -39,13 +39,13 @@
 #include <string_view>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QTemporaryDir>
 
 #define LOK_USE_UNSTABLE_API
 #include <LibreOfficeKit/LibreOfficeKit.h>
 #include <LibreOfficeKit/LibreOfficeKitInit.h>
 
+#include "SlideRows.h"
 #include "office/LibreOfficeBackend.h"
 
 namespace {
@@ -152,10 +152,7 @@ std::size_t pictureHash(const RenderedSlide& slide) {
     if (slide.rowCount == 0)
         return hash(slide.bytes);
     std::size_t sum = 0;
-    const char* row =
-        slide.rowStep < 0
-            ? slide.firstRow + static_cast<std::ptrdiff_t>(slide.rowCount - 1) * slide.rowStep
-            : slide.firstRow;
+    const char* row = dw::bench::lowestRow(slide);
     const std::ptrdiff_t step = slide.rowStep < 0 ? -slide.rowStep : slide.rowStep;
     for (std::size_t n = 0; n < slide.rowCount; ++n, row += step)
         sum = sum * 1099511628211ULL ^ hash(std::string_view(row, slide.rowBytes));
@@ -168,15 +165,8 @@ void savePicture(const RenderedSlide& slide, const std::string& name) {
     const char* folder = std::getenv("DW_FORK_PICTURES");
     if (!folder || slide.rowCount == 0)
         return;
-    const char* lowest =
-        slide.rowStep < 0
-            ? slide.firstRow + static_cast<std::ptrdiff_t>(slide.rowCount - 1) * slide.rowStep
-            : slide.firstRow;
-    const QImage rows(reinterpret_cast<const uchar*>(lowest), static_cast<int>(slide.width),
-                      static_cast<int>(slide.height), static_cast<qsizetype>(slide.rowBytes),
-                      QImage::Format_BGR888);
-    (slide.rowStep < 0 ? rows.mirrored(false, true) : rows)
-        .save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QString::fromStdString(name));
+    dw::bench::bgrRowsImage(slide).save(QString::fromLocal8Bit(folder) + QLatin1Char('/') +
+                                        QString::fromStdString(name));
 }
 
 void renderSlides(LibreOfficeBackend& office, std::int64_t from, std::int64_t to,

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "SlideRows.h"
 #include "office/LibreOfficeBackend.h"
 #include "pictures/SaveAsJPG.h"
 #include "report/Failure.h"
@@ -39,15 +40,7 @@ int main(int argc, char** argv) {
                 const int height = static_cast<int>(slide.height);
                 QImage picture;
                 if (slide.format == dw::office::ImageFormat::BgrRows) {
-                    // LibreOffice's rows where it drew them; a bitmap stored bottom-up is
-                    // turned over (the helper's client gets its rows top-down on the socket).
-                    const auto step = slide.rowStep;
-                    const char* lowest =
-                        step < 0 ? slide.firstRow + (height - 1) * step : slide.firstRow;
-                    const QImage rows(reinterpret_cast<const uchar*>(lowest), width, height,
-                                      static_cast<qsizetype>(slide.rowBytes),
-                                      QImage::Format_BGR888);
-                    picture = step < 0 ? rows.mirrored(false, true) : rows.copy();
+                    picture = dw::bench::bgrRowsImage(slide);
                 } else if (slide.format == dw::office::ImageFormat::Bgra) {
                     picture = QImage(bytes, width, height, QImage::Format_RGB32);
                 } else {

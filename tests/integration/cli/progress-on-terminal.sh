@@ -11,8 +11,9 @@ work=$(mktemp -d)
 # A tmux server of its own for each width: a server whose last session ends exits, and a client
 # that reaches it meanwhile fails with "server exited unexpectedly".
 socket_prefix=dw-progress-$$
+widths=(100 40 24)
 cleanup() {
-  for width in 100 40 24; do
+  for width in "${widths[@]}"; do
     tmux -L "$socket_prefix-$width" kill-server 2>/dev/null || true
   done
   rm -rf "$work"
@@ -35,7 +36,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-for width in 100 40 24; do
+for width in "${widths[@]}"; do
   socket=$socket_prefix-$width
   out=$work/out-$width
   tmux -L "$socket" new-session -d -x "$width" -y 15 -s "w$width" \
