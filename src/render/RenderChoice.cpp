@@ -103,6 +103,28 @@ std::shared_ptr<RenderJob> deckToShare(const RenderState& state, const RenderJob
     return best;
 }
 
+std::shared_ptr<RenderJob> deckToOpen(const RenderState& state) {
+    const auto waiting = [](const auto& job) { return job->stage == RenderJob::Stage::Waiting; };
+    const auto first = std::find_if(state.jobs.begin(), state.jobs.end(), waiting);
+    if (first == state.jobs.end()) {
+        return nullptr;
+    }
+    const std::uint64_t batch = (*first)->batch;
+    const auto sameRun = [batch](const auto& job) { return job->batch == batch; };
+    // The conversion takes its run's decks in order and waits for the oldest it has not
+    // finished: one nobody opened holds it up.
+    if (batch == 0 || std::find_if(state.jobs.begin(), first, sameRun) == first) {
+        return *first;
+    }
+    std::shared_ptr<RenderJob> largest = *first;
+    for (auto it = std::next(first); it != state.jobs.end(); ++it) {
+        if (waiting(*it) && sameRun(*it) && (*it)->fileBytes > largest->fileBytes) {
+            largest = *it;
+        }
+    }
+    return largest;
+}
+
 Assignment chooseNext(const RenderState& state, const HelperState& helper) {
     if (state.stopping) {
         return {};
@@ -117,10 +139,8 @@ Assignment chooseNext(const RenderState& state, const HelperState& helper) {
         }
         return whenBudgetIsFull(state, current);
     }
-    for (const auto& job : state.jobs) {
-        if (job->stage == RenderJob::Stage::Waiting) {
-            return {Assignment::Kind::Open, job, 0};
-        }
+    if (std::shared_ptr<RenderJob> unopened = deckToOpen(state)) {
+        return {Assignment::Kind::Open, unopened, 0};
     }
     // Whole decks go to helpers while there are decks nobody opened; only a helper that would
     // otherwise wait shares one.

@@ -66,6 +66,11 @@ bool worthJoining(const RenderJob& job);
 // time so far, or their number before any is timed). current: the helper's own, left out.
 std::shared_ptr<RenderJob> deckToShare(const RenderState& state, const RenderJob* current);
 
+// The deck a free helper opens (none: every deck is opened): the first nobody opened when its
+// run's conversion is at it, else the largest of its run's unopened ones, so that a long deck
+// is not left for the end of a run when one helper would render it alone.
+std::shared_ptr<RenderJob> deckToOpen(const RenderState& state);
+
 // The bytes slot's picture is expected to take: its known size, the last picture rendered
 // before it, or a guess.
 qint64 estimateBytes(const RenderJob& job, std::size_t slot);

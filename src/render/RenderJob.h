@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +44,11 @@ struct RenderJob {
 
     const QString path;
     const SlideChoice choice;
+    // The run that submitted it (0: none said): a run's own decks may be opened out of turn,
+    // never ahead of another run's.
+    std::uint64_t batch = 0;
+    // Its file's size when it was submitted: all that is known of its cost before it opens.
+    qint64 fileBytes = 0;
 
     Stage stage = Stage::Waiting;
     // The file as the first helper opened it: every helper of the presentation is handed it.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <QFileInfo>
+
 #include "helpers/MachineShare.h"
 #include "helpers/PresentationApp.h"
 #include "helpers/StartAbort.h"
@@ -98,14 +100,22 @@ void RenderScheduler::abortStarts(const std::function<bool(const Worker&)>& whic
     }
 }
 
-std::shared_ptr<RenderJob> RenderScheduler::submit(const QString& path, const SlideChoice& choice) {
+std::shared_ptr<RenderJob> RenderScheduler::submit(const QString& path, const SlideChoice& choice,
+                                                   std::uint64_t batch) {
     auto job = std::make_shared<RenderJob>(path, choice);
+    job->batch = batch;
+    job->fileBytes = QFileInfo(path).size();
     {
         const std::lock_guard lock(mutex_);
         jobs_.push_back(job);
     }
     changed_.notify_all();
     return job;
+}
+
+std::uint64_t RenderScheduler::newBatch() {
+    const std::lock_guard lock(mutex_);
+    return ++batches_;
 }
 
 void RenderScheduler::waitOpened(const std::shared_ptr<RenderJob>& job) {

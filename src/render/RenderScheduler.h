@@ -64,8 +64,12 @@ class RenderScheduler {
     // for it are ended and a waiting warmUp() returns.
     void abandonWarmUp();
 
-    // Queues a presentation behind those submitted before it.
-    std::shared_ptr<RenderJob> submit(const QString& path, const SlideChoice& choice);
+    // Queues a presentation behind those submitted before it; batch names the run it belongs
+    // to (newBatch), whose decks the helpers may open largest first.
+    std::shared_ptr<RenderJob> submit(const QString& path, const SlideChoice& choice,
+                                      std::uint64_t batch = 0);
+    // A name for a run's decks that no other run has.
+    std::uint64_t newBatch();
 
     // Waits until the presentation was opened or failed to open.
     void waitOpened(const std::shared_ptr<RenderJob>& job);
@@ -161,6 +165,7 @@ class RenderScheduler {
     bool warmAbandoned_ = false;
     qint64 held_ = 0;
     qint64 peakHeld_ = 0;
+    std::uint64_t batches_ = 0;
     bool stopping_ = false;
     std::vector<std::unique_ptr<Worker>> workers_;
 };

@@ -111,12 +111,15 @@ bool RenderedDeck::givenUpBy(qint32 n) const {
     });
 }
 
+RenderPlan::RenderPlan(RenderScheduler& scheduler)
+    : scheduler_(scheduler), batch_(scheduler.newBatch()) {}
+
 RenderPlan::~RenderPlan() {
     drop();
 }
 
 std::shared_ptr<RenderJob> RenderPlan::submit(const QString& path, const SlideChoice& choice) {
-    std::shared_ptr<RenderJob> job = scheduler_.submit(path, choice);
+    std::shared_ptr<RenderJob> job = scheduler_.submit(path, choice, batch_);
     const std::lock_guard lock(mutex_);
     if (submitted_.size() >= keptBeforePrune_) {
         std::erase_if(submitted_,

@@ -69,7 +69,7 @@ class RenderedDeck {
 // everything the plan ever submitted, from any thread.
 class RenderPlan {
   public:
-    explicit RenderPlan(RenderScheduler& scheduler) : scheduler_(scheduler) {}
+    explicit RenderPlan(RenderScheduler& scheduler);
     ~RenderPlan();
     RenderPlan(const RenderPlan&) = delete;
     RenderPlan& operator=(const RenderPlan&) = delete;
@@ -101,6 +101,7 @@ class RenderPlan {
     void submitAhead();
 
     RenderScheduler& scheduler_;
+    const std::uint64_t batch_;
     std::vector<Planned> planned_;
     std::size_t next_ = 0;
     std::mutex mutex_;  // guards what follows, which cancel() reads from another thread

@@ -3,6 +3,7 @@
 // open, the picture bytes held against the budget. No helper runs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +27,8 @@ struct Deck {
     double openSeconds = 0;
     double slideSeconds = 0;  // a slide's time so far; 0: none rendered yet
     bool joinRefused = false;
+    std::uint64_t run = 0;  // the run that submitted it; 0: none said
+    qint64 fileBytes = 0;
 };
 
 struct Case {
@@ -49,6 +52,8 @@ std::shared_ptr<RenderJob> jobOf(const Deck& deck) {
     job->stage = deck.stage;
     job->holders = deck.holders;
     job->joinRefused = deck.joinRefused;
+    job->batch = deck.run;
+    job->fileBytes = deck.fileBytes;
     for (int n = 1; n <= deck.slides; ++n) {
         job->slides.push_back(n);
     }
@@ -86,6 +91,45 @@ const Case kCases[] = {
                {.stage = Stage::Waiting}},
      .kind = Kind::Open,
      .deck = 2},
+    // A run's conversion takes its decks in order, but its helpers, once ahead of it, open
+    // the largest of its unopened decks first, so that no long deck is left for the end.
+    {.what = "the conversion is at an unopened deck: it is opened first, however small",
+     .decks = {{.stage = Stage::Waiting, .run = 1, .fileBytes = 10},
+               {.stage = Stage::Waiting, .run = 1, .fileBytes = 5000}},
+     .kind = Kind::Open,
+     .deck = 0},
+    {.what = "ahead of the conversion: the largest unopened deck of the run",
+     .decks = {{.slides = 10, .claimed = 2, .holders = 1, .run = 1},
+               {.stage = Stage::Waiting, .run = 1, .fileBytes = 10},
+               {.stage = Stage::Waiting, .run = 1, .fileBytes = 5000},
+               {.stage = Stage::Waiting, .run = 1, .fileBytes = 200}},
+     .kind = Kind::Open,
+     .deck = 2},
+    {.what = "of decks of one size, the first",
+     .decks = {{.slides = 10, .claimed = 2, .holders = 1, .run = 1},
+               {.stage = Stage::Waiting, .run = 1, .fileBytes = 300},
+               {.stage = Stage::Waiting, .run = 1, .fileBytes = 300}},
+     .kind = Kind::Open,
+     .deck = 1},
+    {.what = "a larger deck of a later run never goes first",
+     .decks = {{.slides = 10, .claimed = 2, .holders = 1, .run = 1},
+               {.stage = Stage::Waiting, .run = 1, .fileBytes = 10},
+               {.stage = Stage::Waiting, .run = 2, .fileBytes = 90000},
+               {.stage = Stage::Waiting, .run = 1, .fileBytes = 200}},
+     .kind = Kind::Open,
+     .deck = 3},
+    {.what = "another run's conversion waits at its first deck: that deck goes first",
+     .decks = {{.slides = 10, .claimed = 2, .holders = 1, .run = 1},
+               {.stage = Stage::Waiting, .run = 2, .fileBytes = 10},
+               {.stage = Stage::Waiting, .run = 1, .fileBytes = 5000}},
+     .kind = Kind::Open,
+     .deck = 1},
+    {.what = "decks of no run said are opened in order",
+     .decks = {{.slides = 10, .claimed = 2, .holders = 1},
+               {.stage = Stage::Waiting, .fileBytes = 10},
+               {.stage = Stage::Waiting, .fileBytes = 5000}},
+     .kind = Kind::Open,
+     .deck = 1},
     {.what = "done with its deck, a helper opens the next",
      .decks = {{.slides = 10, .claimed = 10, .holders = 1}, {.stage = Stage::Waiting}},
      .holds = 0,
