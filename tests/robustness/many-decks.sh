@@ -38,7 +38,8 @@ while [ ! -s "$work/pid" ]; do sleep 0.01; done
 pid=$(pgrep -P "$(cat "$work/pid")" || cat "$work/pid")
 peak_fds=0 peak_kb=0
 while kill -0 "$pid" 2>/dev/null; do
-  fds=$(find "/proc/$pid/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
+  # The run may end between the check above and this count: a failed count is not a failure.
+  fds=$(find "/proc/$pid/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l || true)
   [ "$fds" -gt "$peak_fds" ] && peak_fds=$fds
   kb=$(awk '/^VmHWM/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
   [ -n "$kb" ] && peak_kb=$kb
