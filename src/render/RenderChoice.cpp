@@ -125,6 +125,18 @@ std::shared_ptr<RenderJob> deckToOpen(const RenderState& state) {
     return largest;
 }
 
+std::shared_ptr<RenderJob> deckToJoinEarly(const RenderState& state, const RenderJob* current) {
+    for (const auto& job : state.jobs) {
+        // The file the first helper reads must be there for this one to read the same.
+        if (job.get() != current && job->stage == RenderJob::Stage::Opening && job->deck &&
+            job->holders == 1 && !job->joinRefused && !job->finished &&
+            job->fileBytes >= kEarlyJoinBytes) {
+            return job;
+        }
+    }
+    return nullptr;
+}
+
 Assignment chooseNext(const RenderState& state, const HelperState& helper) {
     if (state.stopping) {
         return {};
@@ -139,6 +151,9 @@ Assignment chooseNext(const RenderState& state, const HelperState& helper) {
         }
         return whenBudgetIsFull(state, current);
     }
+    if (current && !current->opened()) {
+        return {};  // opened beside the helper still opening it: its slides come when it has
+    }
     if (std::shared_ptr<RenderJob> unopened = deckToOpen(state)) {
         return {Assignment::Kind::Open, unopened, 0};
     }
@@ -146,6 +161,9 @@ Assignment chooseNext(const RenderState& state, const HelperState& helper) {
     // otherwise wait shares one.
     if (std::shared_ptr<RenderJob> shared = deckToShare(state, current.get())) {
         return {Assignment::Kind::Join, shared, 0};
+    }
+    if (std::shared_ptr<RenderJob> early = deckToJoinEarly(state, current.get())) {
+        return {Assignment::Kind::Join, early, 0};
     }
     // Nothing to do yet while there is work about (or a warm-up was asked for): start a
     // helper now, so that it is warm when a presentation is worth joining, not started then.

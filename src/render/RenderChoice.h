@@ -71,6 +71,16 @@ std::shared_ptr<RenderJob> deckToShare(const RenderState& state, const RenderJob
 // is not left for the end of a run when one helper would render it alone.
 std::shared_ptr<RenderJob> deckToOpen(const RenderState& state);
 
+// A deck's file at least this large is worth a second helper opening it at once, while the
+// first still opens it, when that helper has nothing else to do: a large file is most often a
+// long deck, and waiting for the first open to finish before opening it again puts a whole
+// import on the run's critical path.
+inline constexpr qint64 kEarlyJoinBytes = qint64{2} * 1024 * 1024;
+
+// The deck a helper with nothing else to do opens beside the helper opening it (none: none is
+// worth it): a large one that one helper is opening.
+std::shared_ptr<RenderJob> deckToJoinEarly(const RenderState& state, const RenderJob* current);
+
 // The bytes slot's picture is expected to take: its known size, the last picture rendered
 // before it, or a guess.
 qint64 estimateBytes(const RenderJob& job, std::size_t slot);

@@ -112,7 +112,7 @@ void RenderScheduler::work(Worker& worker) {
         const Assignment task = chooseNext(state(), worker.seen());
         switch (task.kind) {
             case Assignment::Kind::Wait:
-                if ((worker.job && !worker.job->hasUnclaimed()) ||
+                if ((worker.job && worker.job->opened() && !worker.job->hasUnclaimed()) ||
                     (!worker.job && worker.app && jobs_.empty())) {
                     leave(worker, lock);  // hand the helper back while there is nothing to do
                     continue;
@@ -288,9 +288,15 @@ void RenderScheduler::open(Worker& worker, const std::shared_ptr<RenderJob>& job
     }
     if (app) {
         lock.lock();
+        if (!join) {
+            job->deck = opened.deck;  // a helper may join while this one still opens it
+        }
         setInFlight(worker, app.get(), job);
         const bool cancelled = job->finished;
         lock.unlock();
+        if (!join) {
+            changed_.notify_all();
+        }
         if (cancelled) {
             app->abort();
         }

@@ -24,6 +24,9 @@ class FakeApp : public PresentationApp {
     void open(const QString& path) override {
         apps.record(QStringLiteral("open ") + path);
         const auto it = apps.decks.find(path);
+        if (it != apps.decks.end() && it->second.beforeOpen) {
+            it->second.beforeOpen();
+        }
         if (it == apps.decks.end() || it->second.failOpen || !apps.mayOpen(path)) {
             throw Failure(QStringLiteral("Cannot open ") + path);
         }

@@ -25,6 +25,8 @@ struct FakeDeck {
     std::set<int> loseOnExport;
     // Opens that succeed before every further open fails; -1: no limit.
     int opensAllowed = -1;
+    // Called (on the helper's thread) as an open of it begins: a test may hold it there.
+    std::function<void()> beforeOpen;
     // Called (on the helper's thread) as each slide's export begins: a test may hold it there.
     std::function<void(int slide)> beforeExport;
     // The font family slide n's text asks for, and the families that draw it.

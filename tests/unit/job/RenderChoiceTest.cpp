@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "helpers/DeckSnapshot.h"
 #include "render/RenderChoice.h"
 
 namespace dw {
@@ -29,6 +30,7 @@ struct Deck {
     bool joinRefused = false;
     std::uint64_t run = 0;  // the run that submitted it; 0: none said
     qint64 fileBytes = 0;
+    bool read = true;  // its file was read by the helper opening it (one being opened)
 };
 
 struct Case {
@@ -54,6 +56,9 @@ std::shared_ptr<RenderJob> jobOf(const Deck& deck) {
     job->joinRefused = deck.joinRefused;
     job->batch = deck.run;
     job->fileBytes = deck.fileBytes;
+    if (deck.stage == Stage::Opening && deck.read) {
+        job->deck = std::make_shared<DeckSnapshot>(QStringLiteral("/nonexistent/deck.pptx"));
+    }
     for (int n = 1; n <= deck.slides; ++n) {
         job->slides.push_back(n);
     }
@@ -130,6 +135,32 @@ const Case kCases[] = {
                {.stage = Stage::Waiting, .fileBytes = 5000}},
      .kind = Kind::Open,
      .deck = 1},
+    // A large deck is opened by a helper with nothing else to do while its first helper
+    // still opens it.
+    {.what = "nothing else to do: a large deck being opened is opened beside it",
+     .decks = {{.stage = Stage::Opening, .holders = 1, .fileBytes = kEarlyJoinBytes}},
+     .kind = Kind::Join,
+     .deck = 0},
+    {.what = "a small deck being opened is left to its helper",
+     .decks = {{.stage = Stage::Opening, .holders = 1, .fileBytes = kEarlyJoinBytes - 1}},
+     .kind = Kind::Wait},
+    {.what = "not before its file is read, so that both helpers read the same",
+     .decks =
+         {{.stage = Stage::Opening, .holders = 1, .fileBytes = kEarlyJoinBytes, .read = false}},
+     .kind = Kind::Wait},
+    {.what = "a deck two helpers open already",
+     .decks = {{.stage = Stage::Opening, .holders = 2, .fileBytes = kEarlyJoinBytes}},
+     .kind = Kind::Wait},
+    {.what = "a deck waiting unopened comes before opening a large one twice",
+     .decks = {{.stage = Stage::Opening, .holders = 1, .fileBytes = kEarlyJoinBytes},
+               {.stage = Stage::Waiting}},
+     .kind = Kind::Open,
+     .deck = 1},
+    {.what = "opened beside a helper still opening it, a helper waits for its slides",
+     .decks = {{.stage = Stage::Opening, .holders = 2, .fileBytes = kEarlyJoinBytes},
+               {.stage = Stage::Waiting}},
+     .holds = 0,
+     .kind = Kind::Wait},
     {.what = "done with its deck, a helper opens the next",
      .decks = {{.slides = 10, .claimed = 10, .holders = 1}, {.stage = Stage::Waiting}},
      .holds = 0,

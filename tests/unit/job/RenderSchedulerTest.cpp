@@ -4,7 +4,9 @@
 // taken stay within the memory budget.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include <QDir>
@@ -14,6 +16,7 @@
 #include "JobHarness.h"
 #include "app/run/ConversionRun.h"
 #include "job/SaveModes.h"
+#include "render/RenderChoice.h"
 #include "render/RenderScheduler.h"
 #include "report/Failure.h"
 #include "support/RunWindow.h"
@@ -147,6 +150,37 @@ TEST_F(Scheduling, PicturesWaitingStayWithinTheBudget) {
     EXPECT_GE(scheduler.peakHeldBytes(), 2 * slideBytes) << "the helpers never ran ahead";
     // The slide the consumer waits for may go one over.
     EXPECT_LE(scheduler.peakHeldBytes(), options.memoryBudget + slideBytes);
+}
+
+// A deck whose file is large is opened by a second helper while the first still opens it,
+// not once the first is done: the first open is held until another begins (10 s at most).
+// Every slide still comes, drawn from the right slide.
+TEST_F(Scheduling, ALargeDeckIsOpenedAgainWhileItsFirstOpenRuns) {
+    const QString path = src.write(QStringLiteral("large.pptx"), QByteArray(kEarlyJoinBytes, 'x'));
+    apps.addDeck(path, 30, QSize(64, 36));
+    std::mutex mutex;
+    std::condition_variable begun;
+    int opens = 0;
+    bool side = false;
+    apps.decks[path].beforeOpen = [&] {
+        std::unique_lock lock(mutex);
+        ++opens;
+        begun.notify_all();
+        if (opens == 1) {
+            side = begun.wait_for(lock, std::chrono::seconds(10), [&] { return opens >= 2; });
+        }
+    };
+    RenderScheduler scheduler(apps, RenderSchedulerOptions{2});
+    const auto job = scheduler.submit(path, SlideChoice::every());
+    scheduler.waitOpened(job);
+    for (std::size_t slot = 0; slot < 30; ++slot) {
+        const SlideResult result = scheduler.take(job, slot);
+        ASSERT_FALSE(result.failure) << slot;
+        EXPECT_EQ(result.picture.pixel(0, 0), test::slideColour(static_cast<int>(slot) + 1));
+    }
+    scheduler.finish(job);
+    const std::lock_guard lock(mutex);
+    EXPECT_TRUE(side) << "the second helper waited for the first open";
 }
 
 // A warm-up asked for again after one that failed, and after one that started every helper:
