@@ -126,6 +126,11 @@ std::shared_ptr<RenderJob> deckToOpen(const RenderState& state) {
 }
 
 std::shared_ptr<RenderJob> deckToJoinEarly(const RenderState& state, const RenderJob* current) {
+    // Only a deck that is all the work there is: beside others (a service's requests), the
+    // import would hold up the next deck to come and cost the machine twice for it.
+    if (state.jobs.size() != 1) {
+        return nullptr;
+    }
     for (const auto& job : state.jobs) {
         // The file the first helper reads must be there for this one to read the same.
         if (job.get() != current && job->stage == RenderJob::Stage::Opening && job->deck &&
@@ -144,6 +149,13 @@ Assignment chooseNext(const RenderState& state, const HelperState& helper) {
     const std::shared_ptr<RenderJob>& current = helper.job;
     if (current && helper.ahead) {
         return {Assignment::Kind::Render, current, *helper.ahead};
+    }
+    if (current && current->holders > 1) {
+        // Whole decks while decks wait unopened: one of a shared deck's helpers leaves it to
+        // the others for a deck that came since (a service's next request).
+        if (std::shared_ptr<RenderJob> unopened = deckToOpen(state)) {
+            return {Assignment::Kind::Open, unopened, 0};
+        }
     }
     if (current && current->hasUnclaimed()) {
         if (budgetAllows(state, *current)) {

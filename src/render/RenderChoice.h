@@ -78,7 +78,7 @@ std::shared_ptr<RenderJob> deckToOpen(const RenderState& state);
 inline constexpr qint64 kEarlyJoinBytes = qint64{2} * 1024 * 1024;
 
 // The deck a helper with nothing else to do opens beside the helper opening it (none: none is
-// worth it): a large one that one helper is opening.
+// worth it): a large one that one helper is opening, when it is the only deck there is.
 std::shared_ptr<RenderJob> deckToJoinEarly(const RenderState& state, const RenderJob* current);
 
 // The bytes slot's picture is expected to take: its known size, the last picture rendered
