@@ -131,15 +131,12 @@ std::shared_ptr<RenderJob> deckToJoinEarly(const RenderState& state, const Rende
     if (state.jobs.size() != 1) {
         return nullptr;
     }
-    for (const auto& job : state.jobs) {
-        // The file the first helper reads must be there for this one to read the same.
-        if (job.get() != current && job->stage == RenderJob::Stage::Opening && job->deck &&
-            job->holders == 1 && !job->joinRefused && !job->finished &&
-            job->fileBytes >= kEarlyJoinBytes) {
-            return job;
-        }
-    }
-    return nullptr;
+    const std::shared_ptr<RenderJob>& job = state.jobs.front();
+    // The file the first helper reads must be there for this one to read the same.
+    const bool worth = job.get() != current && job->stage == RenderJob::Stage::Opening &&
+                       job->deck && job->holders == 1 && !job->joinRefused && !job->finished &&
+                       job->fileBytes >= kEarlyJoinBytes;
+    return worth ? job : nullptr;
 }
 
 Assignment chooseNext(const RenderState& state, const HelperState& helper) {
